@@ -1,0 +1,5 @@
+namespace platform {
+
+int SystemOsMajorVersion() { return 0; }
+
+}  // namespace platform
