@@ -1,0 +1,92 @@
+#include "app/flow/engine_port.h"
+
+#include "app/flow/launcher_context.h"
+#include "patch/version/patch_information.h"
+#include "patch/version/version_query.h"
+
+namespace flow {
+
+int EnginePort::QueryVersions(std::int32_t& latest, std::int32_t& oldest) {
+  LauncherContext& ctx = *ctx_;
+  VersionQueryRequest request;
+  request.server_address = &ctx.service.version_server_address;
+  request.admin_options_active = ctx.AdminOptionsActive();
+  request.vsip = ctx.config.Vsip();
+  request.svsip = ctx.config.Svsip();
+  request.show_status = [&ctx](const std::string& text) { ctx.view.ShowStatusText(0, text); };
+  request.show_message = [&ctx](const std::string& text, const std::string& caption, unsigned flags) {
+    return ctx.view.ShowMessage(text, caption, flags);
+  };
+  request.stop_requested = [&ctx] { return ctx.StopRequested(); };
+  request.yield = [&ctx] { ctx.Yield(); };
+  return QueryVersionServer(request, latest, oldest);
+}
+
+std::string EnginePort::NoticeBase() { return PatchInformationRecord().NoticeBase(); }
+std::string EnginePort::FileListBase() { return PatchInformationRecord().FileListBase(); }
+std::string EnginePort::FileBase() { return PatchInformationRecord().FileBase(); }
+std::vector<std::int32_t> EnginePort::ServerVersions() { return PatchInformationRecord().ServerVersions(); }
+
+int EnginePort::SetContext() { return engine_.SetContext(this); }
+
+int EnginePort::DownloadSmallFile(const std::string& address, const std::string& name) {
+  return engine_.DownloadSmallFile(address.c_str(), name.c_str());
+}
+
+int EnginePort::ApplyDeleteList() { return engine_.ApplyDeleteList(); }
+
+int EnginePort::DownLoadPatchFileListInfo(const std::string& base, const std::vector<std::int32_t>& versions) {
+  return engine_.DownLoadPatchFileListInfo(base.c_str(), versions);
+}
+
+int EnginePort::ParseVersionInfoText(std::int32_t version) {
+  auto list = std::make_unique<VersionFileList>();
+  list->version = version;
+  std::string path = ctx_->temporary_folder + std::to_string(version);
+  // A list that fails to parse is dropped with whatever rows it had.
+  if (engine_.ParseVersionInfoText(&list->entries, path.c_str()) == 0) return 0;
+  lists_.push_back(std::move(list));
+  return 1;
+}
+
+int EnginePort::CompareNecessaryFileList(const std::string& file_base) {
+  return engine_.CompareNecessaryFileList(&lists_, file_base.c_str());
+}
+
+int EnginePort::MakeResultList_NecessaryFile() { return engine_.MakeResultList_NecessaryFile(&lists_); }
+int EnginePort::FindNecessaryDownloadFile() { return engine_.FindNecessaryDownloadFile(); }
+
+std::vector<DownloadItem> EnginePort::DownloadList() {
+  std::vector<DownloadItem> items;
+  for (const PatchFileEntry* e : engine_.download_list()) items.push_back({e->folder, e->archiveName});
+  return items;
+}
+
+int EnginePort::DownloadPatchFile(const std::string& address, const std::string& name, std::size_t index) {
+  const auto& list = engine_.download_list();
+  if (index >= list.size()) return 0;
+  return engine_.DownloadPatchFile(address.c_str(), name.c_str(), list[index]);
+}
+
+int EnginePort::UncompressDownloadFile() { return engine_.UncompressDownloadFile(); }
+int EnginePort::InstallExtractedFiles() { return engine_.InstallExtractedFiles(); }
+int EnginePort::CopyVersion() { return engine_.CopyVersion(); }
+void EnginePort::DeleteUnnecessaryDirectory(const std::string& folder) { engine_.DeleteUnnecessaryDirectory(folder); }
+
+// The engine's lists only point into these records, and nothing patches
+// after the clean-up that frees them.
+void EnginePort::ReleaseLists() { lists_.clear(); }
+
+std::string EnginePort::InstallFolder() const { return ctx_->install_folder; }
+std::string EnginePort::TemporaryFolder() const { return ctx_->temporary_folder; }
+bool EnginePort::StopRequested() const { return ctx_->StopRequested(); }
+void EnginePort::ShowStatusText(int field, const char* text) { ctx_->view.ShowStatusText(field, text ? text : ""); }
+// The engine reports every block it has written; between two blocks is
+// where the exit question holds a transfer (never inside a network call).
+void EnginePort::ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) {
+  ctx_->view.ShowFileProgress(name ? name : "", done, total);
+  ctx_->gate.Pass();
+}
+std::uint64_t EnginePort::AddTotalDownloadBytes(std::uint64_t bytes) { return ctx_->view.AddTotalDownloadBytes(bytes); }
+
+}  // namespace flow

@@ -1,0 +1,99 @@
+// The launcher's run-time state, shared by the startup sequence on the
+// window thread and the patch worker. The flags are atomics because both
+// threads touch them; the other values are written by one side at a time
+// (the startup before the worker starts, the worker while it runs).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "app/flow/launcher_config.h"
+#include "app/flow/launcher_system.h"
+#include "app/flow/launcher_view.h"
+#include "app/flow/patch_engine_port.h"
+#include "app/flow/selected_service.h"
+#include "app/flow/worker_gate.h"
+
+namespace flow {
+
+// How the run ended, for front ends that report it (tolmark-launch's exit status).
+enum class Outcome : int {
+  kRunning = 0,
+  kClientStarted,
+  kStartupFailed,
+  kVersionQueryFailed,
+  kPatchFailed,
+  kStopped,
+  kOldVersion,
+  kClosedByUser,
+};
+
+// Message box captions and flags used by the flow.
+inline constexpr char kCaptionStartup[] = "Tolmark(Brelinvar)";
+inline constexpr char kCaptionPatch[] = "Tolmark(Brelinvar) Patch";
+inline constexpr char kCaptionPatchStep[] = "Tolmark(Brelinvar) Launcher Patch";
+inline constexpr char kCaptionOption[] = "Tolmark";
+inline constexpr unsigned kMbTopMost = 0x00040000;
+
+// The admin option check's result when options are active.
+inline constexpr int kAdminOptionsActive = 183;
+
+struct LauncherFlags {
+  std::atomic<bool> exit_permitted{false};
+  std::atomic<bool> stop_requested{false};
+  std::atomic<bool> worker_running{false};
+};
+
+class LauncherContext {
+ public:
+  LauncherContext(LauncherView& view, LauncherSystem& system, LauncherConfig& config, PatchEnginePort& engine)
+      : view(view), system(system), config(config), engine(engine) {}
+  LauncherContext(const LauncherContext&) = delete;
+  LauncherContext& operator=(const LauncherContext&) = delete;
+
+  LauncherView& view;
+  LauncherSystem& system;
+  LauncherConfig& config;
+  PatchEnginePort& engine;
+
+  LauncherFlags flags;
+  WorkerGate gate;
+
+  SelectedService service;
+  std::int32_t current_local_version = 0;
+  int admin_options_result = 0;
+  std::string working_folder;
+  std::string install_folder;    // working folder and a backslash
+  std::string temporary_folder;  // install folder, "Temporary ZeruVoroz" and a backslash
+  std::string command_line_copy;
+
+  // Sleep 0 ms; while the exit question is open the worker waits here.
+  void Yield() {
+    gate.Pass();
+    system.Sleep(0);
+  }
+  bool StopRequested() const { return flags.stop_requested.load(); }
+  bool AdminOptionsActive() const { return admin_options_result == kAdminOptionsActive; }
+
+  // Ends the run: the next close request really closes the window.
+  void Close() {
+    flags.exit_permitted.store(true);
+    view.RequestClose();
+  }
+  // The first reason recorded is the one the run ended with.
+  void SetOutcome(Outcome outcome) {
+    Outcome expected = Outcome::kRunning;
+    outcome_.compare_exchange_strong(expected, outcome);
+  }
+  Outcome outcome() const { return outcome_.load(); }
+
+  int Message(const std::string& text, const std::string& caption, unsigned flags_value) {
+    return view.ShowMessage(text, caption, flags_value);
+  }
+
+ private:
+  std::atomic<Outcome> outcome_{Outcome::kRunning};
+};
+
+}  // namespace flow

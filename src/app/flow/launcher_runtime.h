@@ -1,0 +1,29 @@
+// The launcher's flow wired to the real settings store, patch engine and
+// version query: what run.exe and tolmark-launch create with their view and
+// system.
+#pragma once
+
+#include "app/flow/engine_port.h"
+#include "app/flow/launcher.h"
+#include "app/flow/settings_store_config.h"
+
+namespace flow {
+
+class LauncherRuntime {
+ public:
+  LauncherRuntime(LauncherView& view, LauncherSystem& system) : launcher_(view, system, config_, engine_) {
+    engine_.Bind(launcher_.context());
+  }
+  LauncherRuntime(const LauncherRuntime&) = delete;
+  LauncherRuntime& operator=(const LauncherRuntime&) = delete;
+
+  Launcher& launcher() { return launcher_; }
+
+ private:
+  // Declared before the launcher, so the launcher (and its worker) ends first.
+  SettingsStoreConfig config_;
+  EnginePort engine_;
+  Launcher launcher_;
+};
+
+}  // namespace flow

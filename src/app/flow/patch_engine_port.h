@@ -1,0 +1,53 @@
+// The version query and the patch engine's steps as the flow drives them.
+// engine_port.cpp implements it over CHTTPDownloader and the version query;
+// tests script the results. Every operation that fails shows its own
+// message before it returns 0, as the engine does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace flow {
+
+struct DownloadItem {
+  std::string folder;        // as listed, with backslashes
+  std::string archive_name;  // as listed
+};
+
+class PatchEnginePort {
+ public:
+  virtual ~PatchEnginePort() = default;
+
+  // The version query: 1 with the newest and the oldest server version,
+  // 0 after a failure (message shown) or a stop.
+  virtual int QueryVersions(std::int32_t& latest, std::int32_t& oldest) = 0;
+  // The patch information record of the last query.
+  virtual std::string NoticeBase() = 0;
+  virtual std::string FileListBase() = 0;
+  virtual std::string FileBase() = 0;
+  virtual std::vector<std::int32_t> ServerVersions() = 0;  // at most 100, oldest first
+
+  // Attaches the engine to the window (the install and temporary folders).
+  virtual int SetContext() = 0;
+  virtual int DownloadSmallFile(const std::string& address, const std::string& name) = 0;
+  virtual int ApplyDeleteList() = 0;
+  virtual int DownLoadPatchFileListInfo(const std::string& base, const std::vector<std::int32_t>& versions) = 0;
+  // Parses the temporary folder's list of `version` into a new version file list.
+  virtual int ParseVersionInfoText(std::int32_t version) = 0;
+  virtual int CompareNecessaryFileList(const std::string& file_base) = 0;
+  virtual int MakeResultList_NecessaryFile() = 0;
+  virtual int FindNecessaryDownloadFile() = 0;
+  virtual std::vector<DownloadItem> DownloadList() = 0;
+  // 1 done, 0 failed for good, 2 a read failed, 3 a query for data failed.
+  virtual int DownloadPatchFile(const std::string& address, const std::string& name, std::size_t index) = 0;
+  virtual int UncompressDownloadFile() = 0;
+  virtual int InstallExtractedFiles() = 0;
+  virtual int CopyVersion() = 0;
+  virtual void DeleteUnnecessaryDirectory(const std::string& folder) = 0;
+  // Frees the version file lists with their entries.
+  virtual void ReleaseLists() = 0;
+};
+
+}  // namespace flow

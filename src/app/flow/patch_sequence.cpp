@@ -1,0 +1,111 @@
+#include "app/flow/patch_sequence.h"
+
+#include <functional>
+
+#include "app/flow/launcher_context.h"
+#include "config/run_text.h"
+#include "patch/patch_paths.h"
+#include "platform/message_box.h"
+
+namespace flow {
+namespace {
+
+struct Step {
+  std::function<int()> operation;
+  std::string failure_text;  // empty: the step shows its own message
+  bool fails_on_stop = true;
+};
+
+}  // namespace
+
+std::string ArchiveAddress(const std::string& file_base, const std::string& folder, const std::string& lower_name) {
+  return file_base + patchpath::ToSlashes(folder) + lower_name;
+}
+
+int PatchSequence::Run() {
+  PatchEnginePort& engine = ctx_.engine;
+  const std::vector<Step> steps = {
+      {[this] { return CreatePatchList(); }, "Error CreatePatchList()"},
+      {[&] { return engine.DownLoadPatchFileListInfo(engine.FileListBase(), needed_versions_); },
+       "Error DownLoadPatchFileListInfo()"},
+      {[this] { return ParseVersionLists(); }, "Error ParseVersionInfoText()"},
+      {[&] { return engine.CompareNecessaryFileList(engine.FileBase()); }, "Error CompareNecessaryFileList()"},
+      {[&] { return engine.MakeResultList_NecessaryFile(); }, "Error MakeResultList_NecessaryFile()"},
+      {[&] { return engine.FindNecessaryDownloadFile(); }, "Error FindNecessaryDownloadFile()"},
+      {[this] { return DownloadStep(); }, ""},
+      {[this] {
+         ctx_.view.ShowStatusText(0, GetRunText(22));
+         return 1;
+       },
+       "", false},
+      {[&] { return engine.UncompressDownloadFile(); }, "Error UncompressDownloadFile()"},
+      {[&] { return engine.InstallExtractedFiles(); }, GetRunText(58)},
+      {[&] { return engine.CopyVersion(); }, "Error CopyVersion()"},
+      // Its own result does not matter: a folder left half empty does no harm.
+      {[&] {
+         engine.DeleteUnnecessaryDirectory(ctx_.temporary_folder);
+         return 1;
+       },
+       "Error DeleteUnnecessaryDirectory()"},
+  };
+  for (const Step& step : steps) {
+    ctx_.Yield();
+    int result = step.operation();
+    if (result != 0 && !(step.fails_on_stop && ctx_.StopRequested())) continue;
+    if (!step.failure_text.empty()) Fail(step.failure_text);
+    return 0;
+  }
+  ctx_.Yield();
+  return 1;
+}
+
+int PatchSequence::CreatePatchList() {
+  needed_versions_.clear();
+  auto local = static_cast<std::uint32_t>(ctx_.current_local_version);
+  for (std::int32_t version : ctx_.engine.ServerVersions()) {
+    if (static_cast<std::uint32_t>(version) > local) needed_versions_.push_back(version);
+    ctx_.Yield();
+    if (ctx_.StopRequested()) return 0;
+  }
+  return 1;
+}
+
+int PatchSequence::ParseVersionLists() {
+  for (std::int32_t version : needed_versions_) {
+    if (ctx_.engine.ParseVersionInfoText(version) == 0) return 0;
+  }
+  return 1;
+}
+
+int PatchSequence::DownloadStep() {
+  std::uint32_t start_tick = ctx_.system.TickCount();
+  ctx_.view.ShowStatusText(0, GetRunText(16));
+  std::vector<DownloadItem> items = ctx_.engine.DownloadList();
+  ctx_.view.StartDownloadCounters(static_cast<std::int32_t>(items.size()), start_tick);
+  std::string file_base = ctx_.engine.FileBase();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::string name = patchpath::ToLowerAnsi(items[i].archive_name);
+    if (DownloadEntry(ArchiveAddress(file_base, items[i].folder, name), name, i) == 0) return 0;
+  }
+  ctx_.Yield();
+  return ctx_.StopRequested() ? 0 : 1;
+}
+
+int PatchSequence::DownloadEntry(const std::string& address, const std::string& name, std::size_t index) {
+  int result = 0;
+  for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
+    ctx_.Yield();
+    result = ctx_.engine.DownloadPatchFile(address, name, index);
+    if (result == 1) return 1;
+    // A transfer broken by a stop is not tried again.
+    if (result == 0 || ctx_.StopRequested()) return 0;
+  }
+  ctx_.Message(GetRunText(result == 2 ? 54 : 55), ctx_.system.ApplicationName(), platform::kMbOk);
+  return 0;
+}
+
+void PatchSequence::Fail(const std::string& message) {
+  ctx_.Message(message, kCaptionPatchStep, platform::kMbIconError);
+}
+
+}  // namespace flow

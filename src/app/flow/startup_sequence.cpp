@@ -1,0 +1,84 @@
+#include "app/flow/startup_sequence.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/flow/launcher_context.h"
+#include "app/flow/service_settings.h"
+#include "app/flow/settings_loader.h"
+#include "app/flow/version_comparison.h"
+#include "app/flow/working_folder.h"
+#include "config/run_text.h"
+#include "platform/message_box.h"
+
+namespace flow {
+namespace {
+
+void Fail(LauncherContext& ctx, Outcome outcome) {
+  ctx.SetOutcome(outcome);
+  ctx.Close();
+}
+
+void EnterWorkingFolder(LauncherContext& ctx) {
+  ctx.Yield();
+  std::string folder = WorkingFolderFromProgramPath(ctx.system.ProgramPath());
+  // When the rule gives no folder the current directory stays as it was.
+  if (!folder.empty()) ctx.system.SetCurrentFolder(folder);
+}
+
+// Steps up to the settings and the service; false when the startup ends there.
+bool PrepareSettings(LauncherContext& ctx) {
+  if (!ctx.view.PrepareSkin()) {
+    ctx.Message("Memory DC creation failure.", kCaptionPatch, platform::kMbIconError);
+    return false;
+  }
+  // The launch ticket's filler bytes come from this generator.
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  EnterWorkingFolder(ctx);
+  ctx.config.CreateStore();
+  if (LoadSettingsFiles(ctx) == 0) return false;
+  ctx.admin_options_result = RunAdminOptionCheck(ctx);
+  return ApplyServiceSettings(ctx) != 0;
+}
+
+void EnterNoticeMode(LauncherContext& ctx) {
+  ctx.view.ShowControl(kPartnerButton, false);
+  ctx.view.ShowControl(kNoticeList, false);
+  ctx.view.ShowNoticePage(GetRunText(35));
+}
+
+void StartClientNow(LauncherContext& ctx) {
+  ctx.view.ShowStatusText(0, GetRunText(61));
+  ctx.view.ShowControl(kRunButton, true);
+  ctx.view.EnableControl(kExitButton, true);
+  ctx.view.EnableControl(kRunButton, true);
+  ctx.system.StartGameClient(ctx.service, {ctx.install_folder, ctx.command_line_copy, ctx.AdminOptionsActive()});
+  ctx.Yield();
+  ctx.SetOutcome(Outcome::kClientStarted);
+  ctx.Close();
+}
+
+}  // namespace
+
+void RunStartupSequence(LauncherContext& ctx, const std::function<void()>& start_worker) {
+  ctx.admin_options_result = 0;
+  ctx.service = SelectedService{};
+  ctx.current_local_version = 0;
+  if (!PrepareSettings(ctx)) return Fail(ctx, Outcome::kStartupFailed);
+  ctx.Yield();
+  ctx.view.LayoutButtons(ctx.service);
+  if (ctx.service.HasRegionChoice() && ctx.service.server_group != 0) return EnterNoticeMode(ctx);
+  ctx.view.FillStatusPatches();
+  ctx.Yield();
+  std::int32_t latest = 0, oldest = 0, local = 0;
+  if (ctx.engine.QueryVersions(latest, oldest) == 0) return Fail(ctx, Outcome::kVersionQueryFailed);
+  ctx.Yield();
+  CompareVersions(ctx, latest, oldest, local);
+  if (local == latest) return StartClientNow(ctx);
+  ctx.Yield();
+  ctx.engine.SetContext();
+  ctx.Yield();
+  start_worker();
+}
+
+}  // namespace flow

@@ -1,0 +1,18 @@
+#include "app/flow/version_comparison.h"
+
+#include "app/flow/launcher_context.h"
+#include "config/run_text.h"
+#include "platform/message_box.h"
+
+namespace flow {
+
+int CompareVersions(LauncherContext& ctx, std::int32_t latest, std::int32_t oldest, std::int32_t& local) {
+  ctx.Yield();
+  local = ctx.current_local_version;
+  if (local >= oldest) return local < latest ? 1 : 0;
+  ctx.current_local_version = 0;
+  ctx.Message(GetRunText(74), "Old Version", platform::kMbOk);
+  return 0;
+}
+
+}  // namespace flow

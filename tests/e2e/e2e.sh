@@ -1,0 +1,374 @@
+#!/usr/bin/env bash
+# End-to-end runs of tolmark-launch against real servers on loopback: nginx
+# serving a patch tree made by tolmark-patchset, and tolmark-versiond. Each
+# case builds its own client folder from the sample containers, starts its
+# servers on free ports, runs the launcher and stops what it started.
+#   e2e.sh CASE BIN_DIR SAMPLES_DIR WORK_DIR
+# BIN_DIR holds the native programs. With E2E_WINE_LAUNCHER and
+# E2E_WINE_CLIENT set, the Windows tolmark-launch.exe runs under Wine with
+# the Windows stand-in client instead (the servers and tools stay native).
+set -euo pipefail
+case_name=$1 bin=$2 samples=$3 work=$4/$1
+src_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
+rm -rf "$work"
+mkdir -p "$work"
+pids=()
+# nginx ends gracefully on QUIT; tolmark-versiond on TERM.
+cleanup() {
+  for p in "${pids[@]}"; do
+    if [ "$(cat /proc/"$p"/comm 2>/dev/null)" = nginx ]; then kill -QUIT "$p" 2>/dev/null || true
+    else kill -TERM "$p" 2>/dev/null || true; fi
+  done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
+
+# --- servers -------------------------------------------------------------
+
+# nginx on a free loopback port serving $1; extra http-level lines in $2.
+start_nginx() {
+  local root=$1 extra=${2:-} state=$work/nginx
+  mkdir -p "$state/tmp"
+  for _ in 1 2 3 4 5 6 7 8; do
+    local port=$((20000 + RANDOM % 40000))
+    cat >"$state/nginx.conf" <<CONF
+daemon off;
+worker_processes 1;
+pid $state/nginx.pid;
+error_log $state/error.log;
+events { worker_connections 64; }
+http {
+  log_format ranges '\$request_uri range=\$http_range status=\$status bytes=\$body_bytes_sent';
+  access_log $state/access.log ranges;
+  client_body_temp_path $state/tmp/body;
+  proxy_temp_path $state/tmp/proxy;
+  fastcgi_temp_path $state/tmp/fastcgi;
+  uwsgi_temp_path $state/tmp/uwsgi;
+  scgi_temp_path $state/tmp/scgi;
+  default_type application/octet-stream;
+  $extra
+  server { listen 127.0.0.1:$port; root $root; }
+}
+CONF
+    nginx -c "$state/nginx.conf" -p "$state" -e "$state/error.log" </dev/null >/dev/null 2>&1 &
+    local pid=$!
+    for _ in $(seq 60); do
+      kill -0 "$pid" 2>/dev/null || break
+      if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
+        pids+=("$pid")
+        nginx_port=$port
+        return 0
+      fi
+      sleep 0.05
+    done
+    kill -QUIT "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  fail "nginx did not start (see $state/error.log)"
+}
+
+# tolmark-versiond answering with the tree on nginx_port and versions $1.
+start_versiond() {
+  local base=http://127.0.0.1:${nginx_port:-9}
+  cat >"$work/versiond.conf" <<CONF
+notice = $base/notice
+lists = $base/lists
+files = $base/files
+versions = $1
+CONF
+  "$bin/tolmark-versiond" --config "$work/versiond.conf" --listen 127.0.0.1:0 >"$work/versiond.out" 2>&1 </dev/null &
+  local pid=$!
+  pids+=("$pid")
+  for _ in $(seq 100); do
+    version_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/versiond.out")
+    [ -n "$version_port" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "tolmark-versiond did not start"
+}
+
+# A loopback port where nothing listens: one that nginx just gave back.
+dead_port() {
+  start_nginx "$work"
+  local p=${pids[-1]}
+  kill -QUIT "$p"
+  wait "$p" 2>/dev/null || true
+  unset 'pids[-1]'
+  version_port=$nginx_port
+}
+
+# --- files ---------------------------------------------------------------
+
+le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+version_file() { le32 $((~$1 & 0xFFFFFFFF)); }
+
+# A client folder: containers, service file (group nation type), version.
+make_client() {
+  client=$work/client
+  mkdir -p "$client/Online"
+  cp "$samples/System.gts" "$samples/System.gcs" "$client/"
+  cp "${E2E_WINE_CLIENT:-$bin/Tolmark}" "$client/Tolmark.exe"
+  { le32 1001; le32 "$1"; le32 "$2"; le32 "$3"; } >"$client/Online/ntn.con"
+  version_file "$4" >"$client/Online/vsn.dat"
+}
+
+# The client files of version $1 under $work/v$1 (a.dat changes each
+# version, b.dat arrives with 102, big.dat of $2 bytes with 101).
+make_version_files() {
+  local v=$1 dir=$work/v$1
+  mkdir -p "$dir/Online" "$dir/data"
+  version_file "$v" >"$dir/Online/vsn.dat"
+  echo "a.dat of version $v" >"$dir/data/a.dat"
+  [ "$v" -ge 102 ] && echo "b.dat arrives with $v" >"$dir/Online/b.dat"
+  [ -n "${2:-}" ] && head -c "$2" /dev/urandom >"$dir/data/big.dat"
+  echo "V$v notes" >"$work/notes$v.txt"
+  echo "[fixed] things of $v" >>"$work/notes$v.txt"
+}
+
+make_tree() {  # versions...
+  tree=$work/tree
+  for v in "$@"; do
+    "$bin/tolmark-patchset" --version "$v" --tree "$tree" --files "$work/v$v" --notes "$work/notes$v.txt" >/dev/null
+  done
+}
+
+launch_command() {
+  if [ -n "${E2E_WINE_LAUNCHER:-}" ]; then echo wine "$E2E_WINE_LAUNCHER"; else echo "$bin/tolmark-launch"; fi
+}
+
+run_launcher() {  # args...
+  set +e
+  # shellcheck disable=SC2046
+  (cd "$client" && $(launch_command) --version-port "${version_port:-9}" "$@" >"$work/out.txt" 2>"$work/err.txt")
+  status=$?
+  set -e
+}
+
+run_text() { sed -n "s/^0*$1\t//p" "$src_dir/samples/gts/English/Run.tsv"; }
+error_text() { sed -n "s/^$1\t//p" "$src_dir/samples/gts/ErrorText_Eng.tsv" | sed 's/\\\\/\\/g'; }
+
+expect_status() { [ "$status" -eq "$1" ] || { cat "$work/out.txt" "$work/err.txt" >&2; fail "exit status $status, expected $1"; }; }
+# The output without carriage returns (the Windows program writes CR LF).
+output() { tr -d '\r' <"$work/out.txt"; }
+expect_out() { [[ "$(output)" == *"$1"* ]] || { output >&2; fail "output lacks: $1"; }; }
+expect_no_out() { [[ "$(output)" != *"$1"* ]] || fail "output has: $1"; }
+expect_not_launched() { [ ! -e "$client/launched.txt" ] || fail "the client was started"; }
+expect_launched_with_ticket() {
+  # The shell starts the client without waiting for it under Wine.
+  for _ in $(seq 100); do [ -s "$client/launched.txt" ] && break; sleep 0.05; done
+  [ -s "$client/launched.txt" ] || fail "the client was not started"
+  tr -d '\r' <"$client/launched.txt" | grep -qE '^ -AX:[0-9A-F]{28}$' || fail "bad parameters: $(cat "$client/launched.txt")"
+}
+# The line numbers of the status lines, which must rise.
+expect_status_order() {
+  local last=0 n
+  for t in "$@"; do
+    n=$(output | grep -nF -- "status: $t" | tail -1 | cut -d: -f1)
+    [ -n "$n" ] && [ "$n" -gt "$last" ] || { cat "$work/out.txt" >&2; fail "status '$t' out of order"; }
+    last=$n
+  done
+}
+expect_same_files() {  # version folder
+  (cd "$1" && find . -type f) | while read -r f; do
+    cmp -s "$1/$f" "$client/$f" || fail "$f differs from $(basename "$1")"
+  done
+}
+
+# --- cases ---------------------------------------------------------------
+
+case_up_to_date() {
+  make_client 0 81 1001 101
+  start_versiond "100, 101"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  expect_out "status: $(run_text 61)"
+  expect_no_out "status: $(run_text 16)"
+  [ ! -e "$client/Temporary ZeruVoroz" ] || fail "a worker ran"
+}
+
+case_outdated() {
+  make_client 0 81 1001 100
+  make_version_files 101
+  make_version_files 102
+  make_tree 101 102
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  expect_same_files "$work/v102"
+  expect_status_order "$(run_text 16)" "$(run_text 22)" "$(run_text 20)"
+  expect_out "notice*: "$'\t\t\t\t\t'"V101 notes"
+  [ -d "$client/Temporary ZeruVoroz" ] || fail "the temporary folder is gone"
+  [ -z "$(ls -A "$client/Temporary ZeruVoroz")" ] || fail "the temporary folder was not emptied"
+  grep -q "^/lists/102 " "$work/nginx/access.log" || fail "the list of 102 was not fetched"
+}
+
+case_old_version() {
+  make_client 0 81 1001 90
+  make_version_files 101
+  make_tree 101
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  run_launcher
+  expect_status 5
+  [ "$(output | grep -cF '[message: Old Version]')" -eq 2 ] || fail "Old Version was not shown twice"
+  expect_out "$(run_text 74)"
+  expect_not_launched
+  [ ! -s "$work/nginx/access.log" ] || fail "the patch server was asked"
+}
+
+case_exit_during_download() {
+  make_client 0 81 1001 100
+  make_version_files 101 6000000
+  make_tree 101
+  start_nginx "$tree" "limit_rate 1m;"
+  start_versiond "100, 101"
+  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.zip.tmp
+  (cd "$client" && exec "$bin/tolmark-launch" --answer yes --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt") &
+  local pid=$!
+  for _ in $(seq 200); do
+    [ -s "$archive" ] && [ "$(stat -c %s "$archive")" -gt 100000 ] && break
+    sleep 0.05
+  done
+  [ -s "$archive" ] || { kill "$pid"; fail "the transfer did not begin"; }
+  kill -INT "$pid"
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+  expect_status 4
+  expect_out "$(run_text 11)"
+  expect_not_launched
+  [ -s "$archive" ] || fail "the transfer file is gone"
+  local kept; kept=$(stat -c %s "$archive")
+  [ "$kept" -lt 6000000 ] || fail "the transfer was not stopped"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  expect_same_files "$work/v101"
+  grep -q "big.dat.zip range=bytes=$((kept - 8))-" "$work/nginx/access.log" || {
+    cat "$work/nginx/access.log" >&2
+    fail "the second run did not resume with a range request"
+  }
+}
+
+case_exit_answered_no() {
+  make_client 0 81 1001 100
+  make_version_files 101 2000000
+  make_tree 101
+  start_nginx "$tree" "limit_rate 1m;"
+  start_versiond "100, 101"
+  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.zip.tmp
+  (cd "$client" && exec "$bin/tolmark-launch" --answer no --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt") &
+  local pid=$!
+  for _ in $(seq 200); do
+    [ -s "$archive" ] && break
+    sleep 0.05
+  done
+  [ -s "$archive" ] || { kill "$pid"; fail "the transfer did not begin"; }
+  kill -INT "$pid"
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+  expect_status 0
+  expect_out "$(run_text 11)"
+  expect_launched_with_ticket
+  expect_same_files "$work/v101"
+}
+
+case_missing_gts() {
+  make_client 0 81 1001 101
+  rm "$client/System.gts"
+  run_launcher
+  expect_status 1
+  expect_out "[message: Tolmark(Brelinvar)]"
+  expect_out $'Starting Error [002]\n\n  Fail to Load < System.gts > Files!'
+  expect_not_launched
+}
+
+case_bad_service_file() {
+  make_client 0 81 1001 101
+  { le32 999; le32 0; le32 81; le32 1001; } >"$client/Online/ntn.con"
+  run_launcher
+  expect_status 1
+  expect_out "ET_FAIL_TO_LOAD_NTN"
+  expect_out "$(error_text ET_FAIL_TO_LOAD_NTN)"
+}
+
+case_no_settings_row() {
+  make_client 0 82 999 101
+  run_launcher
+  expect_status 1
+  expect_out "ET_FAIL_TO_SET_SETTINGS"
+  expect_out "$(error_text ET_FAIL_TO_SET_SETTINGS)"
+}
+
+case_version_server_down() {
+  make_client 0 81 1001 101
+  dead_port
+  run_launcher
+  expect_status 2
+  expect_out "$(run_text 7)"
+  expect_not_launched
+}
+
+case_notice_region() {
+  make_client 1 852 101 101
+  start_versiond "100, 101"
+  run_launcher --answer yes
+  expect_status 0
+  expect_out "notice page: $(run_text 35)"
+  expect_out "region: Hong Kong Test (type 101)"
+  expect_launched_with_ticket
+  cmp -s "$client/Online/ntn.con" <({ le32 1001; le32 1; le32 852; le32 101; }) || fail "ntn.con was not rewritten"
+  # Declined, the notice page closes the launcher without a query.
+  rm "$client/launched.txt"
+  run_launcher
+  expect_status 6
+  expect_not_launched
+  expect_no_out "status: $(run_text 60)"
+}
+
+# A System.gcs whose Japanese row asks for the command-line key (SVSetting 8).
+make_key_client() {
+  make_client 0 81 1001 101
+  local stage=$work/gcs
+  mkdir -p "$stage"
+  awk -F'\t' 'BEGIN { OFS = "\t" } $1 == "JPN_LIVE" { $11 = "0x8" } { print }' \
+    "$src_dir/samples/gcs/SettingList.tsv" >"$work/SettingList.tsv"
+  "$bin/tolmark-pack" table "$work/SettingList.tsv" "$stage/SettingList.dat" >/dev/null
+  local key; key=$(sed -n 's/^gcs_key *= *//p' "$src_dir/deploy/deployment.ini")
+  "$bin/tolmark-pack" pack "$stage" "$client/System.gcs" --method zlib --key "$key" >/dev/null
+}
+
+case_key_missing() {
+  make_key_client
+  start_versiond "100, 101"
+  run_launcher
+  expect_status 1
+  expect_no_out "[message:"
+  grep -qF "http://www.example.com/tolmark/jp/" "$work/err.txt" || fail "the return page was not opened"
+  expect_not_launched
+}
+
+case_key_one_word() {
+  make_key_client
+  start_versiond "100, 101"
+  run_launcher word
+  expect_status 1
+  expect_out "[message: tolmark-launch]"$'\n'"Key is empty."
+  grep -qF "http://www.example.com/tolmark/jp/" "$work/err.txt" || fail "the return page was not opened"
+  run_launcher $'word\tkey'
+  expect_status 0
+  expect_launched_with_ticket
+}
+
+"case_${case_name//-/_}"
+echo "PASS [$case_name]"

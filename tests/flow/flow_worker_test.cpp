@@ -1,0 +1,353 @@
+// The patch worker over recording stand-ins: the order of its steps, the
+// message of each failing step, the download attempts, the exit question
+// with its hold, the close rules and the clean-up.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/flow/launcher.h"
+#include "app/flow/notice_list.h"
+#include "app/flow/patch_sequence.h"
+#include "flow_fakes.h"
+
+namespace {
+
+using flow::Outcome;
+using flowtest::EventLog;
+
+class WorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("flow_worker_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder / "Temporary ZeruVoroz");
+    system.program_path = "";
+    system.current = folder.string();
+    engine.temporary_folder = (folder / "Temporary ZeruVoroz").string() + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  void Run() {
+    launcher.Start();
+    ASSERT_TRUE(log.WaitFor("close"));
+  }
+  int Index(const std::string& e) { return log.IndexOf(e); }
+
+  std::filesystem::path folder;
+  EventLog log;
+  flowtest::FakeView view{log};
+  flowtest::FakeSystem system{log};
+  flowtest::FakeConfig config{log};
+  flowtest::FakeEngine engine{log};
+  flow::Launcher launcher{view, system, config, engine};
+};
+
+TEST_F(WorkerTest, FullPatchRunsEveryStepInOrderThenStartsTheClient) {
+  Run();
+  launcher.OnClose();
+  std::string temp = folder.string() + "\\Temporary ZeruVoroz\\";
+  const std::vector<std::string> order = {
+      "eng:QueryVersions",
+      "eng:SetContext",
+      "eng:DownloadSmallFile:http://h/notice/delete.txt",
+      "eng:ApplyDeleteList",
+      "eng:DownloadSmallFile:http://h/notice/readme.txt",
+      "eng:DownLoadPatchFileListInfo:http://h/lists 102",
+      "eng:ParseVersionInfoText:102",
+      "eng:CompareNecessaryFileList:http://h/files",
+      "eng:MakeResultList_NecessaryFile",
+      "eng:FindNecessaryDownloadFile",
+      "status0:RT-00000016",
+      "counters:2",
+      "eng:DownloadPatchFile:http://h/files/Online/a.zip|a.zip",
+      "eng:DownloadPatchFile:http://h/files/b.zip|b.zip",
+      "status0:RT-00000022",
+      "eng:UncompressDownloadFile",
+      "eng:InstallExtractedFiles",
+      "eng:CopyVersion",
+      "eng:DeleteUnnecessaryDirectory:" + temp,
+      "sleep:1000",
+      "status0:RT-00000020",
+      "launch",
+      "close",
+      "cfg:DestroyStore",
+      "eng:ReleaseLists",
+  };
+  int last = -1;
+  for (const auto& e : order) {
+    int i = Index(e);
+    EXPECT_GT(i, last) << e;
+    last = i;
+  }
+  EXPECT_TRUE(view.Boxes().empty());
+  EXPECT_EQ(launcher.outcome(), Outcome::kClientStarted);
+  EXPECT_FALSE(launcher.context().flags.worker_running.load());
+}
+
+TEST_F(WorkerTest, EachFailingStepShowsItsMessageAndNeverStartsTheClient) {
+  struct Case {
+    const char* step;
+    const char* message;  // nullptr: no message of the worker
+  };
+  const Case cases[] = {
+      {"SetContext", nullptr},
+      {"DownloadSmallFile", nullptr},
+      {"ApplyDeleteList", nullptr},
+      {"DownLoadPatchFileListInfo", "Error DownLoadPatchFileListInfo()"},
+      {"ParseVersionInfoText", "Error ParseVersionInfoText()"},
+      {"CompareNecessaryFileList", "Error CompareNecessaryFileList()"},
+      {"MakeResultList_NecessaryFile", "Error MakeResultList_NecessaryFile()"},
+      {"FindNecessaryDownloadFile", "Error FindNecessaryDownloadFile()"},
+      {"DownloadPatchFile", nullptr},
+      {"UncompressDownloadFile", "Error UncompressDownloadFile()"},
+      {"InstallExtractedFiles", "RT-00000058"},
+      {"CopyVersion", "Error CopyVersion()"},
+  };
+  for (const Case& c : cases) {
+    EventLog l;
+    flowtest::FakeView v{l};
+    flowtest::FakeSystem s{l};
+    flowtest::FakeConfig cfg{l};
+    flowtest::FakeEngine e{l};
+    s.program_path = "";
+    s.current = folder.string();
+    e.temporary_folder = engine.temporary_folder;
+    e.results[c.step] = 0;
+    flow::Launcher run(v, s, cfg, e);
+    run.Start();
+    ASSERT_TRUE(l.WaitFor("close")) << c.step;
+    run.OnClose();
+    auto boxes = v.Boxes();
+    if (c.message) {
+      ASSERT_EQ(boxes.size(), 1u) << c.step;
+      EXPECT_EQ(boxes[0].text, c.message);
+      EXPECT_EQ(boxes[0].caption, "Tolmark(Brelinvar) Launcher Patch");
+      EXPECT_EQ(boxes[0].flags, platform::kMbIconError);
+      EXPECT_GE(l.IndexOf("status0:RT-00000021"), 0) << c.step;
+    } else {
+      EXPECT_TRUE(boxes.empty()) << c.step;
+    }
+    EXPECT_EQ(l.IndexOf("launch"), -1) << c.step;
+    EXPECT_EQ(run.outcome(), Outcome::kPatchFailed) << c.step;
+  }
+}
+
+TEST_F(WorkerTest, DownloadAttemptsAndTheirMessages) {
+  struct Case {
+    std::deque<int> results;
+    int calls;
+    const char* message;  // plain box after the third attempt, or nullptr
+    bool ok;
+  };
+  const Case cases[] = {
+      {{2, 2, 2}, 3, "RT-00000054", false},
+      {{3, 3, 3}, 3, "RT-00000055", false},
+      {{2, 3, 3}, 3, "RT-00000055", false},
+      {{2, 1, 1}, 3, nullptr, true},  // second attempt of a.zip, then b.zip
+      {{0}, 1, nullptr, false},       // fails at once, no retry
+  };
+  for (const Case& c : cases) {
+    EventLog l;
+    flowtest::FakeView v{l};
+    flowtest::FakeSystem s{l};
+    flowtest::FakeConfig cfg{l};
+    flowtest::FakeEngine e{l};
+    e.download_results = c.results;
+    flow::LauncherContext ctx(v, s, cfg, e);
+    flow::PatchSequence sequence(ctx);
+    EXPECT_EQ(sequence.DownloadStep(), c.ok ? 1 : 0);
+    int calls = l.Count("eng:DownloadPatchFile:http://h/files/Online/a.zip|a.zip") +
+                l.Count("eng:DownloadPatchFile:http://h/files/b.zip|b.zip");
+    EXPECT_EQ(calls, c.calls);
+    auto boxes = v.Boxes();
+    if (c.message) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.message);
+      EXPECT_EQ(boxes[0].flags, platform::kMbOk);
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+}
+
+TEST_F(WorkerTest, CreatePatchListKeepsNewerVersionsComparedUnsigned) {
+  struct Case {
+    std::int32_t local;
+    std::vector<std::int32_t> server, needed;
+  };
+  const Case cases[] = {
+      {101, {100, 101, 102, 103}, {102, 103}},
+      {103, {100, 101, 102, 103}, {}},
+      {0, {100, 101}, {100, 101}},
+      {-5, {100, 101}, {}},  // 0xFFFFFFFB is above every server version
+  };
+  for (const Case& c : cases) {
+    flow::LauncherContext ctx(view, system, config, engine);
+    ctx.current_local_version = c.local;
+    engine.versions = c.server;
+    flow::PatchSequence sequence(ctx);
+    EXPECT_EQ(sequence.CreatePatchList(), 1);
+    EXPECT_EQ(sequence.needed_versions(), c.needed);
+  }
+}
+
+TEST_F(WorkerTest, StopSeenAfterAStepShowsThatStepsMessage) {
+  engine.on_step = [this](const std::string& step) {
+    if (step.rfind("CompareNecessaryFileList", 0) == 0) launcher.context().flags.stop_requested.store(true);
+  };
+  Run();
+  launcher.OnClose();
+  ASSERT_EQ(view.Boxes().size(), 1u);
+  EXPECT_EQ(view.Boxes()[0].text, "Error CompareNecessaryFileList()");
+  EXPECT_EQ(Index("eng:MakeResultList_NecessaryFile"), -1);
+  EXPECT_EQ(launcher.outcome(), Outcome::kStopped);
+}
+
+TEST_F(WorkerTest, NoticeListLinesAndColours) {
+  std::string path = (folder / "readme.txt").string();
+  std::ofstream(path, std::ios::binary) << "Title\n[Fixed]\nv lower\nVersion\nplain\r\n\nlast";
+  flow::LauncherContext ctx(view, system, config, engine);
+  ASSERT_EQ(flow::FillNoticeList(ctx, path), 1);
+  const std::vector<std::pair<std::string, unsigned>> expected = {
+      {"\t\t\t\t\tTitle", 0xFF0000}, {"[Fixed]", 0xFF0000}, {"v lower", 0},
+      {"Version", 0xFF0000},         {"plain", 0},          {"", 0},
+      {"last", 0},  // a last line without a line feed keeps its last letter
+  };
+  EXPECT_EQ(view.notice_lines, expected);
+  EXPECT_EQ(flow::FillNoticeList(ctx, (folder / "missing.txt").string()), 0);
+}
+
+TEST_F(WorkerTest, ExitAnsweredNoHoldsTheWorkerThenLetsItFinish) {
+  std::atomic<bool> in_download{false};
+  std::atomic<int> steps{0};
+  // Four transfers of 40 ms each: an unheld worker would start the next one
+  // while the question is open.
+  engine.downloads = {{"\\", "1.zip"}, {"\\", "2.zip"}, {"\\", "3.zip"}, {"\\", "4.zip"}};
+  engine.on_step = [&](const std::string& step) {
+    ++steps;
+    if (step.rfind("DownloadPatchFile", 0) != 0) return;
+    in_download = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  };
+  int steps_while_held = -1;
+  view.on_question = [&](const flowtest::Box& box) {
+    EXPECT_EQ(box.text, "RT-00000011");
+    EXPECT_EQ(box.caption, "Tolmark(Brelinvar)");
+    EXPECT_EQ(box.flags, platform::kMbIconQuestion | platform::kMbYesNo | flow::kMbTopMost);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the transfer under way ends
+    int before = steps.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    steps_while_held = steps.load() - before;
+    return platform::kIdNo;
+  };
+  launcher.Start();
+  while (!in_download.load()) std::this_thread::yield();
+  launcher.PressExit();
+  ASSERT_TRUE(log.WaitFor("close"));
+  launcher.OnClose();
+  EXPECT_EQ(steps_while_held, 0);
+  EXPECT_EQ(log.Count("eng:DownloadPatchFile:http://h/files/4.zip|4.zip"), 1);
+  EXPECT_EQ(log.Count("launch"), 1);
+  EXPECT_EQ(launcher.outcome(), Outcome::kClientStarted);
+}
+
+TEST_F(WorkerTest, ExitAnsweredYesDuringADownloadStopsWithoutTheClient) {
+  std::atomic<bool> in_download{false};
+  engine.on_step = [&](const std::string& step) {
+    if (step.rfind("DownloadPatchFile", 0) != 0) return;
+    in_download = true;
+    // A transfer notices the stop at its next block.
+    while (!launcher.context().flags.stop_requested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  engine.download_results = {0};
+  view.on_question = [](const flowtest::Box&) { return platform::kIdYes; };
+  launcher.Start();
+  while (!in_download.load()) std::this_thread::yield();
+  auto start = std::chrono::steady_clock::now();
+  launcher.PressExit();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  ASSERT_TRUE(log.WaitFor("close"));
+  EXPECT_TRUE(launcher.OnClose());
+  EXPECT_EQ(log.IndexOf("launch"), -1);
+  EXPECT_EQ(launcher.outcome(), Outcome::kStopped);
+}
+
+TEST_F(WorkerTest, ExitWithoutAWorkerAsksRunText29AndYesCloses) {
+  config.group = 1;  // notice mode: no worker yet
+  launcher.Start();
+  view.answers = {platform::kIdNo};
+  launcher.PressExit();
+  EXPECT_EQ(log.IndexOf("close"), -1);
+  view.on_question = [](const flowtest::Box& box) {
+    EXPECT_EQ(box.text, "RT-00000029");
+    return platform::kIdYes;
+  };
+  launcher.PressExit();
+  EXPECT_GE(log.IndexOf("close"), 0);
+  EXPECT_EQ(launcher.outcome(), Outcome::kClosedByUser);
+}
+
+TEST_F(WorkerTest, CloseNeedsExitPermittedAndTheCloseMessageGivesIt) {
+  config.group = 1;
+  launcher.Start();
+  EXPECT_FALSE(launcher.OnClose());
+  EXPECT_EQ(log.IndexOf("cfg:DestroyStore"), -1);
+  launcher.OnCloseMessage(9);
+  EXPECT_FALSE(launcher.OnClose());
+  EXPECT_EQ(launcher.OnCloseMessage(flow::kCloseMessageParam), 0);
+  EXPECT_GE(log.IndexOf("close"), 0);
+  EXPECT_TRUE(launcher.OnClose());
+  EXPECT_EQ(log.Count("cfg:DestroyStore"), 1);
+  launcher.Cleanup();  // a second run finds nothing to free
+  EXPECT_EQ(log.Count("cfg:DestroyStore"), 1);
+}
+
+TEST_F(WorkerTest, CloseWhileTheWorkerRunsFreesNothingBeforeItEnds) {
+  std::atomic<bool> in_download{false};
+  engine.on_step = [&](const std::string& step) {
+    if (step.rfind("DownloadPatchFile", 0) != 0) return;
+    in_download = true;
+    while (!launcher.context().flags.stop_requested.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log.Add("download-ended");
+  };
+  engine.download_results = {0};
+  launcher.Start();
+  while (!in_download.load()) std::this_thread::yield();
+  launcher.OnCloseMessage(flow::kCloseMessageParam);
+  EXPECT_TRUE(launcher.OnClose());
+  EXPECT_LT(Index("download-ended"), Index("cfg:DestroyStore"));
+  EXPECT_LT(Index("download-ended"), Index("eng:ReleaseLists"));
+  EXPECT_EQ(log.IndexOf("launch"), -1);
+}
+
+TEST_F(WorkerTest, RegionChoiceRewritesTheServiceFileBeforeTheQuery) {
+  config.group = 1;
+  launcher.Start();
+  view.region_answer = 1;
+  launcher.ConfirmNotice();
+  ASSERT_TRUE(log.WaitFor("close"));
+  launcher.OnClose();
+  EXPECT_LT(Index("enable:1027:0"), Index("region:2"));
+  EXPECT_LT(Index("region:2"), Index("rewrite:101"));
+  EXPECT_LT(Index("rewrite:101"), Index("eng:QueryVersions"));
+  EXPECT_EQ(launcher.context().service.version_server_address, "10.0.0.2");
+}
+
+TEST_F(WorkerTest, RegionExitStopsBeforeTheQuery) {
+  config.group = 1;
+  launcher.Start();
+  view.region_answer = -1;
+  launcher.ConfirmNotice();
+  ASSERT_TRUE(log.WaitFor("close"));
+  launcher.OnClose();
+  EXPECT_EQ(Index("eng:QueryVersions"), -1);
+  EXPECT_EQ(Index("rewrite:1001"), -1);
+  EXPECT_EQ(launcher.outcome(), Outcome::kStopped);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "console_view.h"
+
+#include <chrono>
+
+namespace launchtool {
+namespace {
+
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case platform::kIdYes:
+      return "Yes";
+    case platform::kIdNo:
+      return "No";
+    case platform::kIdCancel:
+      return "Cancel";
+    default:
+      return "OK";
+  }
+}
+
+std::string Elapsed(std::uint32_t milliseconds) {
+  unsigned seconds = milliseconds / 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+  return text;
+}
+
+int Percent(std::int64_t done, std::int64_t total) {
+  return total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0) : 0;
+}
+
+}  // namespace
+
+ConsoleView::ConsoleView(std::FILE* out, bool answer_yes) : out_(out), answer_yes_(answer_yes) {
+  platform::SetMessageBoxSink(this);
+}
+
+ConsoleView::~ConsoleView() { platform::SetMessageBoxSink(nullptr); }
+
+std::uint32_t ConsoleView::Now() const {
+  auto since_start = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count());
+}
+
+void ConsoleView::PrintLocked(const std::string& line) {
+  std::fprintf(out_, "%s\n", line.c_str());
+  std::fflush(out_);
+}
+
+int ConsoleView::ShowMessage(const std::string& text, const std::string& caption, unsigned flags) {
+  unsigned buttons = flags & 0xF;
+  int answer = platform::kIdOk;
+  if (buttons == platform::kMbYesNo) answer = answer_yes_ ? platform::kIdYes : platform::kIdNo;
+  if (buttons == platform::kMbOkCancel) answer = answer_yes_ ? platform::kIdOk : platform::kIdCancel;
+  std::lock_guard<std::mutex> lock(mutex_);
+  PrintLocked("[message: " + caption + "]\n" + text + "\n[answer: " + AnswerName(answer) + "]");
+  return answer;
+}
+
+int ConsoleView::Show(const char* text, const char* caption, unsigned flags) {
+  return ShowMessage(text ? text : "", caption ? caption : "", flags);
+}
+
+void ConsoleView::SetControlText(int id, const std::string& text) {
+  if (id != flow::kVersionLabel) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  PrintLocked("version: " + text);
+}
+
+void ConsoleView::ShowStatusText(int field, const std::string& text) {
+  if (field != 0) return;  // the other fields are the progress line's
+  std::lock_guard<std::mutex> lock(mutex_);
+  PrintLocked("status: " + text);
+}
+
+// Prints a line when the percentage or the file changes, not for every block.
+void ConsoleView::ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::int64_t delta = 0;
+  bool finished = name.empty() && done >= total;
+  if (finished) {
+    ++files_completed_;
+    delta = done - last_position_;
+    last_position_ = 0;
+  } else {
+    delta = done - last_position_;
+    last_position_ = done;
+  }
+  bytes_completed_ += delta;
+  int percent = Percent(done, total);
+  if (!finished && percent == last_percent_ && name == last_name_) return;
+  last_percent_ = finished ? -1 : percent;
+  last_name_ = name;
+  char line[512];
+  std::snprintf(line, sizeof line, "progress: %s [%lld/%lld] %d%% files [%d / %d] bytes [%lld / %llu] elapsed %s",
+                name.empty() ? "download" : name.c_str(), static_cast<long long>(done),
+                static_cast<long long>(total), percent, files_completed_, total_files_,
+                static_cast<long long>(bytes_completed_), static_cast<unsigned long long>(total_bytes_),
+                Elapsed(Now() - start_tick_).c_str());
+  PrintLocked(line);
+}
+
+void ConsoleView::StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  total_files_ = total_files;
+  start_tick_ = start_tick;
+}
+
+std::uint64_t ConsoleView::AddTotalDownloadBytes(std::uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return total_bytes_ += bytes;
+}
+
+void ConsoleView::AddNoticeLine(const std::string& line, std::uint32_t colour) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  PrintLocked(std::string(colour ? "notice*: " : "notice: ") + line);
+}
+
+// The console has nobody to pick: the line the dialog would preselect is taken.
+int ConsoleView::ChooseRegion(const std::vector<flow::RegionChoice>& regions, std::int32_t current_type) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (regions.empty()) {
+    PrintLocked("region: none to choose");
+    return -1;
+  }
+  int chosen = 0;
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    if (regions[i].type == current_type) {
+      chosen = static_cast<int>(i);
+      break;
+    }
+  }
+  PrintLocked("region: " + regions[chosen].title + " (type " + std::to_string(regions[chosen].type) + ")");
+  return chosen;
+}
+
+void ConsoleView::ShowNoticePage(const std::string& address) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  PrintLocked("notice page: " + address);
+  notice_pending_ = true;
+}
+
+void ConsoleView::RequestClose() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    close_pending_ = true;
+  }
+  close_requested_.notify_all();
+}
+
+bool ConsoleView::WaitForClose(unsigned milliseconds) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  bool requested = close_requested_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                             [this] { return close_pending_; });
+  close_pending_ = false;
+  return requested;
+}
+
+bool ConsoleView::TakeNoticePage() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool pending = notice_pending_;
+  notice_pending_ = false;
+  return pending;
+}
+
+}  // namespace launchtool

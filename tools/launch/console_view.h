@@ -1,0 +1,73 @@
+// The launcher's window as console output: status lines, a progress line,
+// message boxes with their captions, and questions answered in advance.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "app/flow/launcher_view.h"
+#include "platform/message_box.h"
+
+namespace launchtool {
+
+class ConsoleView : public flow::LauncherView, public platform::MessageBoxSink {
+ public:
+  ConsoleView(std::FILE* out, bool answer_yes);
+  ~ConsoleView() override;
+  ConsoleView(const ConsoleView&) = delete;
+  ConsoleView& operator=(const ConsoleView&) = delete;
+
+  int ShowMessage(const std::string& text, const std::string& caption, unsigned flags) override;
+  // Boxes that the engine and the settings store show themselves.
+  int Show(const char* text, const char* caption, unsigned flags) override;
+
+  bool PrepareSkin() override { return true; }
+  void ApplyServiceLook(const flow::SelectedService&) override {}
+  void LayoutButtons(const flow::SelectedService&) override {}
+  void FillStatusPatches() override {}
+  void ShowControl(int, bool) override {}
+  void EnableControl(int, bool) override {}
+  void SetControlText(int id, const std::string& text) override;
+  void ShowStatusText(int field, const std::string& text) override;
+  void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total) override;
+  void StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) override;
+  std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override;
+  void AddNoticeLine(const std::string& line, std::uint32_t colour) override;
+  void Invalidate() override {}
+  int ChooseRegion(const std::vector<flow::RegionChoice>& regions, std::int32_t current_type) override;
+  void ShowNoticePage(const std::string& address) override;
+  void HideNoticePage() override {}
+  void RequestClose() override;
+
+  // Waits up to `milliseconds` for a close request; true when one came (and clears it).
+  bool WaitForClose(unsigned milliseconds);
+  // True once, after the notice page was shown.
+  bool TakeNoticePage();
+  bool answer_yes() const { return answer_yes_; }
+  std::uint32_t Now() const;
+
+ private:
+  void PrintLocked(const std::string& line);
+
+  std::FILE* out_;
+  bool answer_yes_;
+  std::mutex mutex_;
+  std::condition_variable close_requested_;
+  bool close_pending_ = false;
+  bool notice_pending_ = false;
+
+  // Download figures, as the status panel keeps them.
+  std::int32_t total_files_ = 0;
+  std::int32_t files_completed_ = 0;
+  std::uint32_t start_tick_ = 0;
+  std::uint64_t total_bytes_ = 0;
+  std::int64_t bytes_completed_ = 0;
+  std::int64_t last_position_ = 0;
+  int last_percent_ = -1;
+  std::string last_name_;
+};
+
+}  // namespace launchtool

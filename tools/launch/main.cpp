@@ -1,0 +1,130 @@
+// tolmark-launch: the launcher's whole flow in a console, run in the client
+// folder (the current directory). Message boxes are printed with their
+// captions; questions get the answer of --answer.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/flow/default_system.h"
+#include "app/flow/launcher_runtime.h"
+#include "console_view.h"
+#include "patch/version/version_settings.h"
+
+namespace {
+
+// Exit statuses, one per way the run can end.
+enum ExitStatus : int {
+  kClientStarted = 0,
+  kStartupFailed = 1,
+  kVersionQueryFailed = 2,
+  kPatchFailed = 3,
+  kStopped = 4,
+  kOldVersion = 5,
+  kClosedByUser = 6,
+  kBadUsage = 64,
+};
+
+std::atomic<bool> g_exit_pressed{false};
+
+extern "C" void OnInterrupt(int) { g_exit_pressed = true; }
+
+struct Options {
+  bool answer_yes = false;
+  int version_port = 0;
+  std::string command_line;
+};
+
+const char kUsage[] =
+    "usage: tolmark-launch [--answer yes|no] [--version-port N] [KEY-WORDS...]\n"
+    "Runs the launcher in the current folder (the client folder): loads the\n"
+    "settings, asks the version server, patches when needed and starts Tolmark.exe.\n"
+    "  --answer yes|no   answer to every question (default no); Ctrl+C presses Exit\n"
+    "  --version-port N  reach the version server on port N instead of 4011 (tests)\n"
+    "  KEY-WORDS         the launcher's command line, joined by spaces\n"
+    "exit status: 0 client started, 1 startup failed, 2 version query failed,\n"
+    "             3 patch failed, 4 stopped, 5 client too old, 6 closed\n";
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--answer" && i + 1 < argc) {
+      std::string value = argv[++i];
+      if (value != "yes" && value != "no") return false;
+      options.answer_yes = value == "yes";
+    } else if (arg == "--version-port" && i + 1 < argc) {
+      char* end = nullptr;
+      long port = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || port <= 0 || port > 65535) return false;
+      options.version_port = static_cast<int>(port);
+    } else if (arg.rfind("--", 0) == 0) {
+      return false;
+    } else {
+      if (!options.command_line.empty()) options.command_line += ' ';
+      options.command_line += arg;
+    }
+  }
+  return true;
+}
+
+int StatusOf(flow::Outcome outcome) {
+  switch (outcome) {
+    case flow::Outcome::kClientStarted:
+      return kClientStarted;
+    case flow::Outcome::kVersionQueryFailed:
+      return kVersionQueryFailed;
+    case flow::Outcome::kPatchFailed:
+      return kPatchFailed;
+    case flow::Outcome::kStopped:
+      return kStopped;
+    case flow::Outcome::kOldVersion:
+      return kOldVersion;
+    case flow::Outcome::kClosedByUser:
+      return kClosedByUser;
+    default:
+      return kStartupFailed;
+  }
+}
+
+// The window's message loop, in console form: the close request, Ctrl+C as
+// the exit button, and the notice page's confirm button.
+void RunUntilClosed(flow::Launcher& launcher, launchtool::ConsoleView& view) {
+  for (;;) {
+    if (view.WaitForClose(50) && launcher.OnClose()) return;
+    if (g_exit_pressed.exchange(false)) launcher.PressExit();
+    if (view.TakeNoticePage()) {
+      if (view.answer_yes()) {
+        launcher.ConfirmNotice();
+      } else {
+        launcher.OnCloseMessage(flow::kCloseMessageParam);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!ParseOptions(argc, argv, options)) {
+    std::fputs(kUsage, stderr);
+    return kBadUsage;
+  }
+  if (options.version_port) OverrideVersionServerPortForTesting(options.version_port);
+  std::signal(SIGINT, OnInterrupt);
+
+  launchtool::ConsoleView view(stdout, options.answer_yes);
+  flow::DefaultSystem system("", options.command_line, "tolmark-launch");
+  flow::LauncherRuntime runtime(view, system);
+  runtime.launcher().Start();
+  RunUntilClosed(runtime.launcher(), view);
+  int status = StatusOf(runtime.launcher().outcome());
+  std::printf("exit: %d\n", status);
+  return status;
+}
