@@ -1,0 +1,71 @@
+#include "ui/launcher/window_view.h"
+
+#include <climits>
+
+#include "config/run_text.h"
+#include "ui/region/region_dialog.h"
+
+namespace {
+
+// The panel counts in 32-bit figures like the engine's own counters.
+std::int32_t Clamp32(std::int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+int WindowLauncherView::ShowMessage(const std::string& text, const std::string& caption, unsigned flags) {
+  return m_window.ShowOwnedMessageBox(text.c_str(), caption.c_str(), flags);
+}
+
+// The partner button gets its tool tip and appears once the run texts are loaded.
+void WindowLauncherView::ApplyServiceLook(const flow::SelectedService& service) {
+  m_nation = service.nation;
+  CMyButton& partner = m_window.Button(flow::kPartnerButton);
+  partner.SetToolTip(GetRunText(23));
+  partner.ShowWindow(SW_SHOW);
+}
+
+// The button font follows the nation, so the start button is captioned
+// after the web buttons have made it.
+void WindowLauncherView::LayoutButtons(const flow::SelectedService& service) {
+  ServiceLook look;
+  look.nation = service.nation;
+  look.serverGroup = service.server_group;
+  for (int i = 0; i < 4; ++i) look.buttonWords[i] = service.button_words[i];
+  m_window.ApplyServiceLook(look);
+  m_window.SetupStartButton();
+}
+
+void WindowLauncherView::ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total) {
+  m_window.ShowFileProgress(name.c_str(), Clamp32(done), Clamp32(total));
+}
+
+void WindowLauncherView::StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) {
+  m_window.SetTotalFileCount(total_files);
+  m_window.SetDownloadStartTick(start_tick);
+}
+
+std::uint64_t WindowLauncherView::AddTotalDownloadBytes(std::uint64_t bytes) {
+  m_window.AddTotalDownloadBytes(bytes);
+  std::lock_guard<std::mutex> lock(m_bytesMutex);
+  return m_totalBytes += bytes;
+}
+
+// Runs on the patch worker: the dialog has its own message loop there and
+// is owned by the main window, which keeps serving its own thread.
+int WindowLauncherView::ChooseRegion(const std::vector<flow::RegionChoice>& regions, std::int32_t current_type) {
+  CDlgChinaMVSL dialog(regions, current_type, m_nation);
+  INT_PTR answer = dialog.DoModal(m_window.GetSafeHwnd());
+  return answer == IDOK ? dialog.ChosenIndex() : -1;
+}
+
+// The view covers (4, 6) to (559, 296); the part beyond the window's right
+// edge is clipped.
+void WindowLauncherView::ShowNoticePage(const std::string& address) {
+  if (!m_noticeView.Create(m_window.GetSafeHwnd(), RECT{4, 6, 559, 296})) return;
+  m_noticeView.Show(true);
+  m_noticeView.Navigate(address);
+}

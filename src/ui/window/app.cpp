@@ -1,0 +1,57 @@
+#include "ui/window/app.h"
+
+CZeruVoroz_TolmarkApp::~CZeruVoroz_TolmarkApp() { DestroyMainDialog(); }
+
+BOOL CZeruVoroz_TolmarkApp::InitInstance() {
+  EnableControlContainer();
+  // A second copy ends silently while the first one's window exists.
+  if (::FindWindowA(nullptr, kWindowTitle)) return FALSE;
+  DestroyMainDialog();
+  m_mainDialog = std::make_unique<CZeruVoroz_TolmarkDlg>();
+  m_pMainWnd = m_mainDialog.get();
+  m_mainDialog->SetClosedHandler([this] { ExitInstance(); });
+  m_messageBoxes = std::make_unique<MainWindowMessageBoxes>(*m_mainDialog);
+  platform::SetMessageBoxSink(m_messageBoxes.get());
+  if (!m_mainDialog->Create(nullptr)) {
+    DestroyMainDialog();
+    return FALSE;
+  }
+  m_mainDialog->ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+void CZeruVoroz_TolmarkApp::DestroyMainDialog() {
+  if (m_messageBoxes) platform::SetMessageBoxSink(nullptr);
+  m_messageBoxes.reset();
+  if (m_pMainWnd == m_mainDialog.get()) m_pMainWnd = nullptr;
+  m_mainDialog.reset();
+}
+
+int CZeruVoroz_TolmarkApp::ExitInstance() {
+  DestroyMainDialog();
+  return CWinApp::ExitInstance();
+}
+
+int CZeruVoroz_TolmarkApp::CheckCommandLineKey() {
+  switch (ui::ExamineCommandLineKey(m_lpCmdLine, m_commandLine)) {
+    case ui::CommandLineKey::kPresent:
+      return 1;
+    case ui::CommandLineKey::kMissing:
+      platform::ShowMessageBox("Key is empty.", ApplicationName().c_str(), platform::kMbOk);
+      return 0;
+    case ui::CommandLineKey::kEmpty:
+      break;
+  }
+  return 0;
+}
+
+std::string ApplicationName() {
+  char path[MAX_PATH] = {};
+  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string name(path, length < MAX_PATH ? length : 0);
+  size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}

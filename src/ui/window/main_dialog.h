@@ -1,0 +1,123 @@
+// The launcher's main window: a frameless dialog skinned with bitmap 154,
+// its controls placed in pixels over the picture. The public operations
+// below are what the launcher's flow needs; they may be called from the
+// patch worker thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <atomic>
+
+#include "ui/controls/color_list_box.h"
+#include "ui/controls/memory_dc.h"
+#include "ui/controls/my_button.h"
+#include "ui/controls/my_progress_ctrl.h"
+#include "ui/framework/dialog.h"
+#include "ui/framework/win_app.h"
+#include "ui/model/status_panel_model.h"
+#include "ui/window/resource_ids.h"
+
+// What the loaded settings decide about the look of the window.
+struct ServiceLook {
+  int nation = 0;       // telephone country code: picks the font's character set
+  int serverGroup = 0;  // nonzero: the exit button takes the wide place
+  // Button words of 1027, 1026, 1025, 1028: bit 0 shows, bit 1 enables.
+  unsigned buttonWords[4] = {0, 0, 0, 0};
+};
+
+class CZeruVoroz_TolmarkDlg : public CDialog {
+ public:
+  static constexpr UINT kCloseMessage = WM_USER + 5;
+  static constexpr WPARAM kCloseRequest = 10;
+  using StartupHook = std::function<void(CZeruVoroz_TolmarkDlg&)>;
+
+  CZeruVoroz_TolmarkDlg();
+  ~CZeruVoroz_TolmarkDlg() override;
+
+  // Runs where the startup sequence belongs, after the window's own set-up
+  // and layout steps; without one, the settings-free defaults are applied.
+  void SetStartupHook(StartupHook hook) { m_startupHook = std::move(hook); }
+  // Called by the close handler after the window is gone (the application
+  // deletes the window object there).
+  void SetClosedHandler(std::function<void()> handler) { m_closedHandler = std::move(handler); }
+  // Receives the clicks of the start, partner, web and exit buttons.
+  void SetCommandHandler(std::function<void(int id)> handler) { m_commandHandler = std::move(handler); }
+
+  // --- operations for the launcher's flow (any thread) ---
+  int ShowOwnedMessageBox(const char* text, const char* caption, unsigned flags);
+  void ShowStatusText(int index, const char* text);
+  void ShowFileProgress(const char* name, std::int32_t done, std::int32_t total);
+  void SetTotalFileCount(std::int32_t count);
+  void SetDownloadStartTick(std::uint32_t tick);
+  void AddTotalDownloadBytes(std::uint64_t bytes);
+  int AddNoticeLine(const char* text, DWORD_PTR color);
+  void ShowControl(int id, bool show);
+  void EnableControl(int id, bool enable);
+  void SetControlText(int id, const char* text);
+  void SetProgressPercent(int percent);
+  void InvalidateAll();
+  // Sets the exit-permitted flag and posts WM_CLOSE.
+  void RequestClose();
+  bool IsExitPermitted() const { return m_exitPermitted.load(); }
+
+  // --- skin steps that follow the settings (window thread) ---
+  void ApplyServiceLook(const ServiceLook& look);
+  void SetupStartButton();
+  void FillStatusPatches();
+  const CMemoryDC* Background() const { return m_background.get(); }
+
+  // Controls, for the flow's set-up and for tests.
+  CMyProgressCtrl& Progress() { return m_progress; }
+  CColorListBox& NoticeList() { return m_noticeList; }
+  CMyButton& Button(int id);
+  HFONT ButtonFont() const { return m_buttonFont.GetSafeHandle(); }
+
+  bool PreTranslateMessage(MSG* msg) override;
+
+ protected:
+  void DoDataExchange() override;
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+ private:
+  // Runs `work` on the window's thread (directly when already there).
+  void OnWindowThread(const std::function<void()>& work);
+  void SetupWindow();
+  bool CreateBackground();
+  void LayoutBeforeSettings();
+  void ApplyDefaultLook();
+  void SetupWebButton(CMyButton& button, unsigned word, const RECT& place, int captionText, int tipText);
+  void PlaceExitButton(int serverGroup);
+  void CreateButtonFont(int nation);
+  bool OnCtlColor(HDC hdc, HWND control, LRESULT& result);
+  void PaintMinimised();
+  void OnClose();
+
+  std::unique_ptr<CMemoryDC> m_background;
+  int m_backgroundWidth = 0;
+  int m_backgroundHeight = 0;
+  CFont m_buttonFont;
+  HICON m_icon = nullptr;
+  CMyProgressCtrl m_progress;
+  CMyButton m_startButton;
+  CMyButton m_partnerButton;
+  CMyButton m_webButtons[4];  // 1025, 1026, 1027, 1028
+  CMyButton m_exitButton;
+  CColorListBox m_noticeList;
+  CButton m_serverButtons[3];
+  CScrollBar m_scrollBar;
+  CStatic m_versionLabel;
+  CStatic m_labels[6];  // 1030 to 1035
+
+  std::mutex m_countersMutex;
+  ui::TransferCounters m_counters;
+  std::atomic<bool> m_exitPermitted{false};
+  DWORD m_threadId = 0;
+  StartupHook m_startupHook;
+  std::function<void()> m_closedHandler;
+  std::function<void(int id)> m_commandHandler;
+};

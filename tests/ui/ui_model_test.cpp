@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/model/command_line_key.h"
+#include "ui/model/notice_wrap.h"
+#include "ui/model/status_panel_model.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(NoticeLineLimit, FollowsWidthAndSpace) {
+  EXPECT_EQ(ui::NoticeLineLimit(516, 4), 88);
+  EXPECT_EQ(ui::NoticeLineLimit(516, 3), 105);
+  EXPECT_EQ(ui::NoticeLineLimit(283, 4), 49);
+  EXPECT_EQ(ui::NoticeLineLimit(516, -2), 260);  // no division by zero for a broken font
+}
+
+TEST(WrapNoticeText, SingleByteTextsBreakAfterOneMoreThanTheLimit) {
+  struct Case {
+    size_t length;
+    Lines::size_type lines;
+    size_t firstLength;
+  } cases[] = {{0, 1, 0}, {88, 1, 88}, {89, 1, 89}, {90, 2, 89}, {178, 2, 89}, {179, 3, 89}};
+  for (const Case& c : cases) {
+    std::string text(c.length, 'a');
+    Lines lines = ui::WrapNoticeText(text.c_str(), 88);
+    ASSERT_EQ(lines.size(), c.lines) << c.length;
+    EXPECT_EQ(lines[0].size(), c.firstLength) << c.length;
+    std::string joined;
+    for (const auto& line : lines) joined += line;
+    EXPECT_EQ(joined, text) << "nothing is lost for length " << c.length;
+  }
+}
+
+TEST(WrapNoticeText, TwoByteCharactersAreNeverSplit) {
+  const std::string han = "\xB0\xA1";  // one two-byte character
+  // The lead byte would be byte 89 of the line (limit 88): it starts the next line.
+  std::string text = std::string(88, 'a') + han + "b";
+  Lines lines = ui::WrapNoticeText(text.c_str(), 88);
+  EXPECT_EQ(lines, (Lines{std::string(88, 'a'), han + "b"}));
+
+  // Byte 88 is a lead byte: the character fits with its trail byte as byte 89.
+  text = std::string(87, 'a') + han + "cd";
+  lines = ui::WrapNoticeText(text.c_str(), 88);
+  EXPECT_EQ(lines, (Lines{std::string(87, 'a') + han, "cd"}));
+
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += han;
+  for (const std::string& line : ui::WrapNoticeText(wide.c_str(), 88)) {
+    EXPECT_EQ(line.size() % 2, 0u);
+    EXPECT_LE(line.size(), 89u);
+  }
+}
+
+TEST(WrapNoticeText, LeadByteAtTheEndDoesNotReadPastTheText) {
+  std::string text = std::string(95, 'a') + "\xB0";
+  Lines lines = ui::WrapNoticeText(text.c_str(), 88);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], std::string(6, 'a') + "\xB0");
+}
+
+TEST(WrapNoticeText, HugeLimitsKeepLinesInsideTheLineBuffer) {
+  std::string text(600, 'x');
+  for (const std::string& line : ui::WrapNoticeText(text.c_str(), 400)) EXPECT_LE(line.size(), 259u);
+  EXPECT_EQ(ui::WrapNoticeText(text.c_str(), 700).size(), 1u);
+}
+
+TEST(CommandLineKey, ClassifiesAndCopies) {
+  struct Case {
+    const char* line;
+    ui::CommandLineKey expected;
+  } cases[] = {
+      {"", ui::CommandLineKey::kEmpty},
+      {"word", ui::CommandLineKey::kMissing},
+      {"two words", ui::CommandLineKey::kMissing},
+      {"\t\tword\t", ui::CommandLineKey::kMissing},
+      {"user\tkey", ui::CommandLineKey::kPresent},
+      {"\n\nuser\n\t\nkey\n", ui::CommandLineKey::kPresent},
+  };
+  for (const Case& c : cases) {
+    char copy[ui::kCommandLineCopySize] = {};
+    EXPECT_EQ(ui::ExamineCommandLineKey(c.line, copy), c.expected) << c.line;
+    EXPECT_STREQ(copy, c.line) << "the whole command line is kept, tabs included";
+  }
+}
+
+TEST(CommandLineKey, LongCommandLinesAreCutToTheCopy) {
+  std::string line = "user\t" + std::string(2000, 'k');
+  char copy[ui::kCommandLineCopySize];
+  std::fill(std::begin(copy), std::end(copy), 'z');
+  EXPECT_EQ(ui::ExamineCommandLineKey(line.c_str(), copy), ui::CommandLineKey::kPresent);
+  EXPECT_EQ(std::string(copy), line.substr(0, 1023));
+}
+
+TEST(StatusPanelFields, PlacesAndColours) {
+  EXPECT_EQ(ui::kPanelFields[0].patch.left, 15);
+  EXPECT_EQ(ui::kPanelFields[0].anchorY, 295);
+  EXPECT_EQ(ui::kPanelFields[4].anchorY, 370);  // writes on the other row than its patch
+  EXPECT_EQ(ui::kPanelFields[5].anchorY, 350);
+  EXPECT_EQ(ui::kPanelFields[2].align, ui::PanelAlign::kRight);
+  EXPECT_EQ(ui::kPanelFields[1].textColor, 0x3AD0EBu);
+  EXPECT_EQ(ui::kPanelFields[3].patchColor, 0x353535u);
+}
+
+TEST(TransferCounters, ExtractionReportShowsNameBytesAndPercent) {
+  ui::TransferCounters counters;
+  counters.SetTotalFileCount(2);
+  ui::FileProgressView view = counters.Report("a.zip", 512, 2048, 0);
+  EXPECT_EQ(view.line, "a.zip [512/2048]");
+  EXPECT_EQ(view.percentText, "25");
+  EXPECT_FALSE(view.showStatusLine);
+  EXPECT_FALSE(view.repaint);
+}
+
+TEST(TransferCounters, DownloaderReportsCountFilesAndBytes) {
+  ui::TransferCounters counters;
+  counters.SetTotalFileCount(2);
+  counters.SetTotalDownloadBytes(15000);
+  counters.SetDownloadStartTick(1000);
+  ui::FileProgressView view = counters.Report("", 0, 10000, 1000);
+  EXPECT_TRUE(view.repaint) << "a file starting at 0 repaints bar and window";
+  view = counters.Report("", 4096, 10000, 3000);
+  EXPECT_EQ(view.line, " [4096/10000]");
+  EXPECT_EQ(view.percentText, "40");
+  EXPECT_TRUE(view.showStatusLine);
+  EXPECT_EQ(view.bytesText, "[4096 / 15000]");
+  EXPECT_EQ(view.filesText, "[0 / 2]");
+  view = counters.Report("", 10000, 10000, 66000);
+  EXPECT_EQ(view.filesText, "[1 / 2]");
+  EXPECT_EQ(view.bytesText, "[4096 / 15000]") << "the last block of a file adds no delta";
+  EXPECT_EQ(view.elapsedText, " 0: 1: 5");
+  view = counters.Report("", 2000, 5000, 70000);
+  EXPECT_EQ(view.bytesText, "[6096 / 15000]");
+  view = counters.Report("", 5000, 5000, 99000);
+  EXPECT_EQ(view.filesText, "[2 / 2]");
+  EXPECT_EQ(view.bytesText, "[15000 / 15000]") << "all files done shows the full total";
+  EXPECT_EQ(view.elapsedText, " 0: 1: 9") << "elapsed time stops with the last file";
+}
+
+TEST(TransferCounters, PercentEdgeCases) {
+  EXPECT_EQ(ui::FilePercent(0, 0), 0);
+  EXPECT_EQ(ui::FilePercent(10, 0), 0);
+  EXPECT_EQ(ui::FilePercent(1999, 2000), 99);
+  EXPECT_EQ(ui::FilePercent(3000, 2000), 150);
+  EXPECT_EQ(ui::FilePercent(2147483647, 1), 1000000000);
+  EXPECT_EQ(ui::FormatElapsed(3600 * 12 + 59), "12: 0:59");
+}
+
+}  // namespace
