@@ -1,0 +1,62 @@
+// Runs the engine's full patch once, without a window, for the benchmark:
+//   tolmark-patch-driver --install DIR --local N --versions 1,2,3
+//                        --notice URL --lists URL --files URL
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "patch_sequence.h"
+
+namespace {
+
+class ConsoleHost : public PatchHost {
+ public:
+  explicit ConsoleHost(std::string install) : install_(std::move(install)) {}
+  std::string InstallFolder() const override { return install_; }
+  std::string TemporaryFolder() const override { return install_ + "Temporary ZeruVoroz\\"; }
+  bool StopRequested() const override { return false; }
+  void ShowStatusText(int, const char*) override {}
+  void ShowFileProgress(const char*, std::int64_t, std::int64_t) override {}
+  std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override { return total_ += bytes; }
+
+ private:
+  std::string install_;
+  std::uint64_t total_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string install;
+  std::uint32_t local = 0;
+  std::vector<std::int32_t> versions;
+  PatchAddresses at;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i], v = argv[i + 1];
+    if (a == "--install") install = v;
+    else if (a == "--local") local = static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+    else if (a == "--notice") at.notice = v;
+    else if (a == "--lists") at.lists = v;
+    else if (a == "--files") at.files = v;
+    else if (a == "--versions") {
+      std::stringstream s(v);
+      for (std::string item; std::getline(s, item, ',');) versions.push_back(std::atoi(item.c_str()));
+    }
+  }
+  if (install.empty() || versions.empty()) {
+    std::fprintf(stderr, "usage: tolmark-patch-driver --install DIR --local N --versions a,b --notice URL "
+                         "--lists URL --files URL\n");
+    return 2;
+  }
+  if (install.back() != '\\' && install.back() != '/') install += '\\';
+  ConsoleHost host(install);
+  CHTTPDownloader engine;
+  VersionFileLists lists;
+  std::string failed = RunPatchSequence(engine, host, at, local, versions, &lists);
+  if (!failed.empty()) {
+    std::fprintf(stderr, "patch failed at %s\n", failed.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,117 @@
+// The engine object and its plain transfers: opening an address and
+// fetching a small file (version list, delete list, patch notes).
+#include <cstdio>
+
+#include "config/run_text.h"
+#include "patch/engine_support.h"
+#include "patch/file_system.h"
+#include "patch/http_downloader.h"
+
+CHTTPDownloader::CHTTPDownloader() = default;
+
+CHTTPDownloader::~CHTTPDownloader() { CloseInternetHandles(); }
+
+void CHTTPDownloader::SetHttpOptions(const platform::HttpOptions& options) {
+  http_options_ = options;
+  transport_.reset();
+}
+
+platform::HttpTransport& CHTTPDownloader::Transport() {
+  if (!transport_) transport_ = platform::CreateHttpTransport(http_options_);
+  return *transport_;
+}
+
+char* CHTTPDownloader::TransferBuffer() {
+  if (transfer_buffer_.empty()) transfer_buffer_.resize(kTransferBufferSize);
+  return transfer_buffer_.data();
+}
+
+void CHTTPDownloader::Status(int field, const char* text) {
+  if (owner_) owner_->ShowStatusText(field, text);
+}
+
+std::string CHTTPDownloader::InstallFolder() const { return owner_ ? owner_->InstallFolder() : std::string(".\\"); }
+
+std::string CHTTPDownloader::TemporaryFolder() const {
+  return owner_ ? owner_->TemporaryFolder() : std::string(".\\Temporary ZeruVoroz\\");
+}
+
+int CHTTPDownloader::SetContext(PatchHost* owner) {
+  owner_ = owner;
+  patchfs::RemoveFile(InstallFolder() + "delete.txt");
+  return 1;
+}
+
+int CHTTPDownloader::OpenUrl(const char* address) { return OpenAddress(address, false); }
+
+int CHTTPDownloader::OpenAddress(const char* address, bool head_only) {
+  CloseInternetHandles();
+  std::string url = address ? address : "";
+  if (!platform::IsValidHttpAddress(url)) {
+    url = "http://" + url;
+    if (!platform::IsValidHttpAddress(url)) return 0;
+  }
+  platform::HttpTransport& t = Transport();
+  switch (head_only ? t.OpenHead(url) : t.Open(url)) {
+    case platform::HttpTransport::OpenResult::kOk:
+      return 1;
+    case platform::HttpTransport::OpenResult::kSessionFailed:
+      engine::ShowNotice(GetRunText(12));
+      return 0;
+    default:
+      engine::ShowNotice(GetRunText(55));
+      return 0;
+  }
+}
+
+void CHTTPDownloader::CloseInternetHandles() {
+  if (transport_) transport_->Close();
+}
+
+int CHTTPDownloader::DownloadSmallFile(const char* address, const char* name) {
+  OpenUrl(address);
+  platform::HttpTransport& t = Transport();
+  std::string folder = TemporaryFolder();
+  patchfs::CreateFolder(folder);
+  // An error page is never stored as the file: it fails as a read does.
+  if (t.Status() >= 400) {
+    engine::ShowNotice(GetRunText(54));
+    CloseInternetHandles();
+    return 0;
+  }
+  std::int64_t length = t.ContentLength();
+  if (engine::IsTooLarge(length)) {
+    engine::ShowTooLarge(name);
+    CloseInternetHandles();
+    return 0;
+  }
+  patchfs::File out = patchfs::Open(folder + name, "wb");
+  char* buffer = TransferBuffer();
+  std::int64_t received = 0;
+  for (;;) {
+    std::uint32_t available = 0, got = 0;
+    if (!t.QueryAvailable(&available)) {
+      engine::ShowNotice(GetRunText(56));
+      return 0;
+    }
+    if (!t.Read(buffer, kTransferBufferSize, &got)) {
+      engine::ShowNotice(GetRunText(54));
+      return 0;
+    }
+    if (got == 0) break;
+    if (out) std::fwrite(buffer, 1, got, out.get());
+    received += got;
+    engine::Yield();
+    if (Stopped()) {
+      CloseInternetHandles();
+      return 0;
+    }
+  }
+  CloseInternetHandles();
+  // A connection that ended early delivered a cut file.
+  if (length >= 0 && received < length) {
+    engine::ShowNotice(GetRunText(54));
+    return 0;
+  }
+  return 1;
+}

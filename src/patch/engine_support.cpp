@@ -1,0 +1,49 @@
+#include "patch/engine_support.h"
+
+#include <thread>
+
+#include "patch/http_downloader.h"
+#include "platform/message_box.h"
+
+namespace engine {
+
+void Yield() { std::this_thread::yield(); }
+
+void ShowError(const std::string& text) {
+  platform::ShowMessageBox(text.c_str(), kPatchCaption, platform::kMbOk | platform::kMbIconError);
+}
+
+void ShowNotice(const std::string& text) {
+  platform::ShowMessageBox(text.c_str(), kPatchCaption, platform::kMbOk | platform::kMbIconWarning);
+}
+
+bool IsTooLarge(long long length) { return length > 2147483647LL; }
+
+void ShowTooLarge(const char* name) {
+  ShowError(std::string("The file ") + name + " is 2 GiB or larger and cannot be downloaded.");
+}
+
+std::string FillTwoStrings(const std::string& pattern, const std::string& a, const std::string& b) {
+  const std::string* values[2] = {&a, &b};
+  int used = 0;
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size()) {
+      if (pattern[i + 1] == 's' && used < 2) {
+        out += *values[used++];
+        ++i;
+        continue;
+      }
+      if (pattern[i + 1] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+    }
+    out += pattern[i];
+  }
+  for (; used < 2; ++used) out += " " + *values[used];
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+// Small helpers shared by the engine's steps.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// Gives the processor to the other thread between steps and blocks.
+void Yield();
+
+// An error box of the engine (caption "Tolmark(Brelinvar) Patch").
+void ShowError(const std::string& text);
+// A framework-style box: OK button, warning icon, the engine's caption.
+void ShowNotice(const std::string& text);
+
+// Sizes are 32-bit signed in the transfer file and the progress figures;
+// a file of 2 GiB or more is refused rather than wrapped.
+bool IsTooLarge(long long length);
+void ShowTooLarge(const char* name);
+
+// Fills the first two "%s" of a text from the run text table with `a` and
+// `b`; other "%" are taken literally, so the table can never act as a
+// format string. Values without a place in the text are appended.
+std::string FillTwoStrings(const std::string& pattern, const std::string& a, const std::string& b);
+
+}  // namespace engine

@@ -1,0 +1,166 @@
+// Extraction of the patch archives: ZIP files holding exactly one member,
+// unpacked in place inside the temporary folder. Diagnostics go to the
+// standard output, which the windowed program does not show.
+#include <unzip.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "config/run_text.h"
+#include "patch/engine_support.h"
+#include "patch/file_system.h"
+#include "patch/http_downloader.h"
+#include "patch/patch_paths.h"
+#include "patch/zip_errors.h"
+#include "platform/folders.h"
+
+namespace {
+
+constexpr int kMemberBufferSize = 8192;
+constexpr int kStoppedResult = -1;
+
+struct ZipCloser {
+  void operator()(void* zip) const { if (zip) unzClose(zip); }
+};
+using ZipFile = std::unique_ptr<void, ZipCloser>;
+
+ZipFile OpenZip(const std::string& path) {
+  return ZipFile(unzOpen(platform::NativePath(path).c_str()));
+}
+
+// Creates every folder of the path part of `relative` below `base`.
+void CreateMemberFolders(const std::string& base, const std::string& relative) {
+  for (size_t i = 0; i < relative.size(); ++i) {
+    if (relative[i] != '/' && relative[i] != '\\') continue;
+    std::string level = base + relative.substr(0, i);
+    if (!patchfs::CreateFolder(level)) std::printf("couldn't create directory %s\n", level.c_str());
+  }
+}
+
+}  // namespace
+
+int CHTTPDownloader::UncompressDownloadFile() {
+  std::string temp = TemporaryFolder();
+  for (PatchFileEntry* e : result_list_) {
+    engine::Yield();
+    engine::Yield();
+    Status(0, GetRunText(18));
+    if (e->IsListedOnly() || (e->state & (kEntrySuperseded | kEntryExtractedBit))) continue;
+    std::string folder = temp + patchpath::FolderPart(e->folder);
+    // The archive was stored under its lower-case name by the download step.
+    int result = ExtractArchive(folder + patchpath::ToLowerAnsi(e->archiveName), folder);
+    engine::Yield();
+    if (result != 0) {
+      engine::ShowError(engine::FillTwoStrings(GetRunText(28), e->archiveName, DescribeZipError(result)));
+      return 0;
+    }
+    e->state = kEntryExtracted;
+  }
+  return 1;
+}
+
+int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& folder) {
+  ZipFile zip = OpenZip(path);
+  if (!zip) zip = OpenZip(path);
+  if (!zip) {
+    std::printf("Cannot open zip file. %s", path.c_str());
+    return UNZ_PARAMERROR;
+  }
+  unz_global_info info;
+  int err = unzGetGlobalInfo(zip.get(), &info);
+  if (err != UNZ_OK) {
+    std::printf("error %d with zipfile in unzGetGlobalInfo \n", err);
+    return err;
+  }
+  if (info.number_entry != 1) {
+    std::printf("too many files in zip file.\n");
+    return UNZ_PARAMERROR;
+  }
+  return ExtractCurrentMember(zip.get(), folder);
+}
+
+int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& folder) {
+  unz_file_info info;
+  char name[256] = {};
+  int err = unzGetCurrentFileInfo(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+  if (err != UNZ_OK) {
+    std::printf("error %d with zipfile in unzGetCurrentFileInfo\n", err);
+    return err;
+  }
+  std::string member = name;
+  // A member must land inside the archive's folder.
+  if (!patchpath::IsSafeRelative(member)) return UNZ_BADZIPFILE;
+  std::string installed = InstallFolder() + member;
+  if (patchfs::IsReadOnlyOrHidden(installed)) patchfs::ClearAttributes(installed);
+  size_t slash = member.find_last_of("/\\");
+  std::string own = slash == std::string::npos ? member : member.substr(slash + 1);
+  if (own.empty()) {
+    std::printf("creating directory: %s\n", member.c_str());
+    CreateMemberFolders(folder, member);
+    return 0;
+  }
+  err = unzOpenCurrentFile(archive);
+  if (err != UNZ_OK) {
+    std::printf("error %d with zipfile in unzOpenCurrentFile\n", err);
+    return err;
+  }
+  std::string output = folder + member;
+  patchfs::File out = patchfs::Open(output, "wb");  // an existing file is replaced
+  if (!out && slash != std::string::npos) {
+    CreateMemberFolders(folder, member);
+    out = patchfs::Open(output, "wb");
+  }
+  if (!out) {  // skipped; the installation then misses the file
+    std::printf("error opening %s\n", output.c_str());
+    unzCloseCurrentFile(archive);
+    return 0;
+  }
+  int result = CopyMemberData(archive, out.release(), output, info.uncompressed_size);
+  if (result != 0) {
+    unzCloseCurrentFile(archive);
+    return result;
+  }
+  patchfs::SetFileDosTime(output, static_cast<std::uint32_t>(info.dosDate));
+  engine::Yield();
+  err = unzCloseCurrentFile(archive);
+  if (err != UNZ_OK) {  // a CRC mismatch shows only here
+    std::printf("error %d with zipfile in unzCloseCurrentFile\n", err);
+    ForceDeleteFile(output);
+    return err;
+  }
+  return 0;
+}
+
+// Copies the open member into `file` (taken over and closed): 0 done,
+// otherwise the error; the partial output is then deleted.
+int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::string& output, std::uint64_t size) {
+  patchfs::File out(file);
+  std::vector<char> buffer(kMemberBufferSize);
+  std::printf(" extracting: %s\n", output.c_str());
+  std::int64_t done = 0;
+  int result = 0;
+  for (;;) {
+    engine::Yield();
+    if (Stopped()) { result = kStoppedResult; break; }
+    int n = unzReadCurrentFile(archive, buffer.data(), kMemberBufferSize);
+    if (n < 0) {
+      std::printf("error %d with zipfile in unzReadCurrentFile\n", n);
+      result = n;
+      break;
+    }
+    if (n == 0) break;
+    if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), out.get()) != static_cast<size_t>(n)) {
+      std::printf("error in writing extracted file\n");
+      result = -1;
+      break;
+    }
+    done += n;
+    if (owner_) owner_->ShowFileProgress(output.c_str(), done, static_cast<std::int64_t>(size));
+    engine::Yield();
+    if (Stopped()) { result = kStoppedResult; break; }
+  }
+  out.reset();
+  if (result != 0) ForceDeleteFile(output);
+  return result;
+}

@@ -1,0 +1,96 @@
+// The patch engine: one object carries every patch step, from the version
+// lists to the emptying of the temporary folder. It reaches its owner only
+// through PatchHost and the network only through platform::HttpTransport.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "patch/patch_entry.h"
+#include "patch/patch_host.h"
+#include "platform/http_transport.h"
+
+
+class CHTTPDownloader {
+ public:
+  // Results of DownloadPatchFile.
+  enum DownloadResult { kDownloadFailed = 0, kDownloadDone = 1, kDownloadReadFailed = 2, kDownloadQueryFailed = 3 };
+  static constexpr std::uint32_t kTransferBufferSize = 100000;
+
+  CHTTPDownloader();
+  virtual ~CHTTPDownloader();
+  CHTTPDownloader(const CHTTPDownloader&) = delete;
+  CHTTPDownloader& operator=(const CHTTPDownloader&) = delete;
+
+  // Transfer options (agent name, receive time-out); before the first transfer.
+  void SetHttpOptions(const platform::HttpOptions& options);
+
+  // Version lists.
+  int DownLoadPatchFileListInfo(const char* base, const std::vector<std::int32_t>& versions);
+  int ParseVersionInfoText(std::vector<std::unique_ptr<PatchFileEntry>>* entries, const char* path);
+
+  // Choice of the needed files.
+  int CompareNecessaryFileList(VersionFileLists* lists, const char* base);
+  int MakeResultList_NecessaryFile(VersionFileLists* lists);
+  int FindNecessaryDownloadFile();
+
+  // Transfers.
+  int SetContext(PatchHost* owner);
+  int OpenUrl(const char* address);
+  void CloseInternetHandles();
+  int DownloadSmallFile(const char* address, const char* name);
+  int DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry);
+  static std::int32_t ComputeFileDigest(const std::string& path);
+  static void StripTransferHeader(const std::string& from, const std::string& to);
+  static void ForceDeleteFile(const std::string& path);
+
+  // Extraction and installation.
+  int UncompressDownloadFile();
+  int ExtractArchive(const std::string& path, const std::string& folder);
+  int ExtractCurrentMember(void* archive, const std::string& folder);
+  int InstallExtractedFiles();
+  int CopyVersion();
+
+  // Deletion.
+  int ApplyDeleteList();
+  int DeleteFolderFiles(const std::string& folder);
+  void DeleteUnnecessaryDirectory(const std::string& folder);
+
+  const std::vector<PatchFileEntry*>& result_list() const { return result_list_; }
+  const std::vector<PatchFileEntry*>& download_list() const { return download_list_; }
+  const PatchFileEntry* version_file_entry() const { return version_file_entry_; }
+
+ private:
+  bool Stopped() const { return owner_ && owner_->StopRequested(); }
+  void Status(int field, const char* text);
+  std::string InstallFolder() const;
+  std::string TemporaryFolder() const;
+  platform::HttpTransport& Transport();
+  int OpenAddress(const char* address, bool head_only);
+  char* TransferBuffer();
+
+  // Helpers of the steps, one job each.
+  void MeasureArchive(const PatchFileEntry& entry, const char* base);
+  bool IsSupersededLater(const VersionFileLists& lists, size_t list_index, const PatchFileEntry& entry);
+  int ReadVersionRows(class TableReader& reader, std::vector<std::unique_ptr<PatchFileEntry>>* entries);
+  std::string MakeWorkFolders(const char* folder);
+  int ReceiveBody(std::FILE* out, std::int64_t done, std::int64_t total, std::int64_t* received);
+  int ResumeOrRestart(const std::string& transfer, PatchFileEntry* entry, std::int64_t* length, bool* resume);
+  int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry);
+  bool InstallEntry(const PatchFileEntry& entry);
+  int CopyMemberData(void* archive, std::FILE* file, const std::string& output, std::uint64_t size);
+
+  PatchHost* owner_ = nullptr;
+  platform::HttpOptions http_options_;
+  std::unique_ptr<platform::HttpTransport> transport_;
+  std::vector<char> transfer_buffer_;
+  std::vector<PatchFileEntry*> result_list_;
+  std::vector<PatchFileEntry*> download_list_;
+  PatchFileEntry* version_file_entry_ = nullptr;
+};
+
+// Caption of the engine's message boxes.
+inline constexpr char kPatchCaption[] = "Tolmark(Brelinvar) Patch";

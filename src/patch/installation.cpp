@@ -1,0 +1,60 @@
+// Installation of the extracted files into the client folder; the client's
+// version file goes in last, so an interrupted patch is done again next run.
+#include "config/run_text.h"
+#include "patch/engine_support.h"
+#include "patch/file_system.h"
+#include "patch/http_downloader.h"
+#include "patch/patch_paths.h"
+
+namespace {
+
+bool IsVersionFile(const PatchFileEntry& e) { return patchpath::ToLowerAnsi(e.fileName) == "vsn.dat"; }
+
+}  // namespace
+
+int CHTTPDownloader::InstallExtractedFiles() {
+  const int count = static_cast<int>(result_list_.size());
+  int index = 0;
+  for (PatchFileEntry* e : result_list_) {
+    ++index;
+    engine::Yield();  // lets the window redraw between files
+    Status(0, GetRunText(53));
+    if (owner_) owner_->ShowFileProgress(e->fileName, index, count);
+    if (e->IsListedOnly() || (e->state & kEntrySuperseded)) continue;
+    if (IsVersionFile(*e)) {
+      version_file_entry_ = e;
+      continue;
+    }
+    if ((e->state & kEntryExtractedBit) && !InstallEntry(*e)) return 0;
+  }
+  Status(0, GetRunText(20));
+  return 1;
+}
+
+// Copies one extracted file over the installed one, creating its folders.
+// False only when the first copy fails for another reason than access denied.
+bool CHTTPDownloader::InstallEntry(const PatchFileEntry& e) {
+  engine::Yield();
+  if (!patchpath::IsSafeFolder(e.folder) || !patchpath::IsSafeRelative(e.fileName)) return false;
+  std::string install = patchpath::WithBackslash(InstallFolder());
+  std::string temp = patchpath::WithBackslash(TemporaryFolder());
+  std::string part = patchpath::FolderPart(e.folder);
+  for (size_t i = 0; i < part.size(); ++i) {
+    if (part[i] == '\\') patchfs::CreateFolder(install + part.substr(0, i));
+  }
+  std::string from = temp + part + e.fileName;
+  std::string to = install + part + e.fileName;
+  patchfs::Result r = patchfs::CopyFileReplace(from, to);
+  if (r == patchfs::Result::kAccessDenied) {
+    patchfs::ClearAttributes(to);
+    patchfs::CopyFileReplace(from, to);
+    return true;
+  }
+  return r == patchfs::Result::kOk;
+}
+
+int CHTTPDownloader::CopyVersion() {
+  if (!version_file_entry_ || !IsVersionFile(*version_file_entry_)) return 0;
+  InstallEntry(*version_file_entry_);
+  return 1;
+}

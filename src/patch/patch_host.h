@@ -1,0 +1,27 @@
+// What the patch engine needs from its owner (the main window, a console
+// front end, a test): folders, the stop flag and the status panel. The
+// engine never includes window code, so it runs without a window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class PatchHost {
+ public:
+  virtual ~PatchHost() = default;
+
+  // Both end with a backslash (the temporary folder is
+  // "<install>\Temporary ZeruVoroz\" in the launcher).
+  virtual std::string InstallFolder() const = 0;
+  virtual std::string TemporaryFolder() const = 0;
+
+  // Polled after every block and step; set by the user-interface thread.
+  virtual bool StopRequested() const = 0;
+
+  // Status panel: field 0 is the status line.
+  virtual void ShowStatusText(int field, const char* text) = 0;
+  virtual void ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) = 0;
+
+  // Adds to the expected download total and returns the new total.
+  virtual std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) = 0;
+};

@@ -1,0 +1,63 @@
+#include "patch/patch_paths.h"
+
+#include "patch/file_system.h"
+
+namespace patchpath {
+
+namespace {
+
+bool HasDotDotComponent(const std::string& path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsSafeRelative(const std::string& path) {
+  if (path.find(':') != std::string::npos) return false;
+  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return false;
+  return !HasDotDotComponent(path);
+}
+
+bool IsSafeFolder(const std::string& folder) {
+  if (folder.empty() || folder[0] != '\\') return false;
+  return IsSafeRelative(folder.substr(1));
+}
+
+std::string FolderPart(const std::string& folder) {
+  return (!folder.empty() && folder[0] == '\\') ? folder.substr(1) : folder;
+}
+
+std::string ToLowerAnsi(const std::string& text) {
+  std::string out = text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (patchfs::IsLeadByte(c) && i + 1 < out.size()) {
+      ++i;  // the trail byte may look like a letter; it is not one
+    } else if (c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+std::string ToSlashes(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+std::string WithBackslash(const std::string& folder) {
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder;
+  return folder + '\\';
+}
+
+}  // namespace patchpath

@@ -1,0 +1,73 @@
+// Version lists: one tab-separated file per client version naming the
+// archives of that version (8 columns: a number, archive name, file name,
+// folder, archive digest, two kept numbers, kind).
+#include <cstdio>
+#include <cstring>
+
+#include "config/run_text.h"
+#include "config/table_reader.h"
+#include "patch/engine_support.h"
+#include "patch/file_system.h"
+#include "patch/http_downloader.h"
+
+int CHTTPDownloader::DownLoadPatchFileListInfo(const char* base, const std::vector<std::int32_t>& versions) {
+  SetContext(owner_);
+  Status(0, GetRunText(16));
+  for (std::int32_t v : versions) {
+    engine::Yield();
+    char name[16];
+    std::snprintf(name, sizeof name, "%d", v);
+    std::string address = std::string(base ? base : "") + "/" + name;
+    if (!DownloadSmallFile(address.c_str(), name)) return 0;
+  }
+  engine::Yield();
+  return Stopped() ? 0 : 1;
+}
+
+int CHTTPDownloader::ParseVersionInfoText(std::vector<std::unique_ptr<PatchFileEntry>>* entries, const char* path) {
+  if (!entries || !path) {
+    engine::ShowError("ParseVersionInfoText() Error");
+    return 0;
+  }
+  patchfs::File file = patchfs::Open(path, "rt");
+  if (!file) {
+    engine::ShowError("ParseVersionInfoText() File Open Error");
+    return 0;
+  }
+  TableReader reader;
+  int error_line = 0, error_kind = 0;
+  if (reader.Open(file.get(), &error_line, &error_kind) <= 0) {
+    engine::ShowError("ParseVersionInfoText() Initialize Error");
+    return 0;
+  }
+  int result = ReadVersionRows(reader, entries);
+  reader.Reset();
+  return result;
+}
+
+int CHTTPDownloader::ReadVersionRows(TableReader& reader, std::vector<std::unique_ptr<PatchFileEntry>>* entries) {
+  if (reader.NextLine() == 0) return 1;
+  do {
+    auto entry = std::make_unique<PatchFileEntry>();
+    std::memset(entry.get(), 0, sizeof(PatchFileEntry));
+    std::int32_t first = 0;
+    int line = 0, column = 0;
+    reader.ReadInt32(&first, &line, &column);
+    reader.ReadString(entry->archiveName, sizeof entry->archiveName - 1, &line, &column);
+    reader.ReadString(entry->fileName, sizeof entry->fileName - 1, &line, &column);
+    reader.ReadString(entry->folder, sizeof entry->folder - 1, &line, &column);
+    reader.ReadInt32(&entry->archiveDigest, &line, &column);
+    reader.ReadInt32(&entry->column6, &line, &column);
+    reader.ReadInt32(&entry->column7, &line, &column);
+    reader.ReadInt32(&entry->kind, &line, &column);
+    if (reader.current_column() != reader.column_count()) {
+      ReportTableError("VersonInfo Error : Column is mismatched! [ %s | Last Line-%d | Last Column-%d ]\n",
+                       "ServiceListInfo.dat", reader.current_line(), reader.current_column());
+      return 0;
+    }
+    entry->state = kEntryWanted;
+    entry->version = 0;
+    entries->push_back(std::move(entry));
+  } while (reader.current_line() != reader.total_lines() && reader.NextLine() != 0);
+  return 1;
+}

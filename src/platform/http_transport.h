@@ -1,0 +1,51 @@
+// One HTTP GET at a time, read in the pull style of WinINet: open an address
+// (status and length known afterwards), ask how many bytes are available,
+// read, and, on the same request, send again with a Range header. WinINet on
+// Windows, libcurl elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class HttpTransport {
+ public:
+  enum class OpenResult { kOk, kSessionFailed, kRequestFailed };
+
+  virtual ~HttpTransport() = default;
+
+  // Opens a session and a GET request for `url` and waits for the response head.
+  virtual OpenResult Open(const std::string& url) = 0;
+  // The same with a HEAD request: status and length without any body.
+  virtual OpenResult OpenHead(const std::string& url) = 0;
+  // Sends the open request again with one extra header line ("Range: ...").
+  virtual bool Resend(const std::string& header) = 0;
+  // HTTP status of the current response (0 when none).
+  virtual int Status() = 0;
+  // Content-Length of the current response; -1 when none was reported.
+  virtual std::int64_t ContentLength() = 0;
+  // Content-Range of the current response ("" when none).
+  virtual std::string ContentRange() = 0;
+  // Bytes that can be read without waiting for the network; 0 at the end.
+  virtual bool QueryAvailable(std::uint32_t* bytes) = 0;
+  // Reads up to `size` bytes; *got == 0 at the end of the body.
+  virtual bool Read(void* buffer, std::uint32_t size, std::uint32_t* got) = 0;
+  // Closes the request and the session.
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+};
+
+struct HttpOptions {
+  std::string agent = "run";
+  // A connection that delivers nothing for this long fails.
+  unsigned receive_timeout_ms = 60000;
+};
+
+std::unique_ptr<HttpTransport> CreateHttpTransport(const HttpOptions& options);
+
+// The platform's URL parser: true for an absolute http or https address.
+bool IsValidHttpAddress(const std::string& url);
+
+}  // namespace platform

@@ -1,0 +1,260 @@
+// Transfers against real servers on loopback: nginx serves the patch tree,
+// the fault server misbehaves on purpose. Both serve the same folder.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "patch/file_system.h"
+#include "platform/message_box_recorder.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace testing_patch;
+
+class DownloadTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    nginx_ = Nginx();
+    fault_ = FaultServer();
+    if (!nginx_.available || !fault_.available) GTEST_SKIP() << "test servers not running (CTest fixtures)";
+    std::random_device rd;
+    site_ = "site" + std::to_string(rd());
+    fs::create_directories(ServedRoot() / site_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!site_.empty()) fs::remove_all(ServedRoot() / site_, ec);
+  }
+  // Puts a file on the servers under the site's folder.
+  void Serve(const std::string& rel, const std::string& data) { WriteFile(ServedRoot() / site_ / rel, data); }
+  std::string NginxUrl(const std::string& rel) { return nginx_.Url("/" + site_ + "/" + rel); }
+  std::string FaultUrl(const std::string& mode, const std::string& rel) {
+    return fault_.Url("/" + mode + "/" + site_ + "/" + rel);
+  }
+  // An entry whose archive (`size` random bytes, not a real zip) is served.
+  PatchFileEntry Entry(const std::string& folder, const std::string& data) {
+    PatchFileEntry e;
+    std::memset(&e, 0, sizeof e);
+    std::snprintf(e.archiveName, 512, "a.zip");
+    std::snprintf(e.fileName, 512, "a.dat");
+    std::snprintf(e.folder, 512, "%s", folder.c_str());
+    e.state = kEntryWanted;
+    e.version = 7;
+    WriteFile(scratch_.path() / "digest", data);
+    e.archiveDigest = CHTTPDownloader::ComputeFileDigest((scratch_.path() / "digest").string());
+    return e;
+  }
+  std::string NginxLog() { return ReadFile(nginx_.state / "access.log"); }
+
+  TestServer nginx_, fault_;
+  std::string site_;
+  platform::MessageBoxRecorder boxes_;
+};
+
+TEST_F(DownloadTest, SmallFilesAreStoredAndErrorPagesAreNot) {
+  Serve("lists/101", "list one");
+  Serve("lists/102", "list two");
+  ASSERT_EQ(engine_.DownLoadPatchFileListInfo(NginxUrl("lists").c_str(), {101, 102}), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "101"), "list one");
+  EXPECT_EQ(ReadFile(NativeTemp() / "102"), "list two");
+  EXPECT_EQ(host_.status.front(), "0:RT-00000016");
+
+  struct Case {
+    std::string url;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {NginxUrl("lists/missing"), {"RT-00000054"}},
+      {FaultUrl("status-500", "lists/101"), {"RT-00000054"}},
+      {FaultUrl("drop-3", "lists/101"), {"RT-00000054"}},
+      {"http://127.0.0.1:1/lists/101", {"RT-00000055", "RT-00000056"}},
+  };
+  for (const Case& c : cases) {
+    platform::MessageBoxRecorder boxes;
+    fs::remove(NativeTemp() / "x");
+    EXPECT_EQ(engine_.DownloadSmallFile(c.url.c_str(), "x"), 0) << c.url;
+    EXPECT_EQ(Texts(boxes.Boxes()), c.boxes) << c.url;
+    EXPECT_FALSE(fs::exists(NativeTemp() / "x") && ReadFile(NativeTemp() / "x").find("error") != std::string::npos);
+  }
+  // An address without a scheme is taken as http.
+  std::string bare = NginxUrl("lists/101").substr(7);
+  EXPECT_EQ(engine_.DownloadSmallFile(bare.c_str(), "bare"), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "bare"), "list one");
+  EXPECT_EQ(engine_.DownLoadPatchFileListInfo(NginxUrl("lists").c_str(), {101, 103}), 0);
+}
+
+TEST_F(DownloadTest, ArchiveLandsInItsFolderAndIsVerified) {
+  std::string data = RandomBytes(250000, 5);
+  Serve("files/Online/Data/a.zip", data);
+  PatchFileEntry e = Entry("\\Online\\Data\\", data);
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/Online/Data/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "Online" / "Data" / "a.zip"), data);
+  EXPECT_FALSE(fs::exists(NativeTemp() / "Online" / "Data" / "a.zip.tmp"));
+  EXPECT_EQ(e.state, kEntryWanted | kEntryDownloaded);
+  EXPECT_EQ(host_.progress.back().done, 250000);
+  EXPECT_EQ(host_.progress.back().total, 250000);
+  // The folder "\" stores the archive in the temporary folder itself.
+  PatchFileEntry top = Entry("\\", data);
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/Online/Data/a.zip").c_str(), "a.zip", &top), 1);
+  EXPECT_TRUE(fs::exists(NativeTemp() / "a.zip"));
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_F(DownloadTest, CutTransferResumesWithARangeRequest) {
+  std::string data = RandomBytes(1000000, 6);
+  Serve("files/a.zip", data);
+  PatchFileEntry e = Entry("\\", data);
+  int cut = engine_.DownloadPatchFile(FaultUrl("drop-300000", "files/a.zip").c_str(), "a.zip", &e);
+  EXPECT_TRUE(cut == 2 || cut == 3) << cut;
+  std::string partial = ReadFile(NativeTemp() / "a.zip.tmp");
+  ASSERT_EQ(partial.size(), 300008u);
+  EXPECT_EQ(partial.substr(0, 8), std::string("\x07\0\0\0\x40\x42\x0f\0", 8));  // version 7, 1,000,000
+  EXPECT_EQ(partial.substr(8), data.substr(0, 300000));
+
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  std::string log = NginxLog();
+  EXPECT_NE(log.find("/" + site_ + "/files/a.zip range=bytes=300000-1000000 status=206"), std::string::npos) << log;
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_F(DownloadTest, ServerIgnoringTheRangeRestartsTheTransferFile) {
+  std::string data = RandomBytes(400000, 7);
+  Serve("files/a.zip", data);
+  PatchFileEntry e = Entry("\\", data);
+  engine_.DownloadPatchFile(FaultUrl("drop-1000", "files/a.zip").c_str(), "a.zip", &e);
+  ASSERT_EQ(fs::file_size(NativeTemp() / "a.zip.tmp"), 1008u);
+  ASSERT_EQ(engine_.DownloadPatchFile(FaultUrl("norange", "files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  EXPECT_NE(ReadFile(fault_.state / "requests.log").find("/norange/" + site_ + "/files/a.zip range=bytes=1000-400000"),
+            std::string::npos);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_F(DownloadTest, TransferFilesOfOtherVersionsOrCompleteLengthStartAgain) {
+  std::string data = RandomBytes(5000, 8);
+  Serve("files/a.zip", data);
+  PatchFileEntry e = Entry("\\", data);
+  WriteFile(NativeTemp() / "a.zip.tmp", std::string("\x06\0\0\0\x88\x13\0\0", 8) + "junk");  // version 6
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  WriteFile(NativeTemp() / "a.zip.tmp", std::string("\x07\0\0\0\x88\x13\0\0", 8) + std::string(4992, 'j'));
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  EXPECT_EQ(NginxLog().find("/" + site_ + "/files/a.zip range=bytes"), std::string::npos);
+}
+
+TEST_F(DownloadTest, DigestMismatchDeletesBothFiles) {
+  std::string data = RandomBytes(3000, 9);
+  Serve("files/a.zip", data);
+  PatchFileEntry e = Entry("\\", data);
+  e.archiveDigest ^= 1;
+  EXPECT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 0);
+  EXPECT_EQ(Texts(boxes_.Boxes()), std::vector<std::string>{"RT-00000052"});
+  EXPECT_FALSE(fs::exists(NativeTemp() / "a.zip"));
+  EXPECT_FALSE(fs::exists(NativeTemp() / "a.zip.tmp"));
+  EXPECT_EQ(e.state, static_cast<std::uint32_t>(kEntryWanted));
+}
+
+TEST_F(DownloadTest, FailingServersAskForAnotherAttempt) {
+  std::string data = RandomBytes(200000, 10);
+  Serve("files/a.zip", data);
+  struct Case {
+    std::string mode;
+    bool keeps_transfer;
+  } cases[] = {{"status-404", false}, {"status-500", false}, {"stall-4000", true}, {"badlen-5000", true}};
+  for (const Case& c : cases) {
+    fs::remove(NativeTemp() / "a.zip.tmp");
+    PatchFileEntry e = Entry("\\", data);
+    int r = engine_.DownloadPatchFile(FaultUrl(c.mode, "files/a.zip").c_str(), "a.zip", &e);
+    EXPECT_TRUE(r == 2 || r == 3) << c.mode << " " << r;
+    EXPECT_EQ(fs::exists(NativeTemp() / "a.zip.tmp"), c.keeps_transfer) << c.mode;
+    EXPECT_FALSE(fs::exists(NativeTemp() / "a.zip")) << c.mode;
+  }
+  // A refused range (the server's file changed) discards the transfer file.
+  WriteFile(NativeTemp() / "a.zip.tmp", std::string("\x07\0\0\0\x40\x0d\x03\0", 8) + std::string(200000, 'x'));
+  PatchFileEntry e = Entry("\\", data);
+  EXPECT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 2);
+  EXPECT_FALSE(fs::exists(NativeTemp() / "a.zip.tmp"));
+  EXPECT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_TRUE(boxes_.Boxes().empty()) << Texts(boxes_.Boxes()).front();
+}
+
+TEST_F(DownloadTest, WithoutLengthTheBodyEndsAtTheClose) {
+  std::string data = RandomBytes(120000, 11);
+  Serve("files/a.zip", data);
+  PatchFileEntry e = Entry("\\", data);
+  engine_.DownloadPatchFile(FaultUrl("drop-500", "files/a.zip").c_str(), "a.zip", &e);
+  ASSERT_EQ(engine_.DownloadPatchFile(FaultUrl("nolen", "files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_F(DownloadTest, MeasuringUsesTheReportedLength) {
+  Serve("files/Online/a.dat.zip", RandomBytes(70000, 12));
+  Serve("files/b.dat.zip", RandomBytes(30000, 13));
+  VersionFileLists lists;
+  lists.push_back(std::make_unique<VersionFileList>());
+  for (const char* folder : {"\\Online\\", "\\", "\\Missing\\"}) {
+    auto e = std::make_unique<PatchFileEntry>();
+    std::memset(e.get(), 0, sizeof(PatchFileEntry));
+    std::snprintf(e->archiveName, 512, "%s", std::string(folder) == "\\" ? "B.dat.zip" : "a.dat.zip");
+    std::snprintf(e->fileName, 512, "x.dat");
+    std::snprintf(e->folder, 512, "%s", folder);
+    e->state = kEntryWanted;
+    lists[0]->entries.push_back(std::move(e));
+  }
+  ASSERT_EQ(engine_.CompareNecessaryFileList(&lists, NginxUrl("files").c_str()), 1);
+  EXPECT_EQ(host_.total_bytes, 100000u);
+  EXPECT_EQ(host_.status[1], "1:[70000 / x.dat]");
+  // Asked for the head only: no archive body crossed the wire.
+  std::string log = NginxLog();
+  EXPECT_NE(log.find("HEAD /" + site_ + "/files/Online/a.dat.zip range=- status=200 bytes=0"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("GET /" + site_ + "/files/Online/a.dat.zip"), std::string::npos);
+  // Without a reported length the body is read and counted.
+  host_.total_bytes = 0;
+  ASSERT_EQ(engine_.CompareNecessaryFileList(&lists, FaultUrl("nolen", "files").c_str()), 1);
+  EXPECT_EQ(host_.total_bytes, 100000u);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_patch;
+
+class LargeAndStopTest : public DownloadTest {};
+
+TEST_F(LargeAndStopTest, FilesOf2GiBOrMoreAreRefusedClearly) {
+  std::string data = RandomBytes(1000, 14);
+  Serve("files/a.zip", data);
+  PatchFileEntry e = Entry("\\", data);
+  std::string url = FaultUrl("badlen-2147482648", "files/a.zip");  // reports exactly 2^31 bytes
+  EXPECT_EQ(engine_.DownloadPatchFile(url.c_str(), "a.zip", &e), 0);
+  EXPECT_FALSE(fs::exists(NativeTemp() / "a.zip.tmp"));
+  EXPECT_EQ(engine_.DownloadSmallFile(url.c_str(), "big"), 0);
+  EXPECT_FALSE(fs::exists(NativeTemp() / "big"));
+  auto texts = Texts(boxes_.Boxes());
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "The file a.zip is 2 GiB or larger and cannot be downloaded.");
+  EXPECT_EQ(boxes_.Boxes()[0].caption, "Tolmark(Brelinvar) Patch");
+}
+
+TEST_F(LargeAndStopTest, StopKeepsTheTransferFileForLater) {
+  std::string data = RandomBytes(3000000, 15);
+  Serve("files/a.zip", data);
+  PatchFileEntry e = Entry("\\", data);
+  host_.StopAfterProgress(0);
+  EXPECT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 0);
+  std::uintmax_t kept = fs::file_size(NativeTemp() / "a.zip.tmp");
+  EXPECT_GT(kept, 8u);
+  EXPECT_LT(kept, 3000008u);
+  EXPECT_EQ(engine_.DownloadSmallFile(NginxUrl("files/a.zip").c_str(), "small"), 0);
+  host_.StopAfterProgress(-1);
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Extraction of the patch archives, installation, and the removal steps.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "patch/file_system.h"
+#include "platform/message_box_recorder.h"
+#include "test_support.h"
+#include "zip_writer.h"
+
+namespace {
+
+using namespace testing_patch;
+
+class InstallTest : public EngineFixture {
+ protected:
+  // A downloaded row of version 2: its archive lies in the temporary folder.
+  PatchFileEntry* AddRow(const std::string& folder, const std::string& file, int kind = 0) {
+    if (lists_.empty()) {
+      lists_.push_back(std::make_unique<VersionFileList>());
+      lists_[0]->version = 2;
+    }
+    auto e = std::make_unique<PatchFileEntry>();
+    std::memset(e.get(), 0, sizeof(PatchFileEntry));
+    std::snprintf(e->archiveName, 512, "%s.ZIP", file.c_str());
+    std::snprintf(e->fileName, 512, "%s", file.c_str());
+    std::snprintf(e->folder, 512, "%s", folder.c_str());
+    e->kind = kind;
+    e->state = kEntryWanted | kEntryDownloaded;
+    lists_[0]->entries.push_back(std::move(e));
+    return lists_[0]->entries.back().get();
+  }
+  fs::path ArchivePath(const std::string& folder_rel, const std::string& file) {
+    return NativeTemp() / folder_rel / (file + ".zip");
+  }
+  void Collect() { ASSERT_EQ(engine_.MakeResultList_NecessaryFile(&lists_), 1); }
+
+  VersionFileLists lists_;
+  platform::MessageBoxRecorder boxes_;
+};
+
+TEST_F(InstallTest, FilesGoInAndTheVersionFileComesLast) {
+  MakeArchive(ArchivePath("Online", "data.dat"), "data.dat", "new data");
+  MakeArchive(ArchivePath("Online", "vsn.dat"), "vsn.dat", "v2");
+  MakeArchive(ArchivePath("", "top.dat"), "top.dat", "top");
+  AddRow("\\Online\\", "data.dat");
+  AddRow("\\Online\\", "vsn.dat");
+  AddRow("\\", "top.dat");
+  AddRow("\\", "listed.dat", 3);
+  AddRow("\\", "ghost.dat", 4);
+  WriteFile(NativeInstall() / "Online" / "vsn.dat", "v1");
+  WriteFile(NativeInstall() / "top.dat", "old");
+  patchfs::SetReadOnly((NativeInstall() / "top.dat").string());
+  Collect();
+  ASSERT_EQ(engine_.UncompressDownloadFile(), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "Online" / "data.dat"), "new data");
+  EXPECT_EQ(lists_[0]->entries[0]->state, 6u);
+  EXPECT_EQ(lists_[0]->entries[3]->state, 10u);  // kind 3: untouched
+  ASSERT_EQ(engine_.InstallExtractedFiles(), 1);
+  EXPECT_EQ(ReadFile(NativeInstall() / "Online" / "data.dat"), "new data");
+  EXPECT_EQ(ReadFile(NativeInstall() / "top.dat"), "top");  // read-only file replaced
+  EXPECT_EQ(ReadFile(NativeInstall() / "Online" / "vsn.dat"), "v1");
+  EXPECT_FALSE(fs::exists(NativeInstall() / "listed.dat"));
+  EXPECT_FALSE(fs::exists(NativeInstall() / "ghost.dat"));
+  ASSERT_EQ(engine_.CopyVersion(), 1);
+  EXPECT_EQ(ReadFile(NativeInstall() / "Online" / "vsn.dat"), "v2");
+  // Every row counts in the progress, listed-only ones too.
+  ASSERT_EQ(host_.progress.size(), 8u);  // 3 blocks of extraction + 5 rows
+  EXPECT_EQ(host_.progress.back().done, 5);
+  EXPECT_EQ(host_.progress.back().total, 5);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_F(InstallTest, PatchWithoutVersionFileInstallsTheRestThenFails) {
+  MakeArchive(ArchivePath("", "a.dat"), "a.dat", "a");
+  AddRow("\\", "a.dat");
+  Collect();
+  ASSERT_EQ(engine_.UncompressDownloadFile(), 1);
+  ASSERT_EQ(engine_.InstallExtractedFiles(), 1);
+  EXPECT_EQ(ReadFile(NativeInstall() / "a.dat"), "a");
+  EXPECT_EQ(engine_.CopyVersion(), 0);
+}
+
+TEST_F(InstallTest, MemberInASubfolderIsNotFoundByTheInstallation) {
+  MakeArchive(ArchivePath("Online", "data.dat"), "sub/data.dat", "x");
+  AddRow("\\Online\\", "data.dat");
+  Collect();
+  ASSERT_EQ(engine_.UncompressDownloadFile(), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "Online" / "sub" / "data.dat"), "x");
+  EXPECT_EQ(engine_.InstallExtractedFiles(), 0);
+}
+
+TEST_F(InstallTest, BadArchivesNameTheirErrorInText28) {
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path&)> make;
+    std::string detail;
+  } cases[] = {
+      {"two members",
+       [](const fs::path& p) {
+         ZipWriter z(p.string());
+         z.Add("a.dat", "1");
+         z.Add("b.dat", "2");
+       },
+       "PARAMETER ERROR(-102)"},
+      {"no member", [](const fs::path& p) { ZipWriter z(p.string()); }, "PARAMETER ERROR(-102)"},
+      {"not a zip", [](const fs::path& p) { WriteFile(p, "garbage"); }, "PARAMETER ERROR(-102)"},
+      {"damaged member",
+       [](const fs::path& p) {
+         {
+           ZipWriter z(p.string());
+           z.Add("a.dat", std::string(5000, 'q'), false);  // stored, so the damage reaches the CRC check
+         }
+         std::string raw = ReadFile(p);
+         raw[raw.find(std::string(100, 'q')) + 50] = 'r';
+         WriteFile(p, raw);
+       },
+       "CRC ERROR(-105)"},
+  };
+  for (const Case& c : cases) {
+    lists_.clear();
+    fs::remove_all(NativeTemp());
+    fs::create_directories(NativeTemp());
+    platform::MessageBoxRecorder boxes;
+    CHTTPDownloader engine;
+    engine.SetContext(&host_);
+    c.make(ArchivePath("", "a.dat"));
+    ASSERT_TRUE(fs::exists(ArchivePath("", "a.dat"))) << c.label;
+    AddRow("\\", "a.dat");
+    ASSERT_EQ(engine.MakeResultList_NecessaryFile(&lists_), 1);
+    EXPECT_EQ(engine.UncompressDownloadFile(), 0) << c.label;
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << c.label;
+    EXPECT_EQ(boxes.Boxes()[0].text, "RT-00000028 a.dat.ZIP " + c.detail) << c.label;
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Tolmark(Brelinvar) Patch");
+    EXPECT_EQ(boxes.Boxes()[0].flags, platform::kMbOk | platform::kMbIconError);
+    EXPECT_FALSE(fs::exists(NativeTemp() / "a.dat")) << c.label;  // no partial output
+  }
+}
+
+TEST_F(InstallTest, HostileMemberNamesTouchNothing) {
+  for (const char* member : {"../evil.dat", "sub/../../evil.dat", "/tmp/evil.dat", "\\evil.dat", "C:evil.dat"}) {
+    lists_.clear();
+    platform::MessageBoxRecorder boxes;
+    CHTTPDownloader engine;
+    engine.SetContext(&host_);
+    MakeArchive(ArchivePath("Online", "a.dat"), member, "evil");
+    AddRow("\\Online\\", "a.dat");
+    ASSERT_EQ(engine.MakeResultList_NecessaryFile(&lists_), 1);
+    EXPECT_EQ(engine.UncompressDownloadFile(), 0) << member;
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("BAD ZIP FILE(-103)"), std::string::npos) << member;
+  }
+  EXPECT_FALSE(fs::exists(NativeTemp() / "evil.dat"));
+  EXPECT_FALSE(fs::exists(NativeInstall() / "evil.dat"));
+  EXPECT_FALSE(fs::exists(scratch_.path() / "evil.dat"));
+  EXPECT_FALSE(fs::exists("/tmp/evil.dat"));
+}
+
+TEST_F(InstallTest, StopDuringExtractionDeletesThePartialFile) {
+  MakeArchive(ArchivePath("", "big.dat"), "big.dat", RandomBytes(100000, 3));
+  AddRow("\\", "big.dat");
+  Collect();
+  host_.StopAfterProgress(1);
+  EXPECT_EQ(engine_.UncompressDownloadFile(), 0);
+  EXPECT_FALSE(fs::exists(NativeTemp() / "big.dat"));
+  EXPECT_NE(lists_[0]->entries[0]->state, 6u);
+}
+
+TEST_F(InstallTest, DeleteListRemovesNamedFilesAndEmptyFolders) {
+  for (const char* f : {"Online/a.dll", "Online/keep.dll", "maps/old/1.map", "maps/old/2.map", "maps/gone/x.map",
+                        "maps/gone/deeper/y.map", "locked.dll"})
+    WriteFile(NativeInstall() / f, "x");
+  WriteFile(scratch_.path() / "outside.dat", "x");
+  WriteFile(NativeInstall() / "Online" / "outside.dat", "x");
+  patchfs::SetReadOnly((NativeInstall() / "locked.dll").string());
+  std::string outside = (scratch_.path() / "outside.dat").string();
+  WriteFile(NativeTemp() / "delete.txt", "Online\\a.dll\r\nmaps\\old\\\n\nmaps\\gone\\\nlocked.dll\n"
+                                         "..\\outside.dat\nOnline\\..\\..\\outside.dat\n" + outside + "\n" +
+                                         "\\outside.dat\nC:\\outside.dat\nOnline\\outside.dat:x\n");
+  EXPECT_EQ(engine_.ApplyDeleteList(), 1);
+  EXPECT_FALSE(fs::exists(NativeInstall() / "Online" / "a.dll"));
+  EXPECT_TRUE(fs::exists(NativeInstall() / "Online" / "keep.dll"));
+  EXPECT_FALSE(fs::exists(NativeInstall() / "maps" / "old"));
+  EXPECT_FALSE(fs::exists(NativeInstall() / "maps" / "gone" / "x.map"));
+  EXPECT_TRUE(fs::exists(NativeInstall() / "maps" / "gone" / "deeper" / "y.map"));
+  EXPECT_TRUE(fs::exists(NativeInstall() / "locked.dll"));  // read-only stays
+  EXPECT_TRUE(fs::exists(scratch_.path() / "outside.dat"));
+  EXPECT_TRUE(fs::exists(NativeInstall() / "Online" / "outside.dat"));
+  EXPECT_FALSE(fs::exists(NativeTemp() / "delete.txt"));
+  // An empty list deletes nothing and goes itself.
+  WriteFile(NativeTemp() / "delete.txt", "");
+  EXPECT_EQ(engine_.ApplyDeleteList(), 1);
+  EXPECT_TRUE(fs::exists(NativeInstall() / "Online" / "keep.dll"));
+  EXPECT_FALSE(fs::exists(NativeTemp() / "delete.txt"));
+}
+
+TEST_F(InstallTest, TemporaryFolderIsEmptiedButKept) {
+  WriteFile(NativeTemp() / "Online" / "x.zip", "z");
+  WriteFile(NativeTemp() / "Online" / "x.dat", "d");
+  WriteFile(NativeTemp() / "Online" / "Deep" / "y.zip.tmp", "t");
+  WriteFile(NativeTemp() / "101", "l");
+  patchfs::SetReadOnly((NativeTemp() / "Online" / "Deep" / "y.zip.tmp").string());
+  engine_.DeleteUnnecessaryDirectory(Temp().substr(0, Temp().size() - 1));
+  EXPECT_TRUE(fs::is_directory(NativeTemp()));
+  EXPECT_TRUE(fs::is_empty(NativeTemp()));
+}
+
+TEST_F(InstallTest, ForceDeleteGetsPastReadOnly) {
+  WriteFile(NativeTemp() / "r.tmp", "x");
+  patchfs::SetReadOnly((NativeTemp() / "r.tmp").string());
+  EXPECT_EQ(patchfs::RemoveFile(Temp("r.tmp")), patchfs::Result::kAccessDenied);
+  CHTTPDownloader::ForceDeleteFile(Temp("r.tmp"));
+  EXPECT_FALSE(fs::exists(NativeTemp() / "r.tmp"));
+  CHTTPDownloader::ForceDeleteFile(Temp("missing.tmp"));  // nothing happens
+}
+
+TEST_F(InstallTest, SetContextRemovesAStaleDeleteList) {
+  WriteFile(NativeInstall() / "delete.txt", "x");
+  engine_.SetContext(&host_);
+  EXPECT_FALSE(fs::exists(NativeInstall() / "delete.txt"));
+}
+
+}  // namespace

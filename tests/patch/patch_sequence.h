@@ -1,0 +1,53 @@
+// The engine's steps in the order the launcher's patch worker runs them,
+// without a window: for the end-to-end tests and the benchmark driver.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "patch/http_downloader.h"
+#include "patch/patch_paths.h"
+
+struct PatchAddresses {
+  std::string notice, lists, files;
+};
+
+// "" when the client was patched, else the name of the step that failed.
+inline std::string RunPatchSequence(CHTTPDownloader& engine, PatchHost& host, const PatchAddresses& at,
+                                    std::uint32_t local_version, const std::vector<std::int32_t>& server_versions,
+                                    VersionFileLists* lists) {
+  engine.SetContext(&host);
+  if (!engine.DownloadSmallFile((at.notice + "/delete.txt").c_str(), "delete.txt")) return "delete.txt";
+  engine.ApplyDeleteList();
+  if (!engine.DownloadSmallFile((at.notice + "/readme.txt").c_str(), "readme.txt")) return "readme.txt";
+  std::vector<std::int32_t> needed;
+  for (std::int32_t v : server_versions)
+    if (static_cast<std::uint32_t>(v) > local_version) needed.push_back(v);
+  if (!engine.DownLoadPatchFileListInfo(at.lists.c_str(), needed)) return "DownLoadPatchFileListInfo";
+  for (std::int32_t v : needed) {
+    auto list = std::make_unique<VersionFileList>();
+    list->version = v;
+    std::string path = host.TemporaryFolder() + std::to_string(v);
+    if (!engine.ParseVersionInfoText(&list->entries, path.c_str())) return "ParseVersionInfoText";
+    lists->push_back(std::move(list));
+  }
+  if (!engine.CompareNecessaryFileList(lists, at.files.c_str())) return "CompareNecessaryFileList";
+  if (!engine.MakeResultList_NecessaryFile(lists)) return "MakeResultList_NecessaryFile";
+  if (!engine.FindNecessaryDownloadFile()) return "FindNecessaryDownloadFile";
+  for (PatchFileEntry* e : engine.download_list()) {
+    std::string name = patchpath::ToLowerAnsi(e->archiveName);
+    std::string address = at.files + patchpath::ToSlashes(e->folder) + name;
+    int result = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      result = engine.DownloadPatchFile(address.c_str(), name.c_str(), e);
+      if (result == 0 || result == 1) break;
+    }
+    if (result != 1) return "DownloadPatchFile " + address + " = " + std::to_string(result);
+  }
+  if (!engine.UncompressDownloadFile()) return "UncompressDownloadFile";
+  if (!engine.InstallExtractedFiles()) return "InstallExtractedFiles";
+  if (!engine.CopyVersion()) return "CopyVersion";
+  engine.DeleteUnnecessaryDirectory(host.TemporaryFolder());
+  return "";
+}

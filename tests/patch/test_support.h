@@ -1,0 +1,108 @@
+// Shared pieces of the engine's tests: scratch folders, a host without a
+// window, and the addresses of the test servers started as CTest fixtures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "patch/http_downloader.h"
+
+namespace testing_patch {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const fs::path& path() const { return path_; }
+  // `sub` as the engine writes folders: Windows style, closing backslash.
+  std::string Folder(const std::string& sub) const;
+
+ private:
+  fs::path path_;
+};
+
+class FakeHost : public PatchHost {
+ public:
+  FakeHost(std::string install, std::string temp) : install_(std::move(install)), temp_(std::move(temp)) {}
+  std::string InstallFolder() const override { return install_; }
+  std::string TemporaryFolder() const override { return temp_; }
+  bool StopRequested() const override { return stop_after_progress_ >= 0 && progress_calls_ > stop_after_progress_; }
+  void ShowStatusText(int field, const char* text) override { status.push_back(std::to_string(field) + ":" + text); }
+  void ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) override {
+    ++progress_calls_;
+    progress.push_back({name, done, total});
+  }
+  std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override { return total_bytes += bytes; }
+
+  // Requests a stop once more than `n` progress reports were made (-1: never).
+  void StopAfterProgress(int n) { stop_after_progress_ = n; }
+
+  struct Progress {
+    std::string name;
+    std::int64_t done, total;
+  };
+  std::vector<std::string> status;
+  std::vector<Progress> progress;
+  std::uint64_t total_bytes = 0;
+
+ private:
+  std::string install_, temp_;
+  int stop_after_progress_ = -1;
+  int progress_calls_ = 0;
+};
+
+// An install and a temporary folder with an engine attached to them.
+class EngineFixture : public ::testing::Test {
+ protected:
+  EngineFixture();
+  std::string Install(const std::string& rel = "") const { return scratch_.Folder("install") + rel; }
+  std::string Temp(const std::string& rel = "") const { return scratch_.Folder("install\\Temporary ZeruVoroz") + rel; }
+  fs::path NativeInstall() const { return scratch_.path() / "install"; }
+  fs::path NativeTemp() const { return scratch_.path() / "install" / "Temporary ZeruVoroz"; }
+
+  ScratchDir scratch_;
+  FakeHost host_;
+  CHTTPDownloader engine_;
+};
+
+// The test servers; tests using them are skipped when run without fixtures.
+struct TestServer {
+  bool available = false;
+  int port = 0;
+  fs::path state;  // port, pid and logs
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+};
+TestServer Nginx();
+TestServer FaultServer();
+// The folder both servers serve.
+fs::path ServedRoot();
+
+std::string ReadFile(const fs::path& path);
+void WriteFile(const fs::path& path, const std::string& data);
+std::string Lines(const fs::path& path);  // a whole log, for assertion messages
+std::string RandomBytes(size_t size, unsigned seed);
+// Texts of the recorded message boxes.
+template <class Boxes>
+std::vector<std::string> Texts(const Boxes& boxes) {
+  std::vector<std::string> out;
+  for (const auto& b : boxes) out.push_back(b.text);
+  return out;
+}
+
+// A zip with one deflated member, and the digest the version lists carry.
+std::int32_t MakeArchive(const fs::path& path, const std::string& member, const std::string& data);
+
+}  // namespace testing_patch
