@@ -1,0 +1,53 @@
+// Shared bits of the fuzz targets: quiet message boxes and a private
+// scratch folder for the files a target must write.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/folders.h"
+#include "platform/message_box.h"
+
+namespace fuzz_support {
+
+class QuietBoxes : public platform::MessageBoxSink {
+ public:
+  int Show(const char*, const char*, unsigned) override { return platform::kIdOk; }
+};
+
+// Removes the scratch folder when the fuzzer ends.
+struct ScratchFolder {
+  std::string path;
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// Installs the quiet sink and a scratch temporary folder once per process.
+inline const std::string& Scratch() {
+  static QuietBoxes boxes;
+  static const ScratchFolder folder{[] {
+    std::string d = (std::filesystem::temp_directory_path() / ("tolmark-fuzz-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(d);
+    platform::SetMessageBoxSink(&boxes);
+    platform::OverrideTempFolder(d + "/");
+    platform::OverrideWindowsFolder(d);
+    return d;
+  }()};
+  return folder.path;
+}
+
+inline std::string WriteScratchFile(const char* name, const unsigned char* data, std::size_t size) {
+  std::string path = Scratch() + "/" + name;
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+}  // namespace fuzz_support

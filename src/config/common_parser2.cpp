@@ -1,0 +1,273 @@
+// Loading of a table: the first pass checks the command lines and counts the
+// rows (this file), the second pass converts the cells (parser2_blocks.cpp).
+//
+// File grammar, UTF-16LE after the FF FE mark, lines ending at LF:
+//   ;comment             skipped; ";" elsewhere ends a line
+//   #Name1<TAB>Name2     the column line (first line beginning with "#")
+//   $INT<TAB>STR         the type line (first "$" line after it)
+//   Row<TAB>1<TAB>text   one data line per row: row name, then one field per column
+#include "config/common_parser2.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "config/name_key.h"
+#include "config/wide_text.h"
+#include "platform/codepage.h"
+
+namespace {
+
+constexpr std::size_t kErrorUnits = 1024;
+constexpr std::size_t kFileNameUnits = 260;
+constexpr std::size_t kNameBytes = 1023;
+
+std::uint32_t TickCount() {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return static_cast<std::uint32_t>(ms.count());
+}
+
+bool EqualsNoCase(std::u16string_view a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    char16_t c = a[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    if (c != static_cast<char16_t>(b[i])) return false;
+  }
+  return i == a.size() && b[i] == 0;
+}
+
+std::int32_t TypeOfName(std::u16string_view name) {
+  static const char* const kNames[] = {"CHR", "INT", "HEX", "I64", "STR", "CMT"};
+  for (int t = 0; t < 6; ++t) {
+    if (EqualsNoCase(name, kNames[t])) return t + 1;
+  }
+  return CommonParser2::kUntyped;
+}
+
+}  // namespace
+
+CommonParser2::~CommonParser2() { Reset(); }
+
+int CommonParser2::Initialize(const char* path, const char* display_name, unsigned code_page) {
+  if (path) SetFileName(path, code_page);
+  if (!path || stream_) {
+    WriteError("OCP2 Error [ %s:Initialize ] - File is NULL or already Exist!", {file_name_});
+    return 0;
+  }
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) {
+    WriteError("OCP2 Error [ %s:Initialize ] - Cannot Open File!", {file_name_});
+    return 0;
+  }
+  if (!Initialize(file, display_name ? display_name : path, code_page)) {
+    std::fclose(file);
+    return 0;
+  }
+  owns_stream_ = true;
+  return 1;
+}
+
+int CommonParser2::Initialize(std::FILE* stream, const char* display_name, unsigned code_page) {
+  if (display_name) SetFileName(display_name, code_page);
+  if (!stream || stream_) {
+    WriteError("OCP2 Error [ %s:Initialize ] - File is NULL or already Exist!", {file_name_});
+    return 0;
+  }
+  std::rewind(stream);
+  unsigned char mark[2] = {};
+  if (std::fread(mark, 1, 2, stream) != 2 || mark[0] != 0xFF || mark[1] != 0xFE) {
+    WriteError("OCP2 Error [ %s:Initialize ] - This File is not Based UNICODE!", {file_name_});
+    return 0;
+  }
+  error_text_.clear();
+  if (!ScanTable(stream)) {
+    Reset();
+    return 0;
+  }
+  fields_per_line_ = static_cast<int>(column_keys_.size()) + 1;
+  stored_columns_ = static_cast<int>(column_keys_.size()) - comment_columns_;
+  if (row_count_ == 0) {
+    Reset();
+    return 0;
+  }
+  stream_ = stream;
+  std::rewind(stream_);
+  code_page_ = code_page;
+  cell_count_ = static_cast<std::size_t>(stored_columns_) * static_cast<std::size_t>(row_count_);
+  if (!ParseDataBlocks()) {
+    Reset();
+    return 0;
+  }
+  return 1;
+}
+
+// The first pass: command lines, names and counts; 1 when the table is sound.
+int CommonParser2::ScanTable(std::FILE* stream) {
+  seed_ = TickCount();
+  load_failed_ = false;
+  Phase phase = Phase::kColumns;
+  std::u16string buffer;
+  std::vector<std::u16string_view> fields;
+  while (wide_text::ReadLine(stream, buffer)) {
+    ++line_count_;
+    std::u16string_view line = buffer;
+    if (wide_text::StartsWithAny(line, u";\r\n")) continue;
+    line = wide_text::CutAtAny(line, u";\r\n");
+    if (phase == Phase::kColumns) {
+      if (line.front() != u'#') continue;
+      if (!ScanColumnLine(wide_text::CutAtAny(line.substr(1), u"#"))) return 0;
+      phase = Phase::kTypes;
+    } else if (phase == Phase::kTypes) {
+      if (line.front() != u'$') continue;
+      if (!ScanTypeLine(wide_text::CutAtAny(line.substr(1), u"$"))) return 0;
+      phase = Phase::kRows;
+    } else {
+      wide_text::SplitFields(line, fields);
+      if (!fields.empty()) ScanRowLine(fields.front());
+    }
+  }
+  if (phase != Phase::kRows) {
+    WriteError("OCP2 Error [ %s:Initialize ] - Cannot Find Index Name (#) or Column Type ($) Command!",
+               {file_name_});
+    return 0;
+  }
+  return load_failed_ ? 0 : 1;
+}
+
+bool CommonParser2::ScanColumnLine(std::u16string_view line) {
+  std::vector<std::u16string_view> names;
+  wide_text::SplitFields(line, names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    int k = static_cast<int>(i) + 1;
+    std::uint64_t key = FileNameKey(names[i]);
+    auto found = column_map_.find(key);
+    if (found != column_map_.end()) {
+      AppendError("OCP2 Error [ %s:Initialize ][ Line:%d,Col:%d ] - Command Line Column Index ( %s )'s HashCode is "
+                  "Already Exist in ( Col:%d )!\n",
+                  {file_name_, line_count_, k + 1, names[i], found->second.position});
+      load_failed_ = true;
+      continue;  // the first column of that key keeps its place
+    }
+    column_keys_.push_back(key);
+    column_map_[key] = ColumnEntry{kUntyped, k, k + 1};
+  }
+  return !load_failed_;
+}
+
+bool CommonParser2::ScanTypeLine(std::u16string_view line) {
+  std::vector<std::u16string_view> names;
+  wide_text::SplitFields(line, names);
+  const int columns = static_cast<int>(column_keys_.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    int k = static_cast<int>(i) + 1;
+    if (k > columns) {
+      WriteError("OCP2 Error [ %s:Initialize ][ Line:%d ] - Type Count of Command Line is Large! (Std:%d, Cur:%d)",
+                 {file_name_, line_count_, columns, k});
+      return false;
+    }
+    ColumnEntry& column = column_map_[column_keys_[i]];
+    column.ordinal -= comment_columns_;
+    column.type = TypeOfName(names[i]);
+    if (column.type == kCmt) ++comment_columns_;
+    if (column.type == kUntyped) {
+      AppendError("OCP2 Error [ %s:Initialize ][ Line:%d,Col:%d ] - Type Name of Command Line ( %s ) is Invalid!\n",
+                  {file_name_, line_count_, k + 1, names[i]});
+      load_failed_ = true;
+    }
+  }
+  if (static_cast<int>(names.size()) < columns) {
+    WriteError("OCP2 Error [ %s:Initialize ][ Line:%d ] - Type Count of Command Line is Wanting! (Std:%d, Cur:%d)",
+               {file_name_, line_count_, columns, static_cast<int>(names.size())});
+    return false;
+  }
+  return !load_failed_;
+}
+
+void CommonParser2::ScanRowLine(std::u16string_view name) {
+  ++row_count_;
+  std::uint64_t key = FileNameKey(name);
+  auto found = row_map_.find(key);
+  if (found != row_map_.end()) {
+    AppendError("OCP2 Error [ %s:Initialize ][ Line:%d ] - Line Index ( %s )'s HashCode is Already Exist in ( "
+                "Line:%d )!\n",
+                {file_name_, line_count_, name, found->second.line});
+    load_failed_ = true;
+  }
+  row_keys_.push_back(key);
+  row_map_[key] = RowEntry{0, row_count_, line_count_};
+}
+
+// Names from the file are keyed in the system ANSI code page, as lookups
+// hash the caller's multibyte names directly.
+std::uint64_t CommonParser2::FileNameKey(std::u16string_view name) const {
+  std::string bytes;
+  platform::WideToMultiByte(0, name.data(), name.size(), bytes);
+  if (bytes.size() > kNameBytes) bytes.resize(kNameBytes);
+  return ::NameKey(bytes.data(), bytes.size(), seed_);
+}
+
+void CommonParser2::Reset() {
+  texts_.clear();
+  cells_ = std::vector<Cell>();
+  if (owns_stream_ && stream_) std::fclose(stream_);
+  owns_stream_ = false;
+  code_page_ = 0;
+  stream_ = nullptr;
+  seed_ = 0;
+  cell_count_ = 0;
+  line_count_ = row_count_ = fields_per_line_ = stored_columns_ = comment_columns_ = 0;
+  load_failed_ = false;
+  ClearCursor();
+  row_keys_.clear();
+  column_keys_.clear();
+  row_map_.clear();
+  column_map_.clear();
+}
+
+const char* CommonParser2::GetErrorText() {
+  platform::WideToMultiByte(code_page_, error_text_.data(), error_text_.size(), error_multibyte_);
+  if (error_multibyte_.size() > 2047) error_multibyte_.resize(2047);
+  return error_multibyte_.c_str();
+}
+
+void CommonParser2::SetFileName(const char* name, unsigned code_page) {
+  std::string_view bytes(name);
+  if (!platform::MultiByteToWide(code_page, bytes.data(), bytes.size(), file_name_)) {
+    platform::MultiByteToWide(0, bytes.data(), bytes.size(), file_name_);
+  }
+  if (file_name_.size() > kFileNameUnits - 1) file_name_.resize(kFileNameUnits - 1);
+}
+
+std::u16string CommonParser2::FormatMessage(const char* format, std::initializer_list<MessageArg> args) const {
+  std::u16string out;
+  auto arg = args.begin();
+  for (const char* p = format; *p; ++p) {
+    if (p[0] == '%' && (p[1] == 's' || p[1] == 'd') && arg != args.end()) {
+      if (arg->is_text) {
+        out.append(arg->text);
+      } else {
+        for (char c : std::to_string(arg->number)) out.push_back(static_cast<char16_t>(c));
+      }
+      ++arg;
+      ++p;
+    } else {
+      out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
+    }
+  }
+  return out;
+}
+
+void CommonParser2::WriteError(const char* format, std::initializer_list<MessageArg> args) {
+  error_text_ = FormatMessage(format, args);
+  if (error_text_.size() > kErrorUnits - 1) error_text_.resize(kErrorUnits - 1);
+}
+
+void CommonParser2::AppendError(const char* format, std::initializer_list<MessageArg> args) {
+  std::u16string message = FormatMessage(format, args);
+  if (error_text_.size() + message.size() >= kErrorUnits) {
+    std::fputs("Error Message Buffer is INSUFFICIENT.\n", stdout);
+    return;
+  }
+  error_text_ += message;
+}

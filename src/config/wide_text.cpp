@@ -1,0 +1,129 @@
+#include "config/wide_text.h"
+
+#include <limits>
+
+namespace wide_text {
+
+namespace {
+
+bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+int DigitValue(char16_t c, int base) {
+  int v = -1;
+  if (c >= u'0' && c <= u'9') v = c - u'0';
+  else if (c >= u'a' && c <= u'z') v = c - u'a' + 10;
+  else if (c >= u'A' && c <= u'Z') v = c - u'A' + 10;
+  return v < base ? v : -1;
+}
+
+// Parses an optionally signed number in `base`; the magnitude saturates at
+// `limit`. Returns the magnitude and sets `negative`.
+std::uint64_t ParseMagnitude(std::u16string_view s, int base, std::uint64_t limit, bool& negative,
+                             bool* overflow = nullptr) {
+  std::size_t i = 0;
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  if (base == 16 && i + 2 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X') &&
+      DigitValue(s[i + 2], 16) >= 0) {
+    i += 2;
+  }
+  std::uint64_t v = 0;
+  for (; i < s.size(); ++i) {
+    int d = DigitValue(s[i], base);
+    if (d < 0) break;
+    if (v > (limit - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) {
+      v = limit;
+      if (overflow) *overflow = true;
+    } else {
+      v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+    }
+  }
+  return v;
+}
+
+}  // namespace
+
+bool ReadLine(std::FILE* stream, std::u16string& line) {
+  line.clear();
+  while (line.size() < kLineUnits - 1) {
+    int lo = std::fgetc(stream);
+    if (lo == EOF) break;
+    int hi = std::fgetc(stream);
+    if (hi == EOF) break;  // a stray odd byte at the end carries no unit
+    char16_t unit = static_cast<char16_t>(lo | (hi << 8));
+    line.push_back(unit);
+    if (unit == u'\n') break;
+  }
+  return !line.empty();
+}
+
+bool StartsWithAny(std::u16string_view line, std::u16string_view starters) {
+  return line.empty() || starters.find(line.front()) != std::u16string_view::npos;
+}
+
+std::u16string_view CutAtAny(std::u16string_view line, std::u16string_view cutters) {
+  std::size_t at = line.find_first_of(cutters);
+  return at == std::u16string_view::npos ? line : line.substr(0, at);
+}
+
+void SplitFields(std::u16string_view line, std::vector<std::u16string_view>& fields) {
+  fields.clear();
+  constexpr std::u16string_view kSeparators = u"\t\r\n";
+  std::size_t i = 0;
+  while (true) {
+    i = line.find_first_not_of(kSeparators, i);
+    if (i == std::u16string_view::npos) return;
+    std::size_t end = line.find_first_of(kSeparators, i);
+    if (end == std::u16string_view::npos) end = line.size();
+    fields.push_back(line.substr(i, end - i));
+    i = end;
+  }
+}
+
+std::int32_t ToInt32(std::u16string_view field) {
+  bool negative = false;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::int32_t>::max();
+  std::uint64_t m = ParseMagnitude(field, 10, kMax + 1, negative);
+  if (negative) return static_cast<std::int32_t>(-static_cast<std::int64_t>(m));
+  return static_cast<std::int32_t>(m > kMax ? kMax : m);
+}
+
+std::uint32_t ToHex32(std::u16string_view field) {
+  bool negative = false;
+  bool overflow = false;
+  std::uint64_t m = ParseMagnitude(field, 16, 0xFFFFFFFFu, negative, &overflow);
+  if (overflow) return 0xFFFFFFFFu;
+  std::uint32_t v = static_cast<std::uint32_t>(m);
+  return negative ? static_cast<std::uint32_t>(0u - v) : v;
+}
+
+std::int64_t ToInt64(std::u16string_view field) {
+  bool negative = false;
+  constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  std::uint64_t m = ParseMagnitude(field, 10, kMax + 1, negative);
+  if (negative) return m > kMax ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(m);
+  return static_cast<std::int64_t>(m > kMax ? kMax : m);
+}
+
+std::u16string Unescape(std::u16string_view field) {
+  std::u16string out;
+  out.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != u'\\') {
+      out.push_back(field[i]);
+      continue;
+    }
+    if (++i == field.size()) break;  // a lone backslash at the end is dropped
+    switch (field[i]) {
+      case u'0': return out;
+      case u'\\': out.push_back(u'\\'); break;
+      case u'n': out.append(u"\n\r"); break;
+      case u't': out.push_back(u'\t'); break;
+      default: break;  // unknown escapes vanish with their backslash
+    }
+  }
+  return out;
+}
+
+}  // namespace wide_text

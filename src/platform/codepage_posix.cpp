@@ -1,0 +1,145 @@
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/codepage.h"
+
+namespace platform {
+
+namespace {
+
+// iconv's name of a Windows code page number.
+std::string IconvName(unsigned code_page) {
+  if (code_page == 0) code_page = AnsiCodePage();
+  if (code_page == 65001) return "UTF-8";
+  if (code_page == 1200) return "UTF-16LE";
+  char name[16];
+  std::snprintf(name, sizeof name, "CP%u", code_page);
+  return name;
+}
+
+class Iconv {
+ public:
+  Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  ~Iconv() {
+    if (ok()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // Converts as much as it can; returns false at an unconvertible sequence,
+  // leaving `in` and `left` at it.
+  bool Convert(char*& in, std::size_t& left, std::string& out) {
+    char buf[256];
+    while (left > 0) {
+      char* dst = buf;
+      std::size_t room = sizeof buf;
+      std::size_t r = iconv(cd_, &in, &left, &dst, &room);
+      out.append(buf, static_cast<std::size_t>(dst - buf));
+      if (r == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+    }
+    return true;
+  }
+  void Restart() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
+ private:
+  iconv_t cd_;
+};
+
+// Opening a converter loads its tables; each thread keeps the ones it used.
+Iconv* Converter(const std::string& to, const std::string& from) {
+  thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<Iconv>> cache;
+  std::unique_ptr<Iconv>& slot = cache[{to, from}];
+  if (!slot) slot = std::make_unique<Iconv>(to, from);
+  if (!slot->ok()) return nullptr;
+  slot->Restart();
+  return slot.get();
+}
+
+// Every code page the launcher meets keeps ASCII as it is; only UTF-16
+// itself does not. Plain ASCII text (names, keys, addresses) then needs no
+// converter at all.
+bool KeepsAscii(unsigned code_page) { return code_page != 1200 && code_page != 1201; }
+
+}  // namespace
+
+unsigned AnsiCodePage() {
+  const char* acp = std::getenv("TOLMARK_ACP");
+  if (acp && *acp) {
+    unsigned long v = std::strtoul(acp, nullptr, 10);
+    if (v > 0 && v < 65536) return static_cast<unsigned>(v);
+  }
+  return 1252;
+}
+
+bool WideToMultiByte(unsigned code_page, const char16_t* text, std::size_t length, std::string& out) {
+  out.clear();
+  std::size_t ascii = 0;
+  while (ascii < length && text[ascii] < 0x80) ++ascii;
+  if (ascii == length && KeepsAscii(code_page)) {
+    out.assign(text, text + length);
+    return true;
+  }
+  Iconv* converter = Converter(IconvName(code_page), "UTF-16LE");
+  if (!converter) return false;
+  Iconv& cv = *converter;
+  std::string bytes;
+  bytes.reserve(length * 2);
+  for (std::size_t i = 0; i < length; ++i) {
+    bytes.push_back(static_cast<char>(text[i] & 0xFF));
+    bytes.push_back(static_cast<char>(text[i] >> 8));
+  }
+  char* in = bytes.data();
+  std::size_t left = bytes.size();
+  while (!cv.Convert(in, left, out)) {
+    // Like WideCharToMultiByte: an unmappable character (or a lone
+    // surrogate) becomes the default character.
+    out.push_back('?');
+    std::size_t skip = 2;
+    unsigned unit = static_cast<unsigned char>(in[0]) | (left > 1 ? static_cast<unsigned char>(in[1]) << 8 : 0);
+    if (unit >= 0xD800 && unit < 0xDC00 && left >= 4) {
+      unsigned next = static_cast<unsigned char>(in[2]) | static_cast<unsigned char>(in[3]) << 8;
+      if (next >= 0xDC00 && next < 0xE000) skip = 4;
+    }
+    if (skip > left) skip = left;
+    in += skip;
+    left -= skip;
+    cv.Restart();
+  }
+  return true;
+}
+
+bool MultiByteToWide(unsigned code_page, const char* text, std::size_t length, std::u16string& out) {
+  out.clear();
+  std::size_t ascii = 0;
+  while (ascii < length && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  if (ascii == length && KeepsAscii(code_page)) {
+    out.assign(text, text + length);
+    return true;
+  }
+  Iconv* converter = Converter("UTF-16LE", IconvName(code_page));
+  if (!converter) return false;
+  Iconv& cv = *converter;
+  std::string bytes(text, length);
+  std::string wide;
+  char* in = bytes.data();
+  std::size_t left = bytes.size();
+  while (!cv.Convert(in, left, wide)) {
+    wide.append("\xFD\xFF", 2);
+    ++in;
+    --left;
+    cv.Restart();
+  }
+  for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
+    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(wide[i]) |
+                                        static_cast<unsigned char>(wide[i + 1]) << 8));
+  }
+  return true;
+}
+
+}  // namespace platform

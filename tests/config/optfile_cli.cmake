@@ -1,0 +1,30 @@
+# tolmark-optfile writes a file for a valid description and level, and
+# refuses a bad level, an unknown line and an overlong text with a message.
+# cmake -DOPTFILE=<tolmark-optfile> -DWORK=<scratch folder> -P optfile_cli.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/ok.txt "# admin test\nserver = 127.0.0.1\nnation = 82\ncl_bits = 0x12\n")
+file(WRITE ${WORK}/unknown.txt "colour = blue\n")
+string(REPEAT "x" 300 long)
+file(WRITE ${WORK}/long.txt "text1 = ${long}\n")
+
+function(run expect_ok)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(expect_ok AND NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}${err}")
+  elseif(NOT expect_ok AND (rc EQUAL 0 OR err STREQUAL ""))
+    message(FATAL_ERROR "should have failed with a message: ${ARGN}\n${out}")
+  endif()
+endfunction()
+
+run(1 ${OPTFILE} --level administrator ${WORK}/ok.txt -o ${WORK}/msdisk63.cls)
+file(READ ${WORK}/msdisk63.cls head LIMIT 4 HEX)
+if(NOT head STREQUAL "fa6cd380")
+  message(FATAL_ERROR "unexpected signature ${head}")
+endif()
+run(0 ${OPTFILE} --level root ${WORK}/ok.txt -o ${WORK}/x.cls)
+run(0 ${OPTFILE} --level service ${WORK}/unknown.txt -o ${WORK}/x.cls)
+run(0 ${OPTFILE} --level service ${WORK}/long.txt -o ${WORK}/x.cls)
+run(0 ${OPTFILE} --level service ${WORK}/missing.txt -o ${WORK}/x.cls)
+run(1 ${OPTFILE} --help)
+file(REMOVE_RECURSE ${WORK})
