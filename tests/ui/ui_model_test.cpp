@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/model/command_line_key.h"
 #include "ui/model/notice_wrap.h"
 #include "ui/model/status_panel_model.h"
 
@@ -66,33 +65,6 @@ TEST(WrapNoticeText, HugeLimitsKeepLinesInsideTheLineBuffer) {
   std::string text(600, 'x');
   for (const std::string& line : ui::WrapNoticeText(text.c_str(), 400)) EXPECT_LE(line.size(), 259u);
   EXPECT_EQ(ui::WrapNoticeText(text.c_str(), 700).size(), 1u);
-}
-
-TEST(CommandLineKey, ClassifiesAndCopies) {
-  struct Case {
-    const char* line;
-    ui::CommandLineKey expected;
-  } cases[] = {
-      {"", ui::CommandLineKey::kEmpty},
-      {"word", ui::CommandLineKey::kMissing},
-      {"two words", ui::CommandLineKey::kMissing},
-      {"\t\tword\t", ui::CommandLineKey::kMissing},
-      {"user\tkey", ui::CommandLineKey::kPresent},
-      {"\n\nuser\n\t\nkey\n", ui::CommandLineKey::kPresent},
-  };
-  for (const Case& c : cases) {
-    char copy[ui::kCommandLineCopySize] = {};
-    EXPECT_EQ(ui::ExamineCommandLineKey(c.line, copy), c.expected) << c.line;
-    EXPECT_STREQ(copy, c.line) << "the whole command line is kept, tabs included";
-  }
-}
-
-TEST(CommandLineKey, LongCommandLinesAreCutToTheCopy) {
-  std::string line = "user\t" + std::string(2000, 'k');
-  char copy[ui::kCommandLineCopySize];
-  std::fill(std::begin(copy), std::end(copy), 'z');
-  EXPECT_EQ(ui::ExamineCommandLineKey(line.c_str(), copy), ui::CommandLineKey::kPresent);
-  EXPECT_EQ(std::string(copy), line.substr(0, 1023));
 }
 
 TEST(StatusPanelFields, PlacesAndColours) {

@@ -87,8 +87,11 @@ bool CMyHtmlView::Navigate(const std::string& address) {
   return SUCCEEDED(m_browser->Navigate(url.Get(), &empty, &empty, &empty, &empty));
 }
 
+// Shown above the controls it covers (the version label sits in its rectangle).
 void CMyHtmlView::Show(bool show) const {
-  if (m_hWnd) ::ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
+  if (!m_hWnd) return;
+  if (show) ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  else ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
 // The control is closed and loses its site before the host window goes,

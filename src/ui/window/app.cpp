@@ -1,5 +1,7 @@
 #include "ui/window/app.h"
 
+#include "app/flow/command_line_key.h"
+
 CZeruVoroz_TolmarkApp::~CZeruVoroz_TolmarkApp() { DestroyMainDialog(); }
 
 BOOL CZeruVoroz_TolmarkApp::InitInstance() {
@@ -12,6 +14,7 @@ BOOL CZeruVoroz_TolmarkApp::InitInstance() {
   m_mainDialog->SetClosedHandler([this] { ExitInstance(); });
   m_messageBoxes = std::make_unique<MainWindowMessageBoxes>(*m_mainDialog);
   platform::SetMessageBoxSink(m_messageBoxes.get());
+  m_session = std::make_unique<LauncherSession>(*m_mainDialog, ProgramPath(), m_lpCmdLine, ApplicationName());
   if (!m_mainDialog->Create(nullptr)) {
     DestroyMainDialog();
     return FALSE;
@@ -21,6 +24,7 @@ BOOL CZeruVoroz_TolmarkApp::InitInstance() {
 }
 
 void CZeruVoroz_TolmarkApp::DestroyMainDialog() {
+  m_session.reset();
   if (m_messageBoxes) platform::SetMessageBoxSink(nullptr);
   m_messageBoxes.reset();
   if (m_pMainWnd == m_mainDialog.get()) m_pMainWnd = nullptr;
@@ -33,16 +37,15 @@ int CZeruVoroz_TolmarkApp::ExitInstance() {
 }
 
 int CZeruVoroz_TolmarkApp::CheckCommandLineKey() {
-  switch (ui::ExamineCommandLineKey(m_lpCmdLine, m_commandLine)) {
-    case ui::CommandLineKey::kPresent:
-      return 1;
-    case ui::CommandLineKey::kMissing:
-      platform::ShowMessageBox("Key is empty.", ApplicationName().c_str(), platform::kMbOk);
-      return 0;
-    case ui::CommandLineKey::kEmpty:
-      break;
-  }
-  return 0;
+  return flow::CheckCommandLineKey(m_lpCmdLine ? m_lpCmdLine : "", m_commandLine, [](const char* text) {
+    platform::ShowMessageBox(text, ApplicationName().c_str(), platform::kMbOk);
+  });
+}
+
+std::string ProgramPath() {
+  char path[MAX_PATH] = {};
+  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return length < MAX_PATH ? std::string(path, length) : std::string();
 }
 
 std::string ApplicationName() {

@@ -7,7 +7,7 @@
 
 #include "platform/message_box.h"
 #include "ui/framework/win_app.h"
-#include "ui/model/command_line_key.h"
+#include "ui/launcher/launcher_session.h"
 #include "ui/window/main_dialog.h"
 
 // Message boxes of the whole launcher, owned by the main window.
@@ -36,18 +36,21 @@ class CZeruVoroz_TolmarkApp : public CWinApp {
   // line feeds); 0 without a message for an empty command line, 0 after
   // "Key is empty." otherwise.
   int CheckCommandLineKey();
-  const char* CommandLineCopy() const { return m_commandLine; }
+  const char* CommandLineCopy() const { return m_commandLine.c_str(); }
   CZeruVoroz_TolmarkDlg* MainDialog() const { return m_mainDialog.get(); }
 
  private:
   void DestroyMainDialog();
 
-  char m_commandLine[ui::kCommandLineCopySize] = {};
-  // The service list joins here once the settings are loaded at startup.
+  std::string m_commandLine;
   std::unique_ptr<CZeruVoroz_TolmarkDlg> m_mainDialog;
   std::unique_ptr<MainWindowMessageBoxes> m_messageBoxes;
+  // The launcher's flow in the window; it ends before the window object.
+  std::unique_ptr<LauncherSession> m_session;
 };
 
 // The name message boxes without a caption of their own carry: the
 // program's file name without its extension.
 std::string ApplicationName();
+// The program file's full path ("" when it does not fit a path buffer).
+std::string ProgramPath();

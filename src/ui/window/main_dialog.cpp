@@ -71,6 +71,7 @@ void CZeruVoroz_TolmarkDlg::PaintMinimised() {
 
 void CZeruVoroz_TolmarkDlg::OnClose() {
   if (!m_exitPermitted.load()) return;  // no closing from the system menu or Alt+F4 during a run
+  if (m_closeGuard && !m_closeGuard()) return;
   m_background.reset();
   m_buttonFont.DeleteObject();
   // The closed handler may delete this object: nothing of it is used after.
@@ -135,7 +136,8 @@ bool CZeruVoroz_TolmarkDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
       result = 0;
       return true;
     case kCloseMessage:
-      if (wp == kCloseRequest) RequestClose();
+      if (m_closeMessageHandler) m_closeMessageHandler(wp);
+      else if (wp == kCloseRequest) RequestClose();
       result = 0;
       return true;
     case kRunOnWindowThread:

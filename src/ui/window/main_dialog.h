@@ -42,11 +42,20 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   // Called by the close handler after the window is gone (the application
   // deletes the window object there).
   void SetClosedHandler(std::function<void()> handler) { m_closedHandler = std::move(handler); }
+  // Decides whether a WM_CLOSE really closes (the launcher's close rules);
+  // without one the exit-permitted flag alone decides.
+  void SetCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+  // Receives the close message WM_USER + 5 with its wParam; without one,
+  // wParam 10 requests the close directly.
+  void SetCloseMessageHandler(std::function<void(WPARAM)> handler) { m_closeMessageHandler = std::move(handler); }
   // Receives the clicks of the start, partner, web and exit buttons.
   void SetCommandHandler(std::function<void(int id)> handler) { m_commandHandler = std::move(handler); }
 
   // --- operations for the launcher's flow (any thread) ---
   int ShowOwnedMessageBox(const char* text, const char* caption, unsigned flags);
+  // Once the window is closing on request from outside, questions are no
+  // longer put: every later box returns its negative answer at once.
+  void SuppressMessageBoxes() { m_suppressBoxes.store(true); }
   void ShowStatusText(int index, const char* text);
   void ShowFileProgress(const char* name, std::int32_t done, std::int32_t total);
   void SetTotalFileCount(std::int32_t count);
@@ -116,8 +125,11 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   std::mutex m_countersMutex;
   ui::TransferCounters m_counters;
   std::atomic<bool> m_exitPermitted{false};
+  std::atomic<bool> m_suppressBoxes{false};
   DWORD m_threadId = 0;
   StartupHook m_startupHook;
   std::function<void()> m_closedHandler;
+  std::function<bool()> m_closeGuard;
+  std::function<void(WPARAM)> m_closeMessageHandler;
   std::function<void(int id)> m_commandHandler;
 };

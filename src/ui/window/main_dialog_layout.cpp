@@ -3,6 +3,7 @@
 // settings (web buttons, exit button, button font, start button).
 #include "config/run_text.h"
 #include "platform/message_box.h"
+#include "ui/region/nation_font.h"
 #include "ui/window/main_dialog.h"
 #include "ui/window/status_panel.h"
 
@@ -12,16 +13,6 @@ constexpr COLORREF kKeyColor = RGB(252, 224, 252);
 constexpr COLORREF kWebCaptionNormal = RGB(0, 0, 200);
 constexpr COLORREF kWebCaptionHover = RGB(0, 0, 255);
 constexpr COLORREF kWebCaptionPressed = RGB(0, 0, 150);
-
-BYTE CharsetOfNation(int nation) {
-  switch (nation) {
-    case 81: return SHIFTJIS_CHARSET;
-    case 82: return HANGUL_CHARSET;
-    case 852:
-    case 886: return CHINESEBIG5_CHARSET;
-    default: return DEFAULT_CHARSET;
-  }
-}
 
 }  // namespace
 
@@ -96,9 +87,7 @@ void CZeruVoroz_TolmarkDlg::ApplyDefaultLook() {
 }
 
 void CZeruVoroz_TolmarkDlg::CreateButtonFont(int nation) {
-  m_buttonFont.Attach(::CreateFontA(16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, CharsetOfNation(nation),
-                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                                    GetRunText(3)));
+  m_buttonFont.Attach(CreateCaptionFont(16, nation));
 }
 
 void CZeruVoroz_TolmarkDlg::SetupWebButton(CMyButton& button, unsigned word, const RECT& place, int captionText,

@@ -1,0 +1,135 @@
+#include "ui/launcher/launcher_session.h"
+
+#include "app/web_links.h"
+#include "ui/window/resource_ids.h"
+
+class LauncherSession::Busy {
+ public:
+  explicit Busy(LauncherSession& session) : m_session(session) { ++m_session.m_busy; }
+  ~Busy() {
+    if (--m_session.m_busy > 0 || !m_session.m_closePending) return;
+    m_session.m_closePending = false;
+    ::PostMessageA(m_session.m_window.GetSafeHwnd(), WM_CLOSE, 0, 0);
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  LauncherSession& m_session;
+};
+
+LauncherSession::LauncherSession(CZeruVoroz_TolmarkDlg& window, std::string programPath, std::string commandLine,
+                                 std::string applicationName)
+    : m_window(window),
+      m_view(window),
+      m_system(std::move(programPath), std::move(commandLine), std::move(applicationName)),
+      m_runtime(std::make_unique<flow::LauncherRuntime>(m_view, m_system)) {
+  Attach();
+}
+
+// The runtime goes first: it stops and waits for the worker, which uses the view.
+LauncherSession::~LauncherSession() {
+  m_window.SetStartupHook(nullptr);
+  m_window.SetCommandHandler(nullptr);
+  m_window.SetCloseGuard(nullptr);
+  m_window.SetCloseMessageHandler(nullptr);
+  m_runtime.reset();
+  m_view.DestroyNoticePage();
+}
+
+void LauncherSession::Attach() {
+  m_window.SetStartupHook([this](CZeruVoroz_TolmarkDlg&) { OnStartup(); });
+  m_window.SetCommandHandler([this](int id) { OnButton(id); });
+  m_window.SetCloseGuard([this] { return MayClose(); });
+  m_window.SetCloseMessageHandler([this](WPARAM wp) { OnCloseMessage(wp); });
+}
+
+void LauncherSession::OnStartup() {
+  Busy busy(*this);
+  m_startupRan = true;
+  m_runtime->launcher().Start();
+}
+
+void LauncherSession::OnButton(int id) {
+  Busy busy(*this);
+  flow::Launcher& launcher = m_runtime->launcher();
+  switch (id) {
+    case IDC_START:
+      launcher.PressRun();
+      break;
+    case IDC_WEB3:
+      launcher.ConfirmNotice();
+      break;
+    case IDC_EXIT:
+      launcher.PressExit();
+      break;
+    case IDC_PARTNER:
+    case IDC_WEB1:
+    case IDC_WEB2:
+    case IDC_WEB4:
+      OpenWebPage(id);
+      break;
+    default:
+      break;
+  }
+}
+
+// The page numbers are read from the selected service at the moment of the click.
+void LauncherSession::OpenWebPage(int id) {
+  app::OpenWebLink(id, m_runtime->launcher().context().service);
+}
+
+void LauncherSession::OnCloseMessage(WPARAM wp) {
+  Busy busy(*this);
+  m_runtime->launcher().OnCloseMessage(static_cast<unsigned long>(wp));
+}
+
+// WM_CLOSE. Before the startup ran (the background could not be made) the
+// window's own flag decides. While a handler of ours is still on the stack
+// the close is put off until it returns, and open questions are ended with
+// their negative answer so that it returns.
+bool LauncherSession::MayClose() {
+  if (!m_startupRan) return true;
+  if (m_busy > 0) {
+    m_closePending = true;
+    m_window.SuppressMessageBoxes();
+    EndOpenQuestions();
+    return false;
+  }
+  if (!m_runtime->launcher().context().flags.exit_permitted.load()) return false;
+  // A worker still running is stopped and waited for: a question it has
+  // open is ended, and it is served while it sends to this window.
+  m_window.SuppressMessageBoxes();
+  EndOpenQuestions();
+  bool closing = m_runtime->launcher().OnClose([] {
+    MSG msg;
+    ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  });
+  if (closing) m_view.DestroyNoticePage();
+  return closing;
+}
+
+// Message boxes say No (or Cancel, or OK) and the region dialog its Exit.
+void LauncherSession::EndOpenQuestions() const {
+  struct Search {
+    HWND owner;
+    DWORD process;
+  } search{m_window.GetSafeHwnd(), ::GetCurrentProcessId()};
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        const auto* s = reinterpret_cast<const Search*>(param);
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(hwnd, &process);
+        char name[16] = {};
+        ::GetClassNameA(hwnd, name, sizeof name);
+        if (process != s->process || ::GetWindow(hwnd, GW_OWNER) != s->owner || lstrcmpA(name, "#32770") != 0)
+          return TRUE;
+        int answer = IDCANCEL;
+        if (::GetDlgItem(hwnd, IDC_REGION_EXIT)) answer = IDC_REGION_EXIT;
+        else if (::GetDlgItem(hwnd, IDNO)) answer = IDNO;
+        else if (!::GetDlgItem(hwnd, IDCANCEL) && ::GetDlgItem(hwnd, IDOK)) answer = IDOK;
+        ::PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+}

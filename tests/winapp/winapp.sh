@@ -1,0 +1,333 @@
+#!/usr/bin/env bash
+# End-to-end runs of the real run.exe under Wine, driven like a user by
+# tolmark-driver.exe (a second program in the same prefix): it waits for the
+# window and its message boxes, reads them and presses their buttons. The
+# servers are native: nginx for the patch tree, tolmark-versiond on
+# 127.0.0.1:4011, the port the program asks. Run under scripts/with-wine.
+#   winapp.sh CASE WIN_BIN NATIVE_BIN SAMPLES WORK
+set -euo pipefail
+case_name=$1 win=$2 bin=$3 samples=$4 work=$5/$1
+src_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
+readonly skip_status=77 version_port=4011
+rm -rf "$work"
+mkdir -p "$work/shots"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do
+    if [ "$(cat /proc/"$p"/comm 2>/dev/null)" = nginx ]; then kill -QUIT "$p" 2>/dev/null || true
+    else kill -TERM "$p" 2>/dev/null || true; fi
+  done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
+port_taken() { (exec 3<>/dev/tcp/127.0.0.1/"$1") 2>/dev/null; }
+
+if port_taken $version_port; then
+  echo "SKIP [$case_name]: 127.0.0.1:$version_port is taken; run.exe asks the version server there" >&2
+  exit $skip_status
+fi
+
+# --- servers -------------------------------------------------------------
+
+start_nginx() {  # root [extra http lines]
+  local root=$1 extra=${2:-} state=$work/nginx
+  mkdir -p "$state/tmp"
+  for _ in 1 2 3 4 5 6 7 8; do
+    local port=$((20000 + RANDOM % 40000))
+    cat >"$state/nginx.conf" <<CONF
+daemon off;
+worker_processes 1;
+pid $state/nginx.pid;
+error_log $state/error.log;
+events { worker_connections 64; }
+http {
+  log_format ranges '\$request_uri range=\$http_range status=\$status bytes=\$body_bytes_sent';
+  access_log $state/access.log ranges;
+  client_body_temp_path $state/tmp/body;
+  proxy_temp_path $state/tmp/proxy;
+  fastcgi_temp_path $state/tmp/fastcgi;
+  uwsgi_temp_path $state/tmp/uwsgi;
+  scgi_temp_path $state/tmp/scgi;
+  default_type application/octet-stream;
+  $extra
+  server { listen 127.0.0.1:$port; root $root; }
+}
+CONF
+    nginx -c "$state/nginx.conf" -p "$state" -e "$state/error.log" </dev/null >/dev/null 2>&1 &
+    local pid=$!
+    for _ in $(seq 60); do
+      kill -0 "$pid" 2>/dev/null || break
+      if port_taken "$port"; then pids+=("$pid"); nginx_port=$port; return 0; fi
+      sleep 0.05
+    done
+    kill -QUIT "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  fail "nginx did not start (see $state/error.log)"
+}
+
+start_versiond() {  # versions
+  local base=http://127.0.0.1:${nginx_port:-9}
+  printf 'notice = %s/notice\nlists = %s/lists\nfiles = %s/files\nversions = %s\n' \
+    "$base" "$base" "$base" "$1" >"$work/versiond.conf"
+  "$bin/tolmark-versiond" --config "$work/versiond.conf" --listen 127.0.0.1:$version_port \
+    >"$work/versiond.out" 2>&1 </dev/null &
+  local pid=$!
+  pids+=("$pid")
+  for _ in $(seq 100); do
+    grep -q "^listening on 127.0.0.1:$version_port$" "$work/versiond.out" && return 0
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "SKIP [$case_name]: tolmark-versiond cannot listen on 127.0.0.1:$version_port" >&2
+      exit $skip_status
+    fi
+    sleep 0.05
+  done
+  fail "tolmark-versiond did not start"
+}
+
+# --- files ---------------------------------------------------------------
+
+le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+version_file() { le32 $((~$1 & 0xFFFFFFFF)); }
+
+make_client() {  # group nation type version
+  client=$work/client
+  mkdir -p "$client/Online"
+  cp "$samples/System.gts" "$samples/System.gcs" "$win/run.exe" "$client/"
+  cp "$win/Tolmark.exe" "$client/Tolmark.exe"
+  { le32 1001; le32 "$1"; le32 "$2"; le32 "$3"; } >"$client/Online/ntn.con"
+  version_file "$4" >"$client/Online/vsn.dat"
+}
+
+make_version_files() {  # version [size of big.dat]
+  local v=$1 dir=$work/v$1
+  mkdir -p "$dir/Online" "$dir/data"
+  version_file "$v" >"$dir/Online/vsn.dat"
+  echo "a.dat of version $v" >"$dir/data/a.dat"
+  [ "$v" -ge 102 ] && echo "b.dat arrives with $v" >"$dir/Online/b.dat"
+  [ -n "${2:-}" ] && head -c "$2" /dev/urandom >"$dir/data/big.dat"
+  printf 'V%s notes\n[fixed] things of %s\n' "$v" "$v" >"$work/notes$v.txt"
+}
+
+make_tree() {  # versions...
+  tree=$work/tree
+  for v in "$@"; do
+    "$bin/tolmark-patchset" --version "$v" --tree "$tree" --files "$work/v$v" --notes "$work/notes$v.txt" >/dev/null
+  done
+}
+
+run_text() { sed -n "s/^0*$1\t//p" "$src_dir/samples/gts/English/Run.tsv"; }
+
+# --- the program and its driver -------------------------------------------
+
+start_run() {  # run.exe in the client folder, in the background
+  (cd "$client" && exec wine run.exe "$@" </dev/null >"$work/run.out" 2>&1) &
+  run_pid=$!
+  pids+=("$run_pid")
+}
+wait_run() {  # the exit status of run.exe (the window must end within 30 s)
+  for _ in $(seq 300); do kill -0 "$run_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$run_pid" 2>/dev/null && fail "run.exe did not end"
+  set +e; wait "$run_pid"; run_status=$?; set -e
+}
+drive() { wine "$win/tolmark-driver.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+shot() { import -window root "$work/shots/$1.png" 2>/dev/null || echo "(no screenshot $1)" >&2; }
+
+expect_box() {  # caption text: waits for the box, checks it, presses OK
+  local got
+  got=$(drive box 20000) || fail "no message box came (expected: $2)"
+  [ "$got" = "$1"$'\n'"$2" ] || fail "message box was: $got"
+  drive answer 1 || fail "cannot press OK"
+}
+expect_gone() { drive gone 20000 || fail "the window did not close"; }
+expect_not_launched() { [ ! -e "$client/launched.txt" ] || fail "the client was started"; }
+expect_launched_with_ticket() {
+  for _ in $(seq 600); do [ -s "$client/launched.txt" ] && break; sleep 0.05; done
+  [ -s "$client/launched.txt" ] || fail "the client was not started"
+  tr -d '\r' <"$client/launched.txt" | grep -qE '^ -AX:[0-9A-F]{28}$' || fail "bad parameters: $(cat "$client/launched.txt")"
+}
+expect_same_files() {  # version folder
+  (cd "$1" && find . -type f) | while read -r f; do
+    cmp -s "$1/$f" "$client/$f" || fail "$f differs from $(basename "$1")"
+  done
+}
+wait_for_size() {  # file bytes: waits up to 20 s for the file to reach the size
+  for _ in $(seq 400); do
+    [ -s "$1" ] && [ "$(stat -c %s "$1")" -gt "$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# --- cases ---------------------------------------------------------------
+
+case_up_to_date() {
+  make_client 0 81 1001 101
+  start_versiond "100, 101"
+  start_run
+  expect_launched_with_ticket
+  wait_run
+  expect_gone
+  [ ! -e "$client/Temporary ZeruVoroz" ] || fail "a worker ran"
+}
+
+case_outdated() {
+  make_client 0 81 1001 100
+  make_version_files 101 1500000
+  make_version_files 102
+  make_tree 101 102
+  start_nginx "$tree" "limit_rate 500k;"
+  start_versiond "100, 101, 102"
+  start_run
+  drive window 20000 || fail "no window"
+  wait_for_size "$client/Temporary ZeruVoroz/data/big.dat.zip.tmp" 400000 || fail "the download did not begin"
+  shot outdated-download
+  expect_launched_with_ticket
+  wait_run
+  expect_gone
+  expect_same_files "$work/v102"
+  [ -z "$(ls -A "$client/Temporary ZeruVoroz")" ] || fail "the temporary folder was not emptied"
+}
+
+case_exit_during_download() {
+  make_client 0 81 1001 100
+  make_version_files 101 6000000
+  make_tree 101
+  start_nginx "$tree" "limit_rate 1m;"
+  start_versiond "100, 101"
+  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.zip.tmp
+  start_run
+  wait_for_size "$archive" 100000 || fail "the transfer did not begin"
+  # No: the patch goes on.
+  drive click 1029
+  local question; question=$(drive box 10000) || fail "no exit question"
+  [ "$question" = "Tolmark(Brelinvar)"$'\n'"$(run_text 11)" ] || fail "exit question was: $question"
+  local held; held=$(stat -c %s "$archive")
+  drive answer 7
+  wait_for_size "$archive" $((held + 200000)) || fail "the patch did not go on after No"
+  # Yes: the patch stops, the window closes, the transfer file stays.
+  drive click 1029
+  drive box 10000 >/dev/null || fail "no second exit question"
+  drive answer 6
+  # The interrupted step may report its failure before the close.
+  for _ in 1 2 3; do drive box 3000 >/dev/null && drive answer 1 || break; done
+  expect_gone
+  wait_run
+  expect_not_launched
+  [ -s "$archive" ] || fail "the transfer file is gone"
+  local kept; kept=$(stat -c %s "$archive")
+  [ "$kept" -lt 6000000 ] || fail "the transfer was not stopped"
+  # The next run resumes the transfer.
+  start_run
+  expect_launched_with_ticket
+  wait_run
+  expect_same_files "$work/v101"
+  grep -q "big.dat.zip range=bytes=$((kept - 8))-" "$work/nginx/access.log" || {
+    cat "$work/nginx/access.log" >&2
+    fail "the second run did not resume with a range request"
+  }
+}
+
+# Another program's close message during a download: the worker is stopped
+# and waited for, the window closes, the transfer file stays for the next run.
+case_close_message_during_download() {
+  make_client 0 81 1001 100
+  make_version_files 101 4000000
+  make_tree 101
+  start_nginx "$tree" "limit_rate 1m;"
+  start_versiond "100, 101"
+  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.zip.tmp
+  start_run
+  wait_for_size "$archive" 100000 || fail "the transfer did not begin"
+  drive post 0x405 10
+  expect_gone
+  wait_run
+  expect_not_launched
+  [ -s "$archive" ] || fail "the transfer file is gone"
+  [ "$(stat -c %s "$archive")" -lt 4000000 ] || fail "the transfer was not stopped"
+}
+
+case_version_server_down() {
+  make_client 0 81 1001 101
+  start_run
+  expect_box "Tolmark(Brelinvar)" "$(run_text 7)"
+  expect_gone
+  wait_run
+  expect_not_launched
+}
+
+case_missing_gts() {
+  make_client 0 81 1001 101
+  rm "$client/System.gts"
+  start_run
+  # The container reader reports the missing file first, then the startup.
+  expect_box "OperationManager" 'Error [ InitScriptController:.\System.gts ] - Cannot find initialize file!'
+  expect_box "Tolmark(Brelinvar)" $'Starting Error [002]\n\n  Fail to Load < System.gts > Files!'
+  expect_gone
+  wait_run
+  expect_not_launched
+}
+
+# Notice mode with the region choice: the notice view appears, the confirm
+# button starts the worker, the region dialog lists the services of the
+# group and nation and the choice is written to the service file.
+case_notice_region() {
+  make_client 1 852 101 101
+  start_versiond "100, 101"
+  start_run
+  drive window 20000 || fail "no window"
+  for _ in $(seq 100); do drive shown 0xE900 && break; sleep 0.1; done
+  drive shown 0xE900 || fail "the notice view is not shown"
+  drive shown 1017 && fail "the notice list is shown in notice mode"
+  shot notice-view
+  drive click 1027
+  local lines; lines=$(drive region 20000) || fail "no region dialog"
+  echo "$lines" >"$work/region.txt"
+  grep -qxF "* Hong Kong Test" "$work/region.txt" || fail "the current region is not selected: $lines"
+  local line; line=$(grep -nxF "  Hong Kong" "$work/region.txt" | cut -d: -f1)
+  [ -n "$line" ] || fail "Hong Kong is not listed: $lines"
+  shot region-dialog
+  drive region-select $((line - 1))
+  expect_launched_with_ticket
+  wait_run
+  cmp -s "$client/Online/ntn.con" <({ le32 1001; le32 1; le32 852; le32 1001; }) || fail "ntn.con was not rewritten"
+}
+
+# Close rules, with the window waiting in notice mode: a second copy ends
+# silently, WM_CLOSE from outside and the close message with another value
+# do nothing, the close message with 10 closes.
+case_close_rules() {
+  make_client 1 852 101 101
+  start_run
+  drive window 20000 || fail "no window"
+  local first=$run_pid
+  (cd "$client" && exec wine run.exe </dev/null >/dev/null 2>&1) &
+  local second=$!
+  for _ in $(seq 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$second" 2>/dev/null && { kill "$second"; fail "the second copy did not end"; }
+  set +e; wait "$second"; local status=$?; set -e
+  [ "$status" -ne 0 ] || fail "the second copy ended as a clean run"
+  drive box 500 >/dev/null && fail "a message box is open"
+  drive post 0x10 0
+  drive post 0x405 9
+  sleep 1
+  drive window 0 || fail "the window closed without the close message"
+  # Exit without a worker asks run text 29; No keeps the window.
+  drive click 1029
+  local question; question=$(drive box 10000) || fail "no exit question"
+  [ "$question" = "Tolmark(Brelinvar)"$'\n'"$(run_text 29)" ] || fail "exit question was: $question"
+  drive answer 7
+  sleep 0.5
+  drive window 0 || fail "No closed the window"
+  drive post 0x405 10
+  expect_gone
+  run_pid=$first
+  wait_run
+  expect_not_launched
+}
+
+"case_${case_name//-/_}"
+echo "PASS [$case_name]"
