@@ -77,6 +77,7 @@ TEST_F(DownloadTest, SmallFilesAreStoredAndErrorPagesAreNot) {
     EXPECT_FALSE(fs::exists(NativeTemp() / "x") && ReadFile(NativeTemp() / "x").find("error") != std::string::npos);
   }
   // An address without a scheme is taken as http.
+  platform::MessageBoxRecorder boxes;
   std::string bare = NginxUrl("lists/101").substr(7);
   EXPECT_EQ(engine_.DownloadSmallFile(bare.c_str(), "bare"), 1);
   EXPECT_EQ(ReadFile(NativeTemp() / "bare"), "list one");

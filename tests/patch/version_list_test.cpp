@@ -163,6 +163,7 @@ TEST_F(NecessaryFilesTest, RowsReachingOutsideTheFoldersStopTheComparison) {
     EXPECT_EQ(At(0, 0)->state, 1u);  // the first list was compared before the stop
   }
   // An archive name of its own is checked the same way.
+  platform::MessageBoxRecorder boxes;
   lists_.clear();
   AddVersion(101, {{"\\", "ok.dat", 0}});
   std::snprintf(At(0, 0)->archiveName, 512, "..\\..\\x.zip");
