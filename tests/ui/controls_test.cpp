@@ -198,6 +198,16 @@ TEST_F(MainWindowTest, StatusPanelPaintsFieldsOnTheirPatches) {
   EXPECT_STREQ(label, "Files(Remaining Files/ Total Files) : ");
 }
 
+TEST_F(MainWindowTest, AShorterFigureLeavesNoOldDigitsBesideIt) {
+  // Where the "10" of "100" stands, left of where a lone "7" ends up.
+  const RECT oldDigits{261, 351, 267, 363};
+  const int area = (oldDigits.right - oldDigits.left) * (oldDigits.bottom - oldDigits.top);
+  m_window->ShowStatusText(2, "100");
+  EXPECT_LT(CountColor(Capture(Hwnd()), oldDigits, RGB(53, 53, 53)), area) << "100 is drawn there";
+  m_window->ShowStatusText(2, "7");
+  EXPECT_EQ(CountColor(Capture(Hwnd()), oldDigits, RGB(53, 53, 53)), area) << "no 107 left standing";
+}
+
 TEST_F(MainWindowTest, WorkerThreadOperationsReachTheWindow) {
   std::atomic<bool> done{false};
   std::thread worker([&] {

@@ -1,5 +1,6 @@
 #include "ui/window/status_panel.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "ui/framework/gdi.h"
@@ -24,6 +25,22 @@ void FillSolidRect(HDC hdc, const ui::PanelRect& patch, COLORREF color) {
   ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
+// Width of the figure last drawn in each field. The patches of the
+// right-aligned figures are narrower than the figures themselves, so a figure
+// that gets shorter ("100" then "52") would leave the old digits standing
+// beside it ("152"); the old figure's place is cleared first.
+std::atomic<int> g_lastWidth[ui::kPanelFieldCount];
+
+void ClearPreviousFigure(HDC hdc, int index, const char* text) {
+  const ui::PanelField& field = ui::kPanelFields[index];
+  SIZE size{};
+  ::GetTextExtentPoint32A(hdc, text, static_cast<int>(std::strlen(text)), &size);
+  int previous = g_lastWidth[index].exchange(size.cx);
+  if (field.align != ui::PanelAlign::kRight || previous <= size.cx) return;
+  ui::PanelRect old{field.anchorX - previous, field.anchorY, field.anchorX, field.anchorY + size.cy};
+  FillSolidRect(hdc, old, field.patchColor);
+}
+
 }  // namespace
 
 void RefreshLabels(HWND window) {
@@ -44,8 +61,9 @@ void PaintField(HWND window, int index, const char* text) {
   const ui::PanelField& field = ui::kPanelFields[index];
   ::SetTextColor(hdc, field.textColor);
   FillSolidRect(hdc, field.patch, field.patchColor);
-  UINT oldAlign = ::SetTextAlign(hdc, field.align == ui::PanelAlign::kLeft ? TA_LEFT : TA_RIGHT);
   if (!text) text = "";
+  ClearPreviousFigure(hdc, index, text);
+  UINT oldAlign = ::SetTextAlign(hdc, field.align == ui::PanelAlign::kLeft ? TA_LEFT : TA_RIGHT);
   ::TextOutA(hdc, field.anchorX, field.anchorY, text, static_cast<int>(std::strlen(text)));
   ::SetTextAlign(hdc, oldAlign);
 }
