@@ -14,61 +14,14 @@ unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
 rm -rf "$work"
 mkdir -p "$work"
 pids=()
-# nginx ends gracefully on QUIT; tolmark-versiond on TERM.
-cleanup() {
-  for p in "${pids[@]}"; do
-    if [ "$(cat /proc/"$p"/comm 2>/dev/null)" = nginx ]; then kill -QUIT "$p" 2>/dev/null || true
-    else kill -TERM "$p" 2>/dev/null || true; fi
-  done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-}
-trap cleanup EXIT
+. "$src_dir/scripts/lib/patch-site.sh"
+nginx_state=$work/nginx
+trap stop_started EXIT
 
 fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
 
 # --- servers -------------------------------------------------------------
 
-# nginx on a free loopback port serving $1; extra http-level lines in $2.
-start_nginx() {
-  local root=$1 extra=${2:-} state=$work/nginx
-  mkdir -p "$state/tmp"
-  for _ in 1 2 3 4 5 6 7 8; do
-    local port=$((20000 + RANDOM % 40000))
-    cat >"$state/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $state/nginx.pid;
-error_log $state/error.log;
-events { worker_connections 64; }
-http {
-  log_format ranges '\$request_uri range=\$http_range status=\$status bytes=\$body_bytes_sent';
-  access_log $state/access.log ranges;
-  client_body_temp_path $state/tmp/body;
-  proxy_temp_path $state/tmp/proxy;
-  fastcgi_temp_path $state/tmp/fastcgi;
-  uwsgi_temp_path $state/tmp/uwsgi;
-  scgi_temp_path $state/tmp/scgi;
-  default_type application/octet-stream;
-  $extra
-  server { listen 127.0.0.1:$port; root $root; }
-}
-CONF
-    nginx -c "$state/nginx.conf" -p "$state" -e "$state/error.log" </dev/null >/dev/null 2>&1 &
-    local pid=$!
-    for _ in $(seq 60); do
-      kill -0 "$pid" 2>/dev/null || break
-      if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
-        pids+=("$pid")
-        nginx_port=$port
-        return 0
-      fi
-      sleep 0.05
-    done
-    kill -QUIT "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  fail "nginx did not start (see $state/error.log)"
-}
 
 # tolmark-versiond answering with the tree on nginx_port and versions $1.
 start_versiond() {
@@ -103,8 +56,6 @@ dead_port() {
 
 # --- files ---------------------------------------------------------------
 
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-version_file() { le32 $((~$1 & 0xFFFFFFFF)); }
 
 # A client folder: containers, service file (group nation type), version.
 make_client() {
