@@ -32,7 +32,8 @@ int CHTTPDownloader::InstallExtractedFiles() {
 }
 
 // Copies one extracted file over the installed one, creating its folders.
-// False only when the first copy fails for another reason than access denied.
+// A read-only target gets its attributes cleared and one more copy; false
+// when the file did not get in, so that no step reports an install it did not make.
 bool CHTTPDownloader::InstallEntry(const PatchFileEntry& e) {
   engine::Yield();
   if (!patchpath::IsSafeFolder(e.folder) || !patchpath::IsSafeRelative(e.fileName)) return false;
@@ -47,14 +48,14 @@ bool CHTTPDownloader::InstallEntry(const PatchFileEntry& e) {
   patchfs::Result r = patchfs::CopyFileReplace(from, to);
   if (r == patchfs::Result::kAccessDenied) {
     patchfs::ClearAttributes(to);
-    patchfs::CopyFileReplace(from, to);
-    return true;
+    return patchfs::CopyFileReplace(from, to) == patchfs::Result::kOk;
   }
   return r == patchfs::Result::kOk;
 }
 
 int CHTTPDownloader::CopyVersion() {
   if (!version_file_entry_ || !IsVersionFile(*version_file_entry_)) return 0;
-  InstallEntry(*version_file_entry_);
-  return 1;
+  // An old version file left in place makes the next run patch again; a
+  // failure here must not let the client start as if it were current.
+  return InstallEntry(*version_file_entry_) ? 1 : 0;
 }

@@ -81,6 +81,16 @@ TEST_F(InstallTest, PatchWithoutVersionFileInstallsTheRestThenFails) {
   EXPECT_EQ(engine_.CopyVersion(), 0);
 }
 
+TEST_F(InstallTest, VersionFileThatCannotBeInstalledFailsTheStep) {
+  MakeArchive(ArchivePath("Online", "vsn.dat"), "vsn.dat", "v2");
+  AddRow("\\Online\\", "vsn.dat");
+  fs::create_directories(NativeInstall() / "Online" / "vsn.dat");  // in the way of the copy
+  Collect();
+  ASSERT_EQ(engine_.UncompressDownloadFile(), 1);
+  ASSERT_EQ(engine_.InstallExtractedFiles(), 1);
+  EXPECT_EQ(engine_.CopyVersion(), 0);
+}
+
 TEST_F(InstallTest, MemberInASubfolderIsNotFoundByTheInstallation) {
   MakeArchive(ArchivePath("Online", "data.dat"), "sub/data.dat", "x");
   AddRow("\\Online\\", "data.dat");
