@@ -157,7 +157,7 @@ case_outdated() {
   expect_out "notice*: "$'\t\t\t\t\t'"V101 notes"
   [ -d "$client/Temporary ZeruVoroz" ] || fail "the temporary folder is gone"
   [ -z "$(ls -A "$client/Temporary ZeruVoroz")" ] || fail "the temporary folder was not emptied"
-  grep -q "^/lists/102 " "$work/nginx/access.log" || fail "the list of 102 was not fetched"
+  grep -q "^GET /lists/102 " "$work/nginx/access.log" || fail "the list of 102 was not fetched"
 }
 
 case_old_version() {

@@ -3,12 +3,14 @@
 # fixtures. Each server gets a state folder holding its port, pid and log;
 # nginx serves STATE/www and the fault server the folder it is given
 # (the same one, so both serve one patch tree).
-#   fixture.sh start-nginx STATE FAULT_HTTPD
+#   fixture.sh start-nginx STATE
 #   fixture.sh start-fault STATE FAULT_HTTPD WWW
 #   fixture.sh stop STATE
 set -euo pipefail
 cmd=$1 state=$2
 mkdir -p "$state"
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/patch-site.sh"
+fail() { echo "$*" >&2; exit 1; }
 
 wait_for_port() {  # file pid
   for _ in $(seq 100); do
@@ -19,45 +21,16 @@ wait_for_port() {  # file pid
   return 1
 }
 
-start_nginx() {
-  local httpd=$1 www=$state/www
-  mkdir -p "$www" "$state/tmp"
-  for _ in 1 2 3 4 5; do
-    local port; port=$("$httpd" --free-port)
-    cat >"$state/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $state/nginx.pid;
-error_log $state/error.log;
-events { worker_connections 64; }
-http {
-  log_format ranges '\$request_method \$request_uri range=\$http_range status=\$status bytes=\$body_bytes_sent';
-  access_log $state/access.log ranges;
-  client_body_temp_path $state/tmp/body;
-  proxy_temp_path $state/tmp/proxy;
-  fastcgi_temp_path $state/tmp/fastcgi;
-  uwsgi_temp_path $state/tmp/uwsgi;
-  scgi_temp_path $state/tmp/scgi;
-  default_type application/octet-stream;
-  server { listen 127.0.0.1:$port; root $www; }
-}
-CONF
-    rm -f "$state/port"
-    nginx -c "$state/nginx.conf" -p "$state" -e "$state/error.log" </dev/null >/dev/null 2>&1 &
-    local pid=$!
-    echo "$pid" >"$state/pid"
-    for _ in $(seq 100); do
-      if ! kill -0 "$pid" 2>/dev/null; then break; fi
-      if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
-        echo "$port" >"$state/port"
-        return 0
-      fi
-      sleep 0.05
-    done
-    kill -QUIT "$pid" 2>/dev/null || true
-  done
-  echo "nginx did not start; see $state/error.log" >&2
-  return 1
+# nginx serving STATE/www, started by the demo's and end-to-end tests' helper.
+start_nginx_fixture() {
+  local www=$state/www
+  mkdir -p "$www"
+  rm -f "$state/port"
+  pids=()
+  nginx_state=$state
+  start_nginx "$www"
+  echo "${pids[-1]}" >"$state/pid"
+  echo "$nginx_port" >"$state/port"
 }
 
 start_fault() {
@@ -71,7 +44,7 @@ start_fault() {
 }
 
 case $cmd in
-  start-nginx) start_nginx "$3" ;;
+  start-nginx) start_nginx_fixture ;;
   start-fault) start_fault "$3" "$4" ;;
   stop)
     if [ -s "$state/pid" ]; then
