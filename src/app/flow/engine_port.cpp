@@ -18,7 +18,7 @@ int EnginePort::QueryVersions(std::int32_t& latest, std::int32_t& oldest) {
     return ctx.view.ShowMessage(text, caption, flags);
   };
   request.stop_requested = [&ctx] { return ctx.StopRequested(); };
-  request.yield = [&ctx] { ctx.Yield(); };
+  request.yield = [&ctx] { ctx.YieldStep(); };
   return QueryVersionServer(request, latest, oldest);
 }
 

@@ -69,7 +69,7 @@ class LauncherContext {
   std::string command_line_copy;
 
   // Sleep 0 ms; while the exit question is open the worker waits here.
-  void Yield() {
+  void YieldStep() {
     gate.Pass();
     system.Sleep(0);
   }

@@ -42,11 +42,11 @@ int FillNoticeList(LauncherContext& ctx, const std::string& path) {
       first = false;
       continue;
     }
-    ctx.Yield();
+    ctx.YieldStep();
     ctx.view.AddNoticeLine(line, ColourOf(line));
   }
   file.reset();
-  ctx.Yield();
+  ctx.YieldStep();
   return 1;
 }
 

@@ -49,13 +49,13 @@ int PatchSequence::Run() {
        "Error DeleteUnnecessaryDirectory()"},
   };
   for (const Step& step : steps) {
-    ctx_.Yield();
+    ctx_.YieldStep();
     int result = step.operation();
     if (result != 0 && !(step.fails_on_stop && ctx_.StopRequested())) continue;
     if (!step.failure_text.empty()) Fail(step.failure_text);
     return 0;
   }
-  ctx_.Yield();
+  ctx_.YieldStep();
   return 1;
 }
 
@@ -64,7 +64,7 @@ int PatchSequence::CreatePatchList() {
   auto local = static_cast<std::uint32_t>(ctx_.current_local_version);
   for (std::int32_t version : ctx_.engine.ServerVersions()) {
     if (static_cast<std::uint32_t>(version) > local) needed_versions_.push_back(version);
-    ctx_.Yield();
+    ctx_.YieldStep();
     if (ctx_.StopRequested()) return 0;
   }
   return 1;
@@ -87,14 +87,14 @@ int PatchSequence::DownloadStep() {
     std::string name = patchpath::ToLowerAnsi(items[i].archive_name);
     if (DownloadEntry(ArchiveAddress(file_base, items[i].folder, name), name, i) == 0) return 0;
   }
-  ctx_.Yield();
+  ctx_.YieldStep();
   return ctx_.StopRequested() ? 0 : 1;
 }
 
 int PatchSequence::DownloadEntry(const std::string& address, const std::string& name, std::size_t index) {
   int result = 0;
   for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
-    ctx_.Yield();
+    ctx_.YieldStep();
     result = ctx_.engine.DownloadPatchFile(address, name, index);
     if (result == 1) return 1;
     // A transfer broken by a stop is not tried again.

@@ -31,25 +31,25 @@ void AskRegion(LauncherContext& ctx) {
 
 void StartClient(LauncherContext& ctx) {
   ctx.system.StartGameClient(ctx.service, {ctx.install_folder, ctx.command_line_copy, ctx.AdminOptionsActive()});
-  ctx.Yield();
+  ctx.YieldStep();
 }
 
 // A step of the patch road: yield first, then false when it failed or a stop came.
 template <typename Operation>
 bool PatchStepSucceeds(LauncherContext& ctx, Operation operation) {
-  ctx.Yield();
+  ctx.YieldStep();
   return operation() != 0;
 }
 
 void RunPatch(LauncherContext& ctx) {
-  ctx.Yield();
+  ctx.YieldStep();
   if (ctx.StopRequested()) return EndWorker(ctx, Outcome::kStopped);
   if (!PatchStepSucceeds(ctx, [&] { return ctx.engine.SetContext(); }) ||
       !PatchStepSucceeds(ctx, [&] { return DeleteListStep(ctx); }) ||
       !PatchStepSucceeds(ctx, [&] { return NotesStep(ctx); })) {
     return EndWorker(ctx, Outcome::kPatchFailed);
   }
-  ctx.Yield();
+  ctx.YieldStep();
   PatchSequence sequence(ctx);
   if (sequence.Run() == 0) {
     ctx.system.Sleep(10);
@@ -68,7 +68,7 @@ void RunPatch(LauncherContext& ctx) {
 int DeleteListStep(LauncherContext& ctx) {
   std::string address = ctx.engine.NoticeBase() + "/delete.txt";
   if (ctx.engine.DownloadSmallFile(address, "delete.txt") == 0) return 0;
-  ctx.Yield();
+  ctx.YieldStep();
   return ctx.engine.ApplyDeleteList();
 }
 
@@ -76,22 +76,22 @@ int NotesStep(LauncherContext& ctx) {
   std::string address = ctx.engine.NoticeBase() + "/readme.txt";
   if (ctx.engine.DownloadSmallFile(address, "readme.txt") == 0) return 0;
   if (FillNoticeList(ctx, ctx.temporary_folder + "readme.txt") == 0) return 0;
-  ctx.Yield();
+  ctx.YieldStep();
   ctx.view.Invalidate();
   return 1;
 }
 
 void RunPatchWorker(LauncherContext& ctx) {
   ctx.flags.worker_running.store(true);
-  ctx.Yield();
+  ctx.YieldStep();
   if (ctx.StopRequested()) return EndWorker(ctx, Outcome::kStopped);
   if (ctx.service.HasRegionChoice()) AskRegion(ctx);
-  ctx.Yield();
-  ctx.Yield();
+  ctx.YieldStep();
+  ctx.YieldStep();
   if (ctx.StopRequested()) return EndWorker(ctx, Outcome::kStopped);
   std::int32_t latest = 0, oldest = 0, local = 0;
   if (ctx.engine.QueryVersions(latest, oldest) == 0) return EndWorker(ctx, Outcome::kVersionQueryFailed);
-  ctx.Yield();
+  ctx.YieldStep();
   if (ctx.StopRequested()) return EndWorker(ctx, Outcome::kStopped);
   if (CompareVersions(ctx, latest, oldest, local) == 1) return RunPatch(ctx);
   if (ctx.current_local_version == 0) return EndWorker(ctx, Outcome::kOldVersion);

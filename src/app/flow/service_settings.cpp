@@ -86,7 +86,7 @@ int ApplyServiceSettings(LauncherContext& ctx) {
   ctx.system.RecordInstallFolder(ctx.service, ctx.config.SVSetting());
   if (CheckKeyIfAsked(ctx) == 0) return 0;
   ShowVersionLabel(ctx);
-  ctx.Yield();
+  ctx.YieldStep();
   ctx.install_folder = ctx.working_folder + "\\";
   ctx.temporary_folder = ctx.install_folder + "Temporary ZeruVoroz\\";
   ctx.view.ApplyServiceLook(ctx.service);

@@ -20,7 +20,7 @@ void Fail(LauncherContext& ctx, Outcome outcome) {
 }
 
 void EnterWorkingFolder(LauncherContext& ctx) {
-  ctx.Yield();
+  ctx.YieldStep();
   std::string folder = WorkingFolderFromProgramPath(ctx.system.ProgramPath());
   // When the rule gives no folder the current directory stays as it was.
   if (!folder.empty()) ctx.system.SetCurrentFolder(folder);
@@ -53,7 +53,7 @@ void StartClientNow(LauncherContext& ctx) {
   ctx.view.EnableControl(kExitButton, true);
   ctx.view.EnableControl(kRunButton, true);
   ctx.system.StartGameClient(ctx.service, {ctx.install_folder, ctx.command_line_copy, ctx.AdminOptionsActive()});
-  ctx.Yield();
+  ctx.YieldStep();
   ctx.SetOutcome(Outcome::kClientStarted);
   ctx.Close();
 }
@@ -65,19 +65,19 @@ void RunStartupSequence(LauncherContext& ctx, const std::function<void()>& start
   ctx.service = SelectedService{};
   ctx.current_local_version = 0;
   if (!PrepareSettings(ctx)) return Fail(ctx, Outcome::kStartupFailed);
-  ctx.Yield();
+  ctx.YieldStep();
   ctx.view.LayoutButtons(ctx.service);
   if (ctx.service.HasRegionChoice() && ctx.service.server_group != 0) return EnterNoticeMode(ctx);
   ctx.view.FillStatusPatches();
-  ctx.Yield();
+  ctx.YieldStep();
   std::int32_t latest = 0, oldest = 0, local = 0;
   if (ctx.engine.QueryVersions(latest, oldest) == 0) return Fail(ctx, Outcome::kVersionQueryFailed);
-  ctx.Yield();
+  ctx.YieldStep();
   CompareVersions(ctx, latest, oldest, local);
   if (local == latest) return StartClientNow(ctx);
-  ctx.Yield();
+  ctx.YieldStep();
   ctx.engine.SetContext();
-  ctx.Yield();
+  ctx.YieldStep();
   start_worker();
 }
 

@@ -7,7 +7,7 @@
 namespace flow {
 
 int CompareVersions(LauncherContext& ctx, std::int32_t latest, std::int32_t oldest, std::int32_t& local) {
-  ctx.Yield();
+  ctx.YieldStep();
   local = ctx.current_local_version;
   if (local >= oldest) return local < latest ? 1 : 0;
   ctx.current_local_version = 0;

@@ -4,9 +4,6 @@
 #pragma once
 
 #include <windows.h>
-// winbase.h still defines the 16-bit Yield() as a macro; it would swallow
-// the flow's own Yield.
-#undef Yield
 
 #include <memory>
 #include <string>
