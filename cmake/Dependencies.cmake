@@ -1,6 +1,6 @@
 # Third-party libraries as imported targets with one name on both platforms:
-# tolmark::zlib, tolmark::minizip, tolmark::lzo, tolmark::gtest, and the
-# platform's HTTP library behind tolmark::http.
+# tolmark::zlib, tolmark::minizip, tolmark::lzo, tolmark::sodium,
+# tolmark::gtest, and the platform's HTTP library behind tolmark::http.
 find_package(Threads REQUIRED)
 
 if(WIN32)
@@ -18,6 +18,13 @@ if(WIN32)
   target_link_libraries(tolmark_lzo INTERFACE ${LZO_LIB})
   target_include_directories(tolmark_lzo INTERFACE ${DEPS_INCLUDE})
   add_library(tolmark::lzo ALIAS tolmark_lzo)
+  find_library(SODIUM_LIB sodium REQUIRED)
+  add_library(tolmark_sodium INTERFACE)
+  target_link_libraries(tolmark_sodium INTERFACE ${SODIUM_LIB})
+  target_include_directories(tolmark_sodium INTERFACE ${DEPS_INCLUDE})
+  # The static library's headers would otherwise ask for dllimport.
+  target_compile_definitions(tolmark_sodium INTERFACE SODIUM_STATIC)
+  add_library(tolmark::sodium ALIAS tolmark_sodium)
   add_library(tolmark_http INTERFACE)
   target_link_libraries(tolmark_http INTERFACE wininet)
   add_library(tolmark::http ALIAS tolmark_http)
@@ -26,6 +33,8 @@ else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
   pkg_check_modules(LZO REQUIRED IMPORTED_TARGET lzo2)
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+  add_library(tolmark::sodium ALIAS PkgConfig::SODIUM)
   find_package(CURL REQUIRED)
   add_library(tolmark::zlib ALIAS ZLIB::ZLIB)
   add_library(tolmark::minizip ALIAS PkgConfig::MINIZIP)

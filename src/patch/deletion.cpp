@@ -25,6 +25,11 @@ bool ReadLine(std::FILE* f, std::string* line) {
 int CHTTPDownloader::ApplyDeleteList() {
   std::string install = patchpath::WithBackslash(InstallFolder());
   std::string list = TemporaryFolder() + "delete.txt";
+  // Nothing is deleted on the word of a list the publisher did not sign.
+  if (!verifier_.CheckDeleteList(list)) {
+    patchfs::RemoveFile(list);
+    return Unverified();
+  }
   if (patchfs::File f = patchfs::Open(list, "rt")) {
     engine::Yield();
     std::string line;

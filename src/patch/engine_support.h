@@ -13,6 +13,11 @@ void ShowError(const std::string& text);
 // A framework-style box: OK button, warning icon, the engine's caption.
 void ShowNotice(const std::string& text);
 
+// The one message of a patch file that a signed manifest does not vouch for.
+inline constexpr char kUnverifiedText[] =
+    "The patch files could not be verified, so nothing more was installed.\n"
+    "Please try again later.";
+
 // Sizes are 32-bit signed in the transfer file and the progress figures;
 // a file of 2 GiB or more is refused rather than wrapped.
 bool IsTooLarge(long long length);

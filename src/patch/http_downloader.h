@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "patch/manifest/patch_verifier.h"
 #include "patch/patch_entry.h"
 #include "patch/patch_host.h"
 #include "platform/http_transport.h"
@@ -27,6 +28,19 @@ class CHTTPDownloader {
 
   // Transfer options (agent name, receive time-out); before the first transfer.
   void SetHttpOptions(const platform::HttpOptions& options);
+
+  // The publisher's key (64 hexadecimal digits); empty takes patch sets
+  // unsigned. Before the first step.
+  void SetPublicKey(const std::string& hex) { verifier_.SetPublicKey(hex); }
+  bool VerificationEnabled() const { return verifier_.Enabled(); }
+  // True once a check against the manifests refused something this run.
+  bool VerificationFailed() const { return verification_failed_; }
+  // The newest version's manifest, fetched before the delete list and the
+  // notes so that both can be checked against it.
+  int FetchNewestManifest(const char* base, std::int32_t newest);
+  // The parsed rows of `version` against its manifest's rows.
+  int BindManifestRows(std::int32_t version, const std::vector<std::unique_ptr<PatchFileEntry>>& entries);
+  int VerifyNotes();
 
   // Version lists.
   int DownLoadPatchFileListInfo(const char* base, const std::vector<std::int32_t>& versions);
@@ -64,6 +78,9 @@ class CHTTPDownloader {
   const PatchFileEntry* version_file_entry() const { return version_file_entry_; }
 
  private:
+  int FetchManifest(const std::string& base, std::int32_t version, bool with_list);
+  int Unverified();
+  bool VerifyExtractedFiles();
   bool Stopped() const { return owner_ && owner_->StopRequested(); }
   void Status(int field, const char* text);
   std::string InstallFolder() const;
@@ -90,6 +107,8 @@ class CHTTPDownloader {
   std::vector<PatchFileEntry*> result_list_;
   std::vector<PatchFileEntry*> download_list_;
   PatchFileEntry* version_file_entry_ = nullptr;
+  PatchVerifier verifier_;
+  bool verification_failed_ = false;
 };
 
 // Caption of the engine's message boxes.

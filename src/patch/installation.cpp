@@ -13,6 +13,7 @@ bool IsVersionFile(const PatchFileEntry& e) { return patchpath::ToLowerAnsi(e.fi
 }  // namespace
 
 int CHTTPDownloader::InstallExtractedFiles() {
+  if (!VerifyExtractedFiles()) return 0;
   const int count = static_cast<int>(result_list_.size());
   int index = 0;
   for (PatchFileEntry* e : result_list_) {

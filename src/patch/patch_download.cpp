@@ -181,7 +181,9 @@ int CHTTPDownloader::ReceiveBody(std::FILE* out, std::int64_t done, std::int64_t
 
 int CHTTPDownloader::FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry) {
   StripTransferHeader(transfer, archive);
-  if (ComputeFileDigest(archive) == entry->archiveDigest) {
+  bool digest_matches = ComputeFileDigest(archive) == entry->archiveDigest;
+  // The archive is checked against its manifest before anything opens it.
+  if (digest_matches && verifier_.CheckArchive(*entry, archive)) {
     ForceDeleteFile(transfer);
     entry->state |= kEntryDownloaded;
     CloseInternetHandles();
@@ -189,6 +191,10 @@ int CHTTPDownloader::FinishArchive(const std::string& transfer, const std::strin
   }
   ForceDeleteFile(transfer);
   ForceDeleteFile(archive);
-  engine::ShowNotice(GetRunText(52));
-  return kDownloadFailed;
+  CloseInternetHandles();
+  if (!digest_matches) {
+    engine::ShowNotice(GetRunText(52));
+    return kDownloadFailed;
+  }
+  return Unverified();
 }

@@ -24,6 +24,7 @@ struct PatchFileEntry {
   std::int32_t kind;  // 3 and 4: listed only, neither downloaded nor installed
   std::uint32_t state;
   std::int32_t version;
+  std::int32_t listRow;  // position among its list's rows, from 0
 
   bool IsListedOnly() const { return kind == 3 || kind == 4; }
 };

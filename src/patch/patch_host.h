@@ -24,4 +24,7 @@ class PatchHost {
 
   // Adds to the expected download total and returns the new total.
   virtual std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) = 0;
+
+  // The detail behind a refusal the player sees only as one short message.
+  virtual void LogDiagnostic(const std::string& text) { (void)text; }
 };

@@ -19,6 +19,7 @@ int CHTTPDownloader::DownLoadPatchFileListInfo(const char* base, const std::vect
     std::snprintf(name, sizeof name, "%d", v);
     std::string address = std::string(base ? base : "") + "/" + name;
     if (!DownloadSmallFile(address.c_str(), name)) return 0;
+    if (verifier_.Enabled() && !FetchManifest(base ? base : "", v, true)) return 0;
   }
   engine::Yield();
   return Stopped() ? 0 : 1;
@@ -67,6 +68,7 @@ int CHTTPDownloader::ReadVersionRows(TableReader& reader, std::vector<std::uniqu
     }
     entry->state = kEntryWanted;
     entry->version = 0;
+    entry->listRow = static_cast<std::int32_t>(entries->size());
     entries->push_back(std::move(entry));
   } while (reader.current_line() != reader.total_lines() && reader.NextLine() != 0);
   return 1;

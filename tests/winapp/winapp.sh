@@ -71,7 +71,8 @@ make_version_files() {  # version [size of big.dat]
 make_tree() {  # versions...
   tree=$work/tree
   for v in "$@"; do
-    "$bin/tolmark-patchset" --version "$v" --tree "$tree" --files "$work/v$v" --notes "$work/notes$v.txt" >/dev/null
+    "$bin/tolmark-patchset" --version "$v" --tree "$tree" --files "$work/v$v" --notes "$work/notes$v.txt" \
+      --sign-key "$src_dir/samples/signing/sample.key" >/dev/null
   done
 }
 

@@ -163,4 +163,8 @@ bool ConsoleView::TakeNoticePage() {
   return pending;
 }
 
+// Goes to standard error with the messages' own stream left clean: a script
+// reads the refusal's reason here.
+void ConsoleView::LogDiagnostic(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
 }  // namespace launchtool

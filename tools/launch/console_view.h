@@ -41,6 +41,7 @@ class ConsoleView : public flow::LauncherView, public platform::MessageBoxSink {
   void ShowNoticePage(const std::string& address) override;
   void HideNoticePage() override {}
   void RequestClose() override;
+  void LogDiagnostic(const std::string& text) override;
 
   // Waits up to `milliseconds` for a close request; true when one came (and clears it).
   bool WaitForClose(unsigned milliseconds);

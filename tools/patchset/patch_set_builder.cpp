@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "patch/http_downloader.h"
+#include "signing.h"
 #include "zip_writer.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,8 @@ std::string Lower(std::string s) {
 struct Row {
   std::string archive, file, folder;
   std::int32_t digest;
+  std::string archive_path;  // under ROOT/files, as the launcher asks for it
+  manifest::FileDigest content;
 };
 
 bool WriteText(const fs::path& path, const std::string& text, const char* mode) {
@@ -60,6 +63,8 @@ bool PackFile(const fs::path& tree, const std::string& rel, const std::string& c
   std::error_code ec;
   fs::create_directories(out_dir, ec);
   fs::path archive = out_dir / Lower(row->archive);
+  row->archive_path = dir + Lower(row->archive);
+  row->content = manifest::DigestOf(content);
   ZipWriter zip(archive.string());
   if (!zip.Add(row->file, content) || !zip.Close()) {
     *error = "cannot write " + archive.string();
@@ -104,6 +109,17 @@ bool CollectChanges(const PatchSetOptions& o, FileSet* changed, std::string* rem
     *removed += line + "\r\n";
   }
   return true;
+}
+
+int SignVersion(const PatchSetOptions& o, const std::vector<Row>& rows, std::string* error) {
+  crypto::SecretSeed seed{};
+  if (!signing::ReadSecretKey(o.sign_key, &seed, error)) return 0;
+  std::vector<signing::PublishedRow> published;
+  for (const Row& r : rows) {
+    std::string path = r.folder.substr(1) + r.file;
+    published.push_back({r.archive_path, true, path, r.content});
+  }
+  return signing::WriteManifest(o.tree, o.version, published, seed, error);
 }
 
 }  // namespace
@@ -154,5 +170,5 @@ int BuildPatchSet(const PatchSetOptions& o, std::string* error) {
     *error = "cannot write the lists under " + o.tree;
     return 0;
   }
-  return 1;
+  return o.sign_key.empty() ? 1 : SignVersion(o, rows, error);
 }

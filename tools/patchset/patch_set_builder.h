@@ -14,6 +14,7 @@ struct PatchSetOptions {
   std::string files;     // the client files at their install-relative paths
   std::string previous;  // optional: the previous client folder
   std::string notes;     // optional: text appended to readme.txt
+  std::string sign_key;  // optional: secret key file; writes lists/<version>.manifest
 };
 
 // 1 built; 0 failed with `error` set.

@@ -1,10 +1,15 @@
 #include "app/flow/engine_port.h"
 
+#include <algorithm>
+
 #include "app/flow/launcher_context.h"
+#include "deployment.h"
 #include "patch/version/patch_information.h"
 #include "patch/version/version_query.h"
 
 namespace flow {
+
+EnginePort::EnginePort() { engine_.SetPublicKey(deployment::kSigningPublicKey); }
 
 int EnginePort::QueryVersions(std::int32_t& latest, std::int32_t& oldest) {
   LauncherContext& ctx = *ctx_;
@@ -29,6 +34,15 @@ std::vector<std::int32_t> EnginePort::ServerVersions() { return PatchInformation
 
 int EnginePort::SetContext() { return engine_.SetContext(this); }
 
+int EnginePort::FetchNewestManifest() {
+  std::vector<std::int32_t> versions = ServerVersions();
+  if (versions.empty()) return 1;
+  return engine_.FetchNewestManifest(FileListBase().c_str(), *std::max_element(versions.begin(), versions.end()));
+}
+
+int EnginePort::VerifyNotes() { return engine_.VerifyNotes(); }
+bool EnginePort::VerificationFailed() { return engine_.VerificationFailed(); }
+
 int EnginePort::DownloadSmallFile(const std::string& address, const std::string& name) {
   return engine_.DownloadSmallFile(address.c_str(), name.c_str());
 }
@@ -45,6 +59,7 @@ int EnginePort::ParseVersionInfoText(std::int32_t version) {
   std::string path = ctx_->temporary_folder + std::to_string(version);
   // A list that fails to parse is dropped with whatever rows it had.
   if (engine_.ParseVersionInfoText(&list->entries, path.c_str()) == 0) return 0;
+  if (engine_.BindManifestRows(version, list->entries) == 0) return 0;
   lists_.push_back(std::move(list));
   return 1;
 }
@@ -88,5 +103,6 @@ void EnginePort::ShowFileProgress(const char* name, std::int64_t done, std::int6
   ctx_->gate.Pass();
 }
 std::uint64_t EnginePort::AddTotalDownloadBytes(std::uint64_t bytes) { return ctx_->view.AddTotalDownloadBytes(bytes); }
+void EnginePort::LogDiagnostic(const std::string& text) { ctx_->view.LogDiagnostic(text); }
 
 }  // namespace flow

@@ -14,7 +14,7 @@ class LauncherContext;
 
 class EnginePort : public PatchEnginePort, public PatchHost {
  public:
-  EnginePort() = default;
+  EnginePort();
   EnginePort(const EnginePort&) = delete;
   EnginePort& operator=(const EnginePort&) = delete;
 
@@ -28,6 +28,9 @@ class EnginePort : public PatchEnginePort, public PatchHost {
   std::string FileBase() override;
   std::vector<std::int32_t> ServerVersions() override;
   int SetContext() override;
+  int FetchNewestManifest() override;
+  int VerifyNotes() override;
+  bool VerificationFailed() override;
   int DownloadSmallFile(const std::string& address, const std::string& name) override;
   int ApplyDeleteList() override;
   int DownLoadPatchFileListInfo(const std::string& base, const std::vector<std::int32_t>& versions) override;
@@ -50,6 +53,10 @@ class EnginePort : public PatchEnginePort, public PatchHost {
   void ShowStatusText(int field, const char* text) override;
   void ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) override;
   std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override;
+  void LogDiagnostic(const std::string& text) override;
+
+  // Tests of unsigned patch sets run without the deployment's key.
+  void SetPublicKey(const std::string& hex) { engine_.SetPublicKey(hex); }
 
  private:
   LauncherContext* ctx_ = nullptr;

@@ -81,6 +81,10 @@ class LauncherView {
   // Posts the close request (WM_CLOSE) to the window; the flow has set
   // exit-permitted before.
   virtual void RequestClose() = 0;
+
+  // Detail for a log where the front end keeps one (the console prints it);
+  // the player sees the short message only.
+  virtual void LogDiagnostic(const std::string& text) { (void)text; }
 };
 
 }  // namespace flow

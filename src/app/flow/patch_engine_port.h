@@ -31,6 +31,13 @@ class PatchEnginePort {
 
   // Attaches the engine to the window (the install and temporary folders).
   virtual int SetContext() = 0;
+  // The newest version's signed manifest, before the delete list and the
+  // notes are taken; 1 at once where the deployment has no key.
+  virtual int FetchNewestManifest() { return 1; }
+  // The notes just fetched against that manifest.
+  virtual int VerifyNotes() { return 1; }
+  // True once a refusal of the manifests' checks has shown its message.
+  virtual bool VerificationFailed() { return false; }
   virtual int DownloadSmallFile(const std::string& address, const std::string& name) = 0;
   virtual int ApplyDeleteList() = 0;
   virtual int DownLoadPatchFileListInfo(const std::string& base, const std::vector<std::int32_t>& versions) = 0;

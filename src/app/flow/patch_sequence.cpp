@@ -52,7 +52,8 @@ int PatchSequence::Run() {
     ctx_.YieldStep();
     int result = step.operation();
     if (result != 0 && !(step.fails_on_stop && ctx_.StopRequested())) continue;
-    if (!step.failure_text.empty()) Fail(step.failure_text);
+    // A refusal of the signed manifests has said all the player needs.
+    if (!step.failure_text.empty() && !ctx_.engine.VerificationFailed()) Fail(step.failure_text);
     return 0;
   }
   ctx_.YieldStep();

@@ -66,6 +66,7 @@ void RunPatch(LauncherContext& ctx) {
 }  // namespace
 
 int DeleteListStep(LauncherContext& ctx) {
+  if (ctx.engine.FetchNewestManifest() == 0) return 0;
   std::string address = ctx.engine.NoticeBase() + "/delete.txt";
   if (ctx.engine.DownloadSmallFile(address, "delete.txt") == 0) return 0;
   ctx.YieldStep();
@@ -75,6 +76,7 @@ int DeleteListStep(LauncherContext& ctx) {
 int NotesStep(LauncherContext& ctx) {
   std::string address = ctx.engine.NoticeBase() + "/readme.txt";
   if (ctx.engine.DownloadSmallFile(address, "readme.txt") == 0) return 0;
+  if (ctx.engine.VerifyNotes() == 0) return 0;
   if (FillNoticeList(ctx, ctx.temporary_folder + "readme.txt") == 0) return 0;
   ctx.YieldStep();
   ctx.view.Invalidate();

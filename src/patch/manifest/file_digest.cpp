@@ -1,0 +1,44 @@
+#include "patch/manifest/file_digest.h"
+
+#include <vector>
+
+#include "patch/file_system.h"
+
+namespace manifest {
+namespace {
+constexpr std::size_t kBlock = 1 << 20;
+}
+
+bool DigestFile(const std::string& path, FileDigest* out) {
+  patchfs::File f = patchfs::Open(path, "rb");
+  if (!f) return false;
+  std::vector<char> buffer(kBlock);
+  crypto::Sha256 h;
+  std::uint64_t size = 0;
+  for (;;) {
+    size_t n = std::fread(buffer.data(), 1, buffer.size(), f.get());
+    h.Update(buffer.data(), n);
+    size += n;
+    if (n < buffer.size()) break;
+  }
+  if (std::ferror(f.get())) return false;
+  out->size = size;
+  out->sha256 = h.Final();
+  return true;
+}
+
+bool ReadSmallFile(const std::string& path, std::size_t limit, std::string* out) {
+  patchfs::File f = patchfs::Open(path, "rb");
+  if (!f) return false;
+  out->clear();
+  char block[65536];
+  for (;;) {
+    size_t n = std::fread(block, 1, sizeof block, f.get());
+    if (out->size() + n > limit) return false;
+    out->append(block, n);
+    if (n < sizeof block) break;
+  }
+  return !std::ferror(f.get());
+}
+
+}  // namespace manifest

@@ -1,0 +1,16 @@
+// Size and SHA-256 of files on disk, streamed in large blocks.
+#pragma once
+
+#include <string>
+
+#include "patch/manifest/manifest.h"
+
+namespace manifest {
+
+// False when the file cannot be opened or read.
+bool DigestFile(const std::string& path, FileDigest* out);
+
+// The whole file when it holds at most `limit` bytes; false otherwise.
+bool ReadSmallFile(const std::string& path, std::size_t limit, std::string* out);
+
+}  // namespace manifest

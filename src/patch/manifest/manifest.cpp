@@ -1,0 +1,149 @@
+#include "patch/manifest/manifest.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace manifest {
+namespace {
+
+std::string DigestFields(const FileDigest& d) {
+  return std::to_string(d.size) + "\t" + crypto::ToHex(d.sha256);
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T* out) {
+  if (text.empty()) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseDigest(std::string_view size, std::string_view sha, FileDigest* out) {
+  return ParseNumber(size, &out->size) && crypto::FromHex(sha, &out->sha256);
+}
+
+// Reads the body line by line, in the fixed order the writer uses.
+class BodyReader {
+ public:
+  explicit BodyReader(std::string_view body) : rest_(body) {}
+
+  bool Next(std::vector<std::string_view>* fields) {
+    if (rest_.empty()) return false;
+    size_t end = rest_.find('\n');
+    if (end == std::string_view::npos) return false;
+    *fields = SplitTabs(rest_.substr(0, end));
+    rest_.remove_prefix(end + 1);
+    return true;
+  }
+  bool AtEnd() const { return rest_.empty(); }
+
+ private:
+  std::string_view rest_;
+};
+
+bool ReadFileLine(BodyReader& r, const char* key, FileDigest* out) {
+  std::vector<std::string_view> f;
+  return r.Next(&f) && f.size() == 4 && f[0] == key && ParseDigest(f[2], f[3], out);
+}
+
+bool ReadRow(const std::vector<std::string_view>& f, size_t index, Row* row) {
+  size_t number = 0;
+  if (f.size() != 8 || f[0] != "row" || !ParseNumber(f[1], &number) || number != index) return false;
+  row->archive_path = std::string(f[2]);
+  if (!ParseDigest(f[3], f[4], &row->archive)) return false;
+  row->installs = f[5] != "-";
+  if (!row->installs) return f[6] == "-" && f[7] == "-";
+  row->file_path = std::string(f[5]);
+  return ParseDigest(f[6], f[7], &row->file);
+}
+
+bool ParseBody(std::string_view body, Manifest* m, std::string* why) {
+  BodyReader r(body);
+  std::vector<std::string_view> f;
+  if (!r.Next(&f) || f.size() != 2 || f[0] != kFormatTag || f[1] != std::to_string(kFormatVersion)) {
+    *why = "not a manifest of a known format";
+    return false;
+  }
+  if (!r.Next(&f) || f.size() != 2 || f[0] != "version" || !ParseNumber(f[1], &m->version)) {
+    *why = "no version line";
+    return false;
+  }
+  if (!ReadFileLine(r, "list", &m->list) || !ReadFileLine(r, "delete", &m->delete_list) ||
+      !ReadFileLine(r, "readme", &m->readme)) {
+    *why = "malformed list, delete or readme line";
+    return false;
+  }
+  while (r.Next(&f)) {
+    m->rows.emplace_back();
+    if (!ReadRow(f, m->rows.size(), &m->rows.back())) {
+      *why = "malformed row " + std::to_string(m->rows.size());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+FileDigest DigestOf(const std::string& bytes) { return {bytes.size(), crypto::Sha256Of(bytes)}; }
+
+std::string FormatBody(const Manifest& m) {
+  const std::string v = std::to_string(m.version);
+  std::string out = std::string(kFormatTag) + "\t" + std::to_string(kFormatVersion) + "\n";
+  out += "version\t" + v + "\n";
+  out += "list\tlists/" + v + "\t" + DigestFields(m.list) + "\n";
+  out += "delete\tnotice/delete.txt\t" + DigestFields(m.delete_list) + "\n";
+  out += "readme\tnotice/readme.txt\t" + DigestFields(m.readme) + "\n";
+  size_t index = 0;
+  for (const Row& r : m.rows) {
+    out += "row\t" + std::to_string(++index) + "\t" + r.archive_path + "\t" + DigestFields(r.archive) + "\t";
+    out += r.installs ? r.file_path + "\t" + DigestFields(r.file) : std::string("-\t-\t-");
+    out += "\n";
+  }
+  return out;
+}
+
+std::string FormatSigned(const Manifest& m, const crypto::SecretSeed& seed) {
+  std::string body = FormatBody(m);
+  return body + "signature\t" + crypto::ToHex(crypto::Sign(seed, body)) + "\n";
+}
+
+int ReadVerified(const std::string& text, const crypto::PublicKey& key, std::int32_t expected_version, Manifest* out,
+                 std::string* why) {
+  static const std::string kSignatureTag = "signature\t";
+  size_t at = text.rfind("\n" + kSignatureTag);
+  crypto::Signature sig{};
+  if (at == std::string::npos) {
+    *why = "the manifest carries no signature";
+    return 0;
+  }
+  std::string_view line(text.data() + at + 1 + kSignatureTag.size(), text.size() - at - 1 - kSignatureTag.size());
+  if (line.empty() || line.back() != '\n' || !crypto::FromHex(line.substr(0, line.size() - 1), &sig)) {
+    *why = "the manifest's signature line is malformed";
+    return 0;
+  }
+  std::string_view body(text.data(), at + 1);
+  if (!crypto::VerifySignature(key, body, sig)) {
+    *why = "the manifest's signature does not verify under the deployment's key";
+    return 0;
+  }
+  Manifest m;
+  if (!ParseBody(body, &m, why)) return 0;
+  if (m.version != expected_version) {
+    *why = "the manifest names version " + std::to_string(m.version) + ", not " + std::to_string(expected_version);
+    return 0;
+  }
+  *out = std::move(m);
+  return 1;
+}
+
+}  // namespace manifest

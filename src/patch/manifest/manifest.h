@@ -1,0 +1,72 @@
+// The signed manifest of one published version ("lists/N.manifest"): what
+// the publisher vouches for, so that a launcher holding the publisher's
+// public key can tell the real patch files from anything a network path,
+// mirror or cache put in their place.
+//
+// The text is line-based, one record a line, fields separated by TAB,
+// lines ending with LF:
+//
+//   tolmark-manifest  1
+//   version           N
+//   list              lists/N            <size>  <sha256>
+//   delete            notice/delete.txt  <size>  <sha256>
+//   readme            notice/readme.txt  <size>  <sha256>
+//   row  <i>  <archive path>  <size>  <sha256>  <installed path>  <size>  <sha256>
+//   ...               (one per row of list N, in the list's order)
+//   signature         <Ed25519 signature, 128 hex digits>
+//
+// The signature covers every byte before the "signature" line. Archive
+// paths are relative to the file base address, with "/" (as the launcher
+// builds the address); installed paths are relative to the client folder,
+// with "\" (as the list names them). A row that installs nothing (kinds 3
+// and 4) has "-" for the installed path, size and digest. SHA-256 digests
+// are 64 lower-case hexadecimal digits. Names are the list's bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/crypto.h"
+
+namespace manifest {
+
+struct FileDigest {
+  std::uint64_t size = 0;
+  crypto::Sha256Digest sha256{};
+  bool operator==(const FileDigest&) const = default;
+};
+
+struct Row {
+  std::string archive_path;  // under the file base, "/" separated
+  FileDigest archive;
+  bool installs = true;      // false for the rows that only list a file
+  std::string file_path;     // under the client folder, "\" separated
+  FileDigest file;
+};
+
+struct Manifest {
+  std::int32_t version = 0;
+  FileDigest list;
+  FileDigest delete_list;
+  FileDigest readme;
+  std::vector<Row> rows;
+};
+
+inline constexpr char kFormatTag[] = "tolmark-manifest";
+inline constexpr int kFormatVersion = 1;
+
+// The signed part of the text, every line but the signature.
+std::string FormatBody(const Manifest& m);
+// The whole text: the body and its signature line.
+std::string FormatSigned(const Manifest& m, const crypto::SecretSeed& seed);
+
+// Checks the signature first and only then reads the body: 1 with `out`
+// filled, 0 with the reason in `why`. A manifest of another version than
+// `expected_version` is refused.
+int ReadVerified(const std::string& text, const crypto::PublicKey& key, std::int32_t expected_version, Manifest* out,
+                 std::string* why);
+
+FileDigest DigestOf(const std::string& bytes);
+
+}  // namespace manifest

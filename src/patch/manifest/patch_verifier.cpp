@@ -1,0 +1,117 @@
+#include "patch/manifest/patch_verifier.h"
+
+#include "patch/manifest/file_digest.h"
+#include "patch/patch_paths.h"
+
+namespace {
+
+std::string ArchivePathOf(const PatchFileEntry& e) {
+  std::string path = patchpath::ToSlashes(e.folder) + patchpath::ToLowerAnsi(e.archiveName);
+  return path.empty() || path[0] != '/' ? path : path.substr(1);
+}
+
+std::string FilePathOf(const PatchFileEntry& e) { return patchpath::FolderPart(e.folder) + e.fileName; }
+
+}  // namespace
+
+void PatchVerifier::SetPublicKey(const std::string& hex) {
+  enabled_ = !hex.empty();
+  key_valid_ = enabled_ && crypto::FromHex(hex, &key_);
+  manifests_.clear();
+  failure_.clear();
+}
+
+bool PatchVerifier::Refuse(const std::string& why) {
+  failure_ = why;
+  return false;
+}
+
+bool PatchVerifier::AcceptManifest(std::int32_t version, const std::string& manifest_path,
+                                   const std::string& list_path) {
+  if (!enabled_) return true;
+  const std::string name = "the manifest of version " + std::to_string(version);
+  if (!key_valid_) return Refuse("the deployment's public key is malformed");
+  std::string text;
+  if (!manifest::ReadSmallFile(manifest_path, kManifestLimit, &text)) return Refuse(name + " is missing or too large");
+  manifest::Manifest m;
+  std::string why;
+  if (!manifest::ReadVerified(text, key_, version, &m, &why)) return Refuse(name + ": " + why);
+  if (!list_path.empty() && !CheckFile(list_path, m.list, "the list of version " + std::to_string(version)))
+    return false;
+  manifests_[version] = std::move(m);
+  return true;
+}
+
+bool PatchVerifier::CheckList(std::int32_t version, const std::string& list_path) {
+  if (!enabled_) return true;
+  auto it = manifests_.find(version);
+  if (it == manifests_.end()) return Refuse("no manifest vouches for the list of version " + std::to_string(version));
+  return CheckFile(list_path, it->second.list, "the list of version " + std::to_string(version));
+}
+
+const manifest::Manifest* PatchVerifier::Newest() const {
+  return manifests_.empty() ? nullptr : &manifests_.rbegin()->second;
+}
+
+bool PatchVerifier::CheckDeleteList(const std::string& path) {
+  if (!enabled_) return true;
+  const manifest::Manifest* m = Newest();
+  if (!m) return Refuse("no manifest vouches for the delete list");
+  return CheckFile(path, m->delete_list, "the delete list");
+}
+
+bool PatchVerifier::CheckNotes(const std::string& path) {
+  if (!enabled_) return true;
+  const manifest::Manifest* m = Newest();
+  if (!m) return Refuse("no manifest vouches for the patch notes");
+  return CheckFile(path, m->readme, "the patch notes");
+}
+
+bool PatchVerifier::BindRows(std::int32_t version, const std::vector<std::unique_ptr<PatchFileEntry>>& entries) {
+  if (!enabled_) return true;
+  auto it = manifests_.find(version);
+  if (it == manifests_.end()) return Refuse("no manifest vouches for the list of version " + std::to_string(version));
+  const std::vector<manifest::Row>& rows = it->second.rows;
+  const std::string name = "the list of version " + std::to_string(version);
+  if (rows.size() != entries.size()) return Refuse(name + " and its manifest name different numbers of rows");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const PatchFileEntry& e = *entries[i];
+    bool installs = !e.IsListedOnly();
+    if (rows[i].archive_path != ArchivePathOf(e) || rows[i].installs != installs ||
+        (installs && rows[i].file_path != FilePathOf(e)))
+      return Refuse(name + ": row " + std::to_string(i + 1) + " differs from its manifest");
+  }
+  return true;
+}
+
+const manifest::Row* PatchVerifier::RowOf(const PatchFileEntry& entry) {
+  auto it = manifests_.find(entry.version);
+  if (it == manifests_.end() || entry.listRow < 0 ||
+      static_cast<size_t>(entry.listRow) >= it->second.rows.size())
+    return nullptr;
+  return &it->second.rows[static_cast<size_t>(entry.listRow)];
+}
+
+bool PatchVerifier::CheckArchive(const PatchFileEntry& entry, const std::string& path) {
+  if (!enabled_) return true;
+  const manifest::Row* row = RowOf(entry);
+  if (!row) return Refuse(std::string("no manifest row vouches for the archive ") + entry.archiveName);
+  return CheckFile(path, row->archive, std::string("the archive ") + entry.archiveName);
+}
+
+bool PatchVerifier::CheckInstalledFile(const PatchFileEntry& entry, const std::string& path) {
+  if (!enabled_) return true;
+  const manifest::Row* row = RowOf(entry);
+  if (!row || !row->installs) return Refuse(std::string("no manifest row vouches for the file ") + entry.fileName);
+  return CheckFile(path, row->file, std::string("the file ") + FilePathOf(entry));
+}
+
+bool PatchVerifier::CheckFile(const std::string& path, const manifest::FileDigest& want, const std::string& what) {
+  manifest::FileDigest got;
+  if (!manifest::DigestFile(path, &got)) return Refuse(what + " cannot be read");
+  if (got.size != want.size)
+    return Refuse(what + " has " + std::to_string(got.size) + " bytes; its manifest says " +
+                  std::to_string(want.size));
+  if (got.sha256 != want.sha256) return Refuse(what + " does not match the SHA-256 of its manifest");
+  return true;
+}

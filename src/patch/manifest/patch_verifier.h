@@ -1,0 +1,57 @@
+// The engine's check of a patch set against the publisher's signed
+// manifests. With no key every check passes, so a deployment without a key
+// patches as it always did; with a key nothing passes that a manifest
+// signed by that key does not vouch for.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "patch/manifest/manifest.h"
+#include "patch/patch_entry.h"
+
+class PatchVerifier {
+ public:
+  // Manifests and version lists are read whole; nothing a publisher makes
+  // comes near this, so anything larger is refused rather than loaded.
+  static constexpr std::size_t kManifestLimit = 64u << 20;
+
+  // 64 hexadecimal digits, or empty for unsigned patch sets. A malformed
+  // key refuses everything: a typing error must not turn checks off.
+  void SetPublicKey(const std::string& hex);
+  bool Enabled() const { return enabled_; }
+
+  // The manifest of `version`, read from `manifest_path`; with `list_path`
+  // the list file it must vouch for. A manifest already accepted for the
+  // version is replaced only by one that verifies as well.
+  bool AcceptManifest(std::int32_t version, const std::string& manifest_path, const std::string& list_path);
+  // A manifest already accepted (the newest one, fetched first) need not be
+  // fetched again: the list is checked against it.
+  bool HasManifest(std::int32_t version) const { return manifests_.count(version) != 0; }
+  bool CheckList(std::int32_t version, const std::string& list_path);
+  // The newest accepted version vouches for the delete list and the notes.
+  bool CheckDeleteList(const std::string& path);
+  bool CheckNotes(const std::string& path);
+  // Every parsed row must be the manifest's row of the same number.
+  bool BindRows(std::int32_t version, const std::vector<std::unique_ptr<PatchFileEntry>>& entries);
+  bool CheckArchive(const PatchFileEntry& entry, const std::string& path);
+  bool CheckInstalledFile(const PatchFileEntry& entry, const std::string& path);
+
+  // What the last refusal was about, for the log.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  const manifest::Manifest* Newest() const;
+  const manifest::Row* RowOf(const PatchFileEntry& entry);
+  bool CheckFile(const std::string& path, const manifest::FileDigest& want, const std::string& what);
+  bool Refuse(const std::string& why);
+
+  bool enabled_ = false;
+  bool key_valid_ = false;
+  crypto::PublicKey key_{};
+  std::map<std::int32_t, manifest::Manifest> manifests_;
+  std::string failure_;
+};

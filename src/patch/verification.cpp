@@ -1,0 +1,62 @@
+// The engine's steps that hold a patch set to the publisher's signed
+// manifests ("<version>.manifest" beside each version list). Every refusal
+// shows one message and leaves the reason with the owner's log.
+#include <cstdio>
+
+#include "patch/engine_support.h"
+#include "patch/file_system.h"
+#include "patch/http_downloader.h"
+#include "patch/patch_paths.h"
+
+int CHTTPDownloader::Unverified() {
+  verification_failed_ = true;
+  if (owner_) owner_->LogDiagnostic("patch verification failed: " + verifier_.failure());
+  engine::ShowError(engine::kUnverifiedText);
+  return 0;
+}
+
+int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version, bool with_list) {
+  const std::string name = std::to_string(version);
+  const std::string temp = TemporaryFolder();
+  if (with_list && verifier_.HasManifest(version))
+    return verifier_.CheckList(version, temp + name) ? 1 : Unverified();
+  if (!DownloadSmallFile((base + "/" + name + ".manifest").c_str(), (name + ".manifest").c_str())) {
+    if (Stopped()) return 0;
+    // A missing manifest is a refusal like a bad one, not a network error.
+    patchfs::RemoveFile(temp + name + ".manifest");
+  }
+  if (!verifier_.AcceptManifest(version, temp + name + ".manifest", with_list ? temp + name : std::string()))
+    return Unverified();
+  return 1;
+}
+
+int CHTTPDownloader::FetchNewestManifest(const char* base, std::int32_t newest) {
+  if (!verifier_.Enabled()) return 1;
+  patchfs::CreateFolder(TemporaryFolder());
+  return FetchManifest(base ? base : "", newest, false);
+}
+
+int CHTTPDownloader::BindManifestRows(std::int32_t version,
+                                      const std::vector<std::unique_ptr<PatchFileEntry>>& entries) {
+  return verifier_.BindRows(version, entries) ? 1 : Unverified();
+}
+
+int CHTTPDownloader::VerifyNotes() {
+  return verifier_.CheckNotes(TemporaryFolder() + "readme.txt") ? 1 : Unverified();
+}
+
+// Every file about to be installed, the version file included, is checked
+// before the first one is copied: a refusal leaves the client as it was.
+bool CHTTPDownloader::VerifyExtractedFiles() {
+  if (!verifier_.Enabled()) return true;
+  std::string temp = patchpath::WithBackslash(TemporaryFolder());
+  for (const PatchFileEntry* e : result_list_) {
+    engine::Yield();
+    if (e->IsListedOnly() || (e->state & kEntrySuperseded) || !(e->state & kEntryExtractedBit)) continue;
+    if (!verifier_.CheckInstalledFile(*e, temp + patchpath::FolderPart(e->folder) + e->fileName)) {
+      Unverified();
+      return false;
+    }
+  }
+  return true;
+}
