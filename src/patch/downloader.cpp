@@ -69,13 +69,21 @@ void CHTTPDownloader::CloseInternetHandles() {
 }
 
 int CHTTPDownloader::DownloadSmallFile(const char* address, const char* name) {
+  return FetchSmallFile(address, name, false);
+}
+
+// With `absent_is_quiet`, an error page (the file is not on the server)
+// fails without a message: the caller says what its absence means.
+int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, bool absent_is_quiet) {
+  small_file_absent_ = false;
   OpenUrl(address);
   platform::HttpTransport& t = Transport();
   std::string folder = TemporaryFolder();
   patchfs::CreateFolder(folder);
   // An error page is never stored as the file: it fails as a read does.
   if (t.Status() >= 400) {
-    engine::ShowNotice(GetRunText(54));
+    small_file_absent_ = true;
+    if (!absent_is_quiet) engine::ShowNotice(GetRunText(54));
     CloseInternetHandles();
     return 0;
   }

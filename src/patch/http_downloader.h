@@ -78,6 +78,7 @@ class CHTTPDownloader {
   const PatchFileEntry* version_file_entry() const { return version_file_entry_; }
 
  private:
+  int FetchSmallFile(const char* address, const char* name, bool absent_is_quiet);
   int FetchManifest(const std::string& base, std::int32_t version, bool with_list);
   int Unverified();
   bool VerifyExtractedFiles();
@@ -109,6 +110,7 @@ class CHTTPDownloader {
   PatchFileEntry* version_file_entry_ = nullptr;
   PatchVerifier verifier_;
   bool verification_failed_ = false;
+  bool small_file_absent_ = false;  // the last small file was answered with an error page
 };
 
 // Caption of the engine's message boxes.

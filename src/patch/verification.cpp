@@ -20,10 +20,11 @@ int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version
   const std::string temp = TemporaryFolder();
   if (with_list && verifier_.HasManifest(version))
     return verifier_.CheckList(version, temp + name) ? 1 : Unverified();
-  if (!DownloadSmallFile((base + "/" + name + ".manifest").c_str(), (name + ".manifest").c_str())) {
-    if (Stopped()) return 0;
-    // A missing manifest is a refusal like a bad one, not a network error.
-    patchfs::RemoveFile(temp + name + ".manifest");
+  patchfs::RemoveFile(temp + name + ".manifest");
+  if (!FetchSmallFile((base + "/" + name + ".manifest").c_str(), (name + ".manifest").c_str(), true)) {
+    // A manifest the server does not have is refused like a bad one; a
+    // broken connection has shown its own message.
+    if (Stopped() || !small_file_absent_) return 0;
   }
   if (!verifier_.AcceptManifest(version, temp + name + ".manifest", with_list ? temp + name : std::string()))
     return Unverified();

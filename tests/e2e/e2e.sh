@@ -322,5 +322,84 @@ case_key_one_word() {
   expect_launched_with_ticket
 }
 
-"case_${case_name//-/_}"
+# --- tampered patch trees ------------------------------------------------
+# Each case publishes 101 and 102 signed, tampers with the served tree, and
+# expects the launcher to refuse with one message: the client keeps its
+# version file and every file, the reason goes to standard error, and a
+# rerun against the honest tree patches.
+
+unverified_text="The patch files could not be verified"
+
+sign_other() {  # versions... : the manifests of another key's publication
+  local other=$work/other
+  "$bin/tolmark-patchset" keygen --secret "$work/other.key" >/dev/null
+  for v in "$@"; do
+    "$bin/tolmark-patchset" --version "$v" --tree "$other" --files "$work/v$v" --notes "$work/notes$v.txt" \
+      --sign-key "$work/other.key" >/dev/null
+  done
+}
+
+# A zip archive of one member ($2, content $3) at $1.
+make_zip() { (cd "$(mktemp -d "$work/zip.XXXX")" && mkdir -p "$(dirname "$2")" && printf '%s' "$3" >"$2" && zip -q -X "$1" "$2"); }
+
+tamper() {
+  case $1 in
+    archive-swapped)
+      # Another valid archive, with the list's digest column made to match it.
+      local zipfile=$work/evil.zip
+      make_zip "$zipfile" a.dat "evil content"
+      cp "$zipfile" "$tree/files/data/a.dat.zip"
+      local digest; digest=$("$bin/tolmark-patch-digest" "$tree/files/data/a.dat.zip")
+      awk -F'\t' -v d="$digest" 'BEGIN { OFS = "\t" } $3 == "a.dat" { $5 = d } { print }' "$tree/lists/102" >"$work/list"
+      cp "$work/list" "$tree/lists/102" ;;
+    row-added)
+      printf '9\tevil.exe.zip\tevil.exe\t\\\t1\t0\t0\t0\n' >>"$tree/lists/102" ;;
+    delete-list)
+      printf 'data\\a.dat\r\nkeep.dat\r\n' >"$tree/notice/delete.txt" ;;
+    other-key)
+      sign_other 101 102
+      cp "$work/other/lists/101.manifest" "$work/other/lists/102.manifest" "$tree/lists/" ;;
+    older-version)
+      cp "$tree/lists/101" "$tree/lists/102"
+      cp "$tree/lists/101.manifest" "$tree/lists/102.manifest" ;;
+    missing-manifest)
+      rm "$tree/lists/102.manifest" ;;
+  esac
+}
+
+case_tampered() {
+  local kind=${case_name#tampered-}
+  make_client 0 81 1001 100
+  echo "the player's own file" >"$client/keep.dat"
+  mkdir -p "$client/data"; echo "a.dat before patching" >"$client/data/a.dat"
+  make_version_files 101
+  make_version_files 102
+  make_tree 101 102
+  cp -r "$tree" "$work/honest"
+  tamper "$kind"
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+  local before; before=$(cd "$client" && find . -type f -not -path './Temporary*' | sort | xargs md5sum)
+  run_launcher
+  expect_status 3
+  [ "$(output | grep -c '^\[message:')" -eq 1 ] || { output >&2; fail "not exactly one message"; }
+  expect_out "$unverified_text"
+  grep -q "verification failed" "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
+  cp "$work/out.txt" "$work/refused-out.txt"
+  cp "$work/err.txt" "$work/refused-err.txt"
+  expect_not_launched
+  [ "$before" = "$(cd "$client" && find . -type f -not -path './Temporary*' | sort | xargs md5sum)" ] ||
+    fail "the client changed"
+  # The honest tree, served from the same place, patches.
+  rm -rf "$tree" && cp -r "$work/honest" "$tree"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  expect_same_files "$work/v102"
+  [ -f "$client/keep.dat" ] || fail "the player's own file is gone"
+}
+
+case_name_function=${case_name//-/_}
+case $case_name in tampered-*) case_name_function=tampered ;; esac
+"case_${case_name_function}"
 echo "PASS [$case_name]"

@@ -2,6 +2,7 @@
 // without a window: for the end-to-end tests and the benchmark driver.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,9 +19,13 @@ inline std::string RunPatchSequence(CHTTPDownloader& engine, PatchHost& host, co
                                     std::uint32_t local_version, const std::vector<std::int32_t>& server_versions,
                                     VersionFileLists* lists) {
   engine.SetContext(&host);
+  if (!server_versions.empty() &&
+      !engine.FetchNewestManifest(at.lists.c_str(), *std::max_element(server_versions.begin(), server_versions.end())))
+    return "FetchNewestManifest";
   if (!engine.DownloadSmallFile((at.notice + "/delete.txt").c_str(), "delete.txt")) return "delete.txt";
-  engine.ApplyDeleteList();
+  if (!engine.ApplyDeleteList()) return "ApplyDeleteList";
   if (!engine.DownloadSmallFile((at.notice + "/readme.txt").c_str(), "readme.txt")) return "readme.txt";
+  if (!engine.VerifyNotes()) return "VerifyNotes";
   std::vector<std::int32_t> needed;
   for (std::int32_t v : server_versions)
     if (static_cast<std::uint32_t>(v) > local_version) needed.push_back(v);
@@ -30,6 +35,7 @@ inline std::string RunPatchSequence(CHTTPDownloader& engine, PatchHost& host, co
     list->version = v;
     std::string path = host.TemporaryFolder() + std::to_string(v);
     if (!engine.ParseVersionInfoText(&list->entries, path.c_str())) return "ParseVersionInfoText";
+    if (!engine.BindManifestRows(v, list->entries)) return "BindManifestRows";
     lists->push_back(std::move(list));
   }
   if (!engine.CompareNecessaryFileList(lists, at.files.c_str())) return "CompareNecessaryFileList";
