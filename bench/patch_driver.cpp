@@ -1,6 +1,9 @@
 // Runs the engine's full patch once, without a window, for the benchmark:
 //   tolmark-patch-driver --install DIR --local N --versions 1,2,3
 //                        --notice URL --lists URL --files URL
+//                        [--key HEX] [--ca-file PEM]
+// --key checks the patch set against its signed manifests; --ca-file trusts
+// a test's own certificate authority for https.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -32,6 +35,8 @@ int main(int argc, char** argv) {
   std::uint32_t local = 0;
   std::vector<std::int32_t> versions;
   PatchAddresses at;
+  std::string key;
+  platform::HttpOptions http;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
     if (a == "--install") install = v;
@@ -39,6 +44,8 @@ int main(int argc, char** argv) {
     else if (a == "--notice") at.notice = v;
     else if (a == "--lists") at.lists = v;
     else if (a == "--files") at.files = v;
+    else if (a == "--key") key = v;
+    else if (a == "--ca-file") http.extra_ca_file = v;
     else if (a == "--versions") {
       std::stringstream s(v);
       for (std::string item; std::getline(s, item, ',');) versions.push_back(std::atoi(item.c_str()));
@@ -52,6 +59,8 @@ int main(int argc, char** argv) {
   if (install.back() != '\\' && install.back() != '/') install += '\\';
   ConsoleHost host(install);
   CHTTPDownloader engine;
+  engine.SetPublicKey(key);
+  engine.SetHttpOptions(http);
   VersionFileLists lists;
   std::string failed = RunPatchSequence(engine, host, at, local, versions, &lists);
   if (!failed.empty()) {

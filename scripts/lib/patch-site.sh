@@ -11,9 +11,11 @@ le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 
 version_file() { le32 $((~$1 & 0xFFFFFFFF)); }
 
 # nginx on a free loopback port serving $1; extra http-level lines in $2.
-# Its access log shows each request's Range header.
+# Its access log shows each request's Range header. With nginx_tls set to a
+# folder holding server.pem and server.key, it speaks https.
 start_nginx() {
-  local root=$1 extra=${2:-} state=${nginx_state:?}
+  local root=$1 extra=${2:-} state=${nginx_state:?} tls=""
+  [ -n "${nginx_tls:-}" ] && tls="ssl; ssl_certificate $nginx_tls/server.pem; ssl_certificate_key $nginx_tls/server.key"
   mkdir -p "$state/tmp"
   for _ in 1 2 3 4 5 6 7 8; do
     local port=$((20000 + RANDOM % 40000))
@@ -34,7 +36,7 @@ http {
   scgi_temp_path $state/tmp/scgi;
   default_type application/octet-stream;
   $extra
-  server { listen 127.0.0.1:$port; root $root; }
+  server { listen 127.0.0.1:$port $tls; root $root; }
 }
 CONF
     PATH=/usr/sbin:$PATH nginx -c "$state/nginx.conf" -p "$state" -e "$state/error.log" </dev/null >/dev/null 2>&1 &

@@ -41,6 +41,9 @@ struct HttpOptions {
   std::string agent = "run";
   // A connection that delivers nothing for this long fails.
   unsigned receive_timeout_ms = 60000;
+  // A certificate authority (PEM file) that this transport alone trusts for
+  // https instead of the system's: for tests; empty in the launcher.
+  std::string extra_ca_file;
 };
 
 std::unique_ptr<HttpTransport> CreateHttpTransport(const HttpOptions& options);

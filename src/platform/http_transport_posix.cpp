@@ -88,6 +88,7 @@ class CurlTransport : public HttpTransport {
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    if (!options_.extra_ca_file.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, options_.extra_ca_file.c_str());
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransport::OnBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransport::OnHeader);
