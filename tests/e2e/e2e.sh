@@ -328,44 +328,7 @@ case_key_one_word() {
 # version file and every file, the reason goes to standard error, and a
 # rerun against the honest tree patches.
 
-unverified_text="The patch files could not be verified"
-
-sign_other() {  # versions... : the manifests of another key's publication
-  local other=$work/other
-  "$bin/tolmark-patchset" keygen --secret "$work/other.key" >/dev/null
-  for v in "$@"; do
-    "$bin/tolmark-patchset" --version "$v" --tree "$other" --files "$work/v$v" --notes "$work/notes$v.txt" \
-      --sign-key "$work/other.key" >/dev/null
-  done
-}
-
-# A zip archive of one member ($2, content $3) at $1.
-make_zip() { (cd "$(mktemp -d "$work/zip.XXXX")" && mkdir -p "$(dirname "$2")" && printf '%s' "$3" >"$2" && zip -q -X "$1" "$2"); }
-
-tamper() {
-  case $1 in
-    archive-swapped)
-      # Another valid archive, with the list's digest column made to match it.
-      local zipfile=$work/evil.zip
-      make_zip "$zipfile" a.dat "evil content"
-      cp "$zipfile" "$tree/files/data/a.dat.zip"
-      local digest; digest=$("$bin/tolmark-patch-digest" "$tree/files/data/a.dat.zip")
-      awk -F'\t' -v d="$digest" 'BEGIN { OFS = "\t" } $3 == "a.dat" { $5 = d } { print }' "$tree/lists/102" >"$work/list"
-      cp "$work/list" "$tree/lists/102" ;;
-    row-added)
-      printf '9\tevil.exe.zip\tevil.exe\t\\\t1\t0\t0\t0\n' >>"$tree/lists/102" ;;
-    delete-list)
-      printf 'data\\a.dat\r\nkeep.dat\r\n' >"$tree/notice/delete.txt" ;;
-    other-key)
-      sign_other 101 102
-      cp "$work/other/lists/101.manifest" "$work/other/lists/102.manifest" "$tree/lists/" ;;
-    older-version)
-      cp "$tree/lists/101" "$tree/lists/102"
-      cp "$tree/lists/101.manifest" "$tree/lists/102.manifest" ;;
-    missing-manifest)
-      rm "$tree/lists/102.manifest" ;;
-  esac
-}
+. "$src_dir/tests/e2e/tamper.sh"
 
 case_tampered() {
   local kind=${case_name#tampered-}

@@ -286,5 +286,37 @@ case_close_rules() {
   expect_not_launched
 }
 
-"case_${case_name//-/_}"
+# A tampered patch tree: one message, nothing changed, no client; the
+# honest tree then patches.
+. "$src_dir/tests/e2e/tamper.sh"
+case_tampered() {
+  local kind=${case_name#tampered-}
+  make_client 0 81 1001 100
+  echo "the player's own file" >"$client/keep.dat"
+  mkdir -p "$client/data"; echo "a.dat before patching" >"$client/data/a.dat"
+  make_version_files 101
+  make_version_files 102
+  make_tree 101 102
+  cp -r "$tree" "$work/honest"
+  tamper "$kind"
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+  local before; before=$(cd "$client" && find . -type f -not -path './Temporary*' | sort | xargs md5sum)
+  start_run
+  expect_box "Tolmark(Brelinvar) Patch" "$unverified_text, so nothing more was installed."$'\n'"Please try again later."
+  expect_gone
+  wait_run
+  expect_not_launched
+  [ "$before" = "$(cd "$client" && find . -type f -not -path './Temporary*' | sort | xargs md5sum)" ] ||
+    fail "the client changed"
+  rm -rf "$tree" && cp -r "$work/honest" "$tree"
+  start_run
+  expect_launched_with_ticket
+  wait_run
+  expect_same_files "$work/v102"
+}
+
+case_function=${case_name//-/_}
+case $case_name in tampered-*) case_function=tampered ;; esac
+"case_${case_function}"
 echo "PASS [$case_name]"

@@ -1,0 +1,46 @@
+# Tampering with a published patch tree, as a network path, a mirror or a
+# cache could (sourced by the end-to-end scripts, which define $bin, $work,
+# $tree and fail): each kind leaves a tree the launcher must refuse.
+#   tamper KIND   (archive-swapped row-added delete-list other-key
+#                  older-version missing-manifest)
+# Versions 101 and 102 must stand published in $tree, signed with the sample key.
+
+unverified_text="The patch files could not be verified"
+
+sign_other() {  # versions... : the manifests of another key's publication
+  local other=$work/other
+  "$bin/tolmark-patchset" keygen --secret "$work/other.key" >/dev/null
+  for v in "$@"; do
+    "$bin/tolmark-patchset" --version "$v" --tree "$other" --files "$work/v$v" --notes "$work/notes$v.txt" \
+      --sign-key "$work/other.key" >/dev/null
+  done
+}
+
+# A zip archive of one member ($2, content $3) at $1.
+make_zip() { (cd "$(mktemp -d "$work/zip.XXXX")" && mkdir -p "$(dirname "$2")" && printf '%s' "$3" >"$2" && zip -q -X "$1" "$2"); }
+
+tamper() {
+  case $1 in
+    archive-swapped)
+      # Another valid archive, with the list's digest column made to match it.
+      local zipfile=$work/evil.zip
+      make_zip "$zipfile" a.dat "evil content"
+      cp "$zipfile" "$tree/files/data/a.dat.zip"
+      local digest; digest=$("$bin/tolmark-patch-digest" "$tree/files/data/a.dat.zip")
+      awk -F'\t' -v d="$digest" 'BEGIN { OFS = "\t" } $3 == "a.dat" { $5 = d } { print }' "$tree/lists/102" >"$work/list"
+      cp "$work/list" "$tree/lists/102" ;;
+    row-added)
+      printf '9\tevil.exe.zip\tevil.exe\t\\\t1\t0\t0\t0\n' >>"$tree/lists/102" ;;
+    delete-list)
+      printf 'data\\a.dat\r\nkeep.dat\r\n' >"$tree/notice/delete.txt" ;;
+    other-key)
+      sign_other 101 102
+      cp "$work/other/lists/101.manifest" "$work/other/lists/102.manifest" "$tree/lists/" ;;
+    older-version)
+      cp "$tree/lists/101" "$tree/lists/102"
+      cp "$tree/lists/101.manifest" "$tree/lists/102.manifest" ;;
+    missing-manifest)
+      rm "$tree/lists/102.manifest" ;;
+  esac
+}
+
