@@ -9,6 +9,7 @@
 #include "app/launch_ticket.h"
 #include "app/local_files.h"
 #include "platform/current_folder.h"
+#include "platform/durable_file.h"
 #include "platform/folders.h"
 #include "platform/os_version.h"
 #include "platform/shell.h"
@@ -24,18 +25,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool CanRead(const char* name) { return File(std::fopen(name, "rb")) != nullptr; }
 
-// Copies the bytes of `from` over `to`; the destination keeps its identity
-// (and so its attributes), as a copy over an existing file does.
-bool CopyOver(const char* from, const char* to) {
-  File in(std::fopen(from, "rb"));
-  File out(in ? std::fopen(to, "wb") : nullptr);
-  if (!out) return false;
-  char buffer[64 * 1024];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
-    if (std::fwrite(buffer, 1, n, out.get()) != n) return false;
-  return !std::ferror(in.get()) && std::fclose(out.release()) == 0;
-}
+// The new client goes in whole or not at all: a kill during the copy
+// leaves the old client and the pending one for the next start.
+bool CopyOver(const char* from, const char* to) { return platform::CopyFileDurably(from, to); }
 
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
@@ -72,16 +64,17 @@ std::string ClientParameters(const std::string& ticket, std::int32_t nation, std
 
 std::string LaunchVerb(int os_major_version) { return os_major_version == 6 ? "runas" : ""; }
 
-void LaunchGameClient(SelectedService& service, const GameLaunch& launch) {
+bool LaunchGameClient(SelectedService& service, const GameLaunch& launch) {
   platform::SetCurrentFolder(launch.install_folder);
   std::string client = launch.install_folder + kClientFile;
   FinishClientReplacement();
   if (service.HasRegionChoice()) RewriteServiceFile(service, launch.install_folder, launch.admin_options_active);
   char ticket[kTicketBufferSize];
-  if (!BuildLaunchTicket(ticket)) return;
+  if (!BuildLaunchTicket(ticket)) return false;
   std::string parameters = ClientParameters(ticket, service.nation, service.service_type, launch.command_line_copy);
-  platform::ShellStart(LaunchVerb(platform::OsMajorVersion()), client, parameters);
+  bool started = platform::ShellStart(LaunchVerb(platform::OsMajorVersion()), client, parameters);
   std::this_thread::yield();
+  return started;
 }
 
 }  // namespace app

@@ -40,6 +40,7 @@ struct GameLaunch {
 
 // The whole launch; returns without starting the client when the ticket
 // cannot be built.
-void LaunchGameClient(SelectedService& service, const GameLaunch& launch);
+// False when the client could not be started (no "Tolmark.exe", no ticket).
+bool LaunchGameClient(SelectedService& service, const GameLaunch& launch);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/durable_file.h"
 #include "platform/folders.h"
 
 namespace app {
@@ -26,17 +27,15 @@ bool ReadWord(std::FILE* f, std::int32_t& out) {
   return true;
 }
 
+// Written beside the file and renamed over it: a kill at any instant
+// leaves the old words or the new ones, never an empty file.
 bool WriteWords(const std::string& path, const std::int32_t* words, int count) {
-  File f = Open(path, "wb");
-  if (!f) return false;
+  std::string bytes;
   for (int i = 0; i < count; ++i) {
     auto v = static_cast<std::uint32_t>(words[i]);
-    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    if (std::fwrite(b, 1, 4, f.get()) != 4) return false;
+    for (int k = 0; k < 4; ++k) bytes += static_cast<char>(v >> (8 * k));
   }
-  // A full disk shows only when the buffered bytes go out.
-  return std::fclose(f.release()) == 0;
+  return platform::WriteFileDurably(path, bytes.data(), bytes.size());
 }
 
 }  // namespace

@@ -27,8 +27,6 @@ Result RemoveFile(const std::string& path);
 bool CreateFolder(const std::string& path);
 // Removes an empty folder.
 bool RemoveFolder(const std::string& path);
-// Copies, replacing an existing file; refused for a read-only target.
-Result CopyFileReplace(const std::string& from, const std::string& to);
 
 bool Exists(const std::string& path);
 bool IsReadOnlyOrHidden(const std::string& path);

@@ -42,24 +42,6 @@ bool CreateFolder(const std::string& path) {
 
 bool RemoveFolder(const std::string& path) { return ::rmdir(Native(path).c_str()) == 0; }
 
-Result CopyFileReplace(const std::string& from, const std::string& to) {
-  std::string dest = Native(to);
-  if (!IsWritable(dest)) return Result::kAccessDenied;
-  File in = Open(from, "rb");
-  if (!in) return Result::kNotFound;
-  // A link at the destination is replaced, never written through.
-  struct stat st;
-  if (::lstat(dest.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(dest.c_str());
-  File out(std::fopen(dest.c_str(), "wb"));
-  if (!out) return Result::kFailed;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in.get())) > 0) {
-    if (std::fwrite(buf, 1, n, out.get()) != n) return Result::kFailed;
-  }
-  return std::fclose(out.release()) == 0 ? Result::kOk : Result::kFailed;
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(Native(path).c_str(), &st) == 0;

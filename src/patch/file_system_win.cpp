@@ -20,14 +20,6 @@ bool CreateFolder(const std::string& path) {
 
 bool RemoveFolder(const std::string& path) { return ::RemoveDirectoryA(path.c_str()) != 0; }
 
-Result CopyFileReplace(const std::string& from, const std::string& to) {
-  if (::CopyFileA(from.c_str(), to.c_str(), FALSE)) return Result::kOk;
-  DWORD e = ::GetLastError();
-  if (e == ERROR_ACCESS_DENIED) return Result::kAccessDenied;
-  if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return Result::kNotFound;
-  return Result::kFailed;
-}
-
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsReadOnlyOrHidden(const std::string& path) {

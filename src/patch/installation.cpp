@@ -5,6 +5,7 @@
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
+#include "platform/durable_file.h"
 
 namespace {
 
@@ -32,8 +33,10 @@ int CHTTPDownloader::InstallExtractedFiles() {
   return 1;
 }
 
-// Copies one extracted file over the installed one, creating its folders.
-// A read-only target gets its attributes cleared and one more copy; false
+// Moves one extracted file over the installed one, creating its folders.
+// The temporary folder lies inside the client folder, so the move is one
+// rename: a kill leaves the old file or the new one, and no byte is copied.
+// A read-only target gets its attributes cleared and one more try; false
 // when the file did not get in, so that no step reports an install it did not make.
 bool CHTTPDownloader::InstallEntry(const PatchFileEntry& e) {
   engine::Yield();
@@ -46,12 +49,12 @@ bool CHTTPDownloader::InstallEntry(const PatchFileEntry& e) {
   }
   std::string from = temp + part + e.fileName;
   std::string to = install + part + e.fileName;
-  patchfs::Result r = patchfs::CopyFileReplace(from, to);
-  if (r == patchfs::Result::kAccessDenied) {
+  platform::ReplaceResult r = platform::ReplaceFile(from, to);
+  if (r == platform::ReplaceResult::kAccessDenied) {
     patchfs::ClearAttributes(to);
-    return patchfs::CopyFileReplace(from, to) == patchfs::Result::kOk;
+    return platform::ReplaceFile(from, to) == platform::ReplaceResult::kOk;
   }
-  return r == patchfs::Result::kOk;
+  return r == platform::ReplaceResult::kOk;
 }
 
 int CHTTPDownloader::CopyVersion() {

@@ -143,6 +143,24 @@ case_up_to_date() {
   [ ! -e "$client/Temporary ZeruVoroz" ] || fail "a worker ran"
 }
 
+# A current client's start empties what an interrupted run left in the
+# temporary folder; a client that cannot be started is not reported as started.
+case_up_to_date_cleans_and_reports() {
+  make_client 0 81 1001 101
+  mkdir -p "$client/Temporary ZeruVoroz/data"
+  head -c 100000 /dev/urandom >"$client/Temporary ZeruVoroz/data/big.dat.zip"
+  echo x >"$client/Temporary ZeruVoroz/101"
+  start_versiond "100, 101"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  [ -z "$(find "$client/Temporary ZeruVoroz" -type f)" ] || fail "the temporary folder was not emptied"
+  rm "$client/Tolmark.exe" "$client/launched.txt"
+  run_launcher
+  expect_status 7
+  expect_not_launched
+}
+
 case_outdated() {
   make_client 0 81 1001 100
   make_version_files 101

@@ -166,7 +166,11 @@ class FakeSystem : public flow::LauncherSystem {
     log_.Add("rewrite:" + std::to_string(s.service_type));
     return 1;
   }
-  void StartGameClient(flow::SelectedService&, const flow::LaunchRequest&) override { log_.Add("launch"); }
+  bool StartGameClient(flow::SelectedService&, const flow::LaunchRequest&) override {
+    log_.Add("launch");
+    return client_starts;
+  }
+  bool client_starts = true;
 
  private:
   EventLog& log_;

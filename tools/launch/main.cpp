@@ -24,6 +24,7 @@ enum ExitStatus : int {
   kStopped = 4,
   kOldVersion = 5,
   kClosedByUser = 6,
+  kClientNotStarted = 7,
   kBadUsage = 64,
 };
 
@@ -45,7 +46,8 @@ const char kUsage[] =
     "  --version-port N  reach the version server on port N instead of 4011 (tests)\n"
     "  KEY-WORDS         the launcher's command line, joined by spaces\n"
     "exit status: 0 client started, 1 startup failed, 2 version query failed,\n"
-    "             3 patch failed, 4 stopped, 5 client too old, 6 closed\n";
+    "             3 patch failed, 4 stopped, 5 client too old, 6 closed,\n"
+    "             7 the client could not be started\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
@@ -83,6 +85,8 @@ int StatusOf(flow::Outcome outcome) {
       return kOldVersion;
     case flow::Outcome::kClosedByUser:
       return kClosedByUser;
+    case flow::Outcome::kClientNotStarted:
+      return kClientNotStarted;
     default:
       return kStartupFailed;
   }

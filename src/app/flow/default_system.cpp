@@ -46,8 +46,8 @@ int DefaultSystem::RewriteServiceFile(SelectedService& service, const std::strin
   return app::RewriteServiceFile(service, install_folder, admin_options_active);
 }
 
-void DefaultSystem::StartGameClient(SelectedService& service, const LaunchRequest& request) {
-  app::LaunchGameClient(service, request);
+bool DefaultSystem::StartGameClient(SelectedService& service, const LaunchRequest& request) {
+  return app::LaunchGameClient(service, request);
 }
 
 }  // namespace flow

@@ -24,7 +24,7 @@ class DefaultSystem : public LauncherSystem {
   void RecordInstallFolder(const SelectedService& service, std::uint32_t sv_setting) override;
   int RewriteServiceFile(SelectedService& service, const std::string& install_folder,
                          bool admin_options_active) override;
-  void StartGameClient(SelectedService& service, const LaunchRequest& request) override;
+  bool StartGameClient(SelectedService& service, const LaunchRequest& request) override;
 
  private:
   std::string program_path_;

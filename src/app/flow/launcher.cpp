@@ -65,9 +65,9 @@ void Launcher::PressExit() {
 }
 
 void Launcher::PressRun() {
-  ctx_.system.StartGameClient(ctx_.service,
-                              {ctx_.install_folder, ctx_.command_line_copy, ctx_.AdminOptionsActive()});
-  ctx_.SetOutcome(Outcome::kClientStarted);
+  bool started = ctx_.system.StartGameClient(
+      ctx_.service, {ctx_.install_folder, ctx_.command_line_copy, ctx_.AdminOptionsActive()});
+  ctx_.SetOutcome(started ? Outcome::kClientStarted : Outcome::kClientNotStarted);
   ctx_.Close();
 }
 

@@ -27,6 +27,7 @@ enum class Outcome : int {
   kStopped,
   kOldVersion,
   kClosedByUser,
+  kClientNotStarted,  // the run ended where the client starts, but it could not be started
 };
 
 // Message box captions and flags used by the flow.

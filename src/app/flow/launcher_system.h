@@ -45,8 +45,9 @@ class LauncherSystem {
   virtual int RewriteServiceFile(SelectedService& service, const std::string& install_folder,
                                  bool admin_options_active) = 0;
   // Starts the game client with its launch ticket (pending replacement
-  // first). Failures are not reported.
-  virtual void StartGameClient(SelectedService& service, const LaunchRequest& request) = 0;
+  // first). No message is shown; false when it could not be started, so
+  // that the run's outcome tells it apart from a started client.
+  virtual bool StartGameClient(SelectedService& service, const LaunchRequest& request) = 0;
 };
 
 }  // namespace flow

@@ -29,9 +29,12 @@ void AskRegion(LauncherContext& ctx) {
   ctx.system.RewriteServiceFile(ctx.service, ctx.install_folder, ctx.AdminOptionsActive());
 }
 
-void StartClient(LauncherContext& ctx) {
-  ctx.system.StartGameClient(ctx.service, {ctx.install_folder, ctx.command_line_copy, ctx.AdminOptionsActive()});
+// The run's outcome: whether the client really started.
+Outcome StartClient(LauncherContext& ctx) {
+  bool started =
+      ctx.system.StartGameClient(ctx.service, {ctx.install_folder, ctx.command_line_copy, ctx.AdminOptionsActive()});
   ctx.YieldStep();
+  return started ? Outcome::kClientStarted : Outcome::kClientNotStarted;
 }
 
 // A step of the patch road: yield first, then false when it failed or a stop came.
@@ -59,8 +62,7 @@ void RunPatch(LauncherContext& ctx) {
   ctx.system.Sleep(1000);
   ctx.flags.worker_running.store(false);
   ctx.view.ShowStatusText(0, GetRunText(20));
-  StartClient(ctx);
-  EndWorker(ctx, Outcome::kClientStarted);
+  EndWorker(ctx, StartClient(ctx));
 }
 
 }  // namespace
@@ -99,8 +101,8 @@ void RunPatchWorker(LauncherContext& ctx) {
   if (ctx.current_local_version == 0) return EndWorker(ctx, Outcome::kOldVersion);
   ctx.view.ShowControl(kProgressBar, false);
   ctx.flags.worker_running.store(false);
-  StartClient(ctx);
-  EndWorker(ctx, Outcome::kClientStarted);
+  ctx.engine.DeleteUnnecessaryDirectory(ctx.temporary_folder);
+  EndWorker(ctx, StartClient(ctx));
 }
 
 }  // namespace flow

@@ -52,9 +52,12 @@ void StartClientNow(LauncherContext& ctx) {
   ctx.view.ShowControl(kRunButton, true);
   ctx.view.EnableControl(kExitButton, true);
   ctx.view.EnableControl(kRunButton, true);
-  ctx.system.StartGameClient(ctx.service, {ctx.install_folder, ctx.command_line_copy, ctx.AdminOptionsActive()});
+  // Archives an interrupted run left behind are of no use to a current client.
+  ctx.engine.DeleteUnnecessaryDirectory(ctx.temporary_folder);
+  bool started =
+      ctx.system.StartGameClient(ctx.service, {ctx.install_folder, ctx.command_line_copy, ctx.AdminOptionsActive()});
   ctx.YieldStep();
-  ctx.SetOutcome(Outcome::kClientStarted);
+  ctx.SetOutcome(started ? Outcome::kClientStarted : Outcome::kClientNotStarted);
   ctx.Close();
 }
 
