@@ -68,6 +68,11 @@ void CHTTPDownloader::CloseInternetHandles() {
   if (transport_) transport_->Close();
 }
 
+void CHTTPDownloader::RefuseLargeSmallFile(const char* name) {
+  CloseInternetHandles();
+  engine::ShowError(std::string("The file ") + name + " from the patch server is larger than 16 MB and was refused.");
+}
+
 int CHTTPDownloader::DownloadSmallFile(const char* address, const char* name) {
   return FetchSmallFile(address, name, false);
 }
@@ -88,9 +93,8 @@ int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, bool 
     return 0;
   }
   std::int64_t length = t.ContentLength();
-  if (engine::IsTooLarge(length)) {
-    engine::ShowTooLarge(name);
-    CloseInternetHandles();
+  if (length > static_cast<std::int64_t>(kSmallFileLimit)) {
+    RefuseLargeSmallFile(name);
     return 0;
   }
   patchfs::File out = patchfs::Open(folder + name, "wb");
@@ -107,6 +111,13 @@ int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, bool 
       return 0;
     }
     if (got == 0) break;
+    // A server that sends no length is held to the same bound as one that does.
+    if (received + got > static_cast<std::int64_t>(kSmallFileLimit)) {
+      out.reset();
+      patchfs::RemoveFile(folder + name);
+      RefuseLargeSmallFile(name);
+      return 0;
+    }
     if (out) std::fwrite(buffer, 1, got, out.get());
     received += got;
     engine::Yield();

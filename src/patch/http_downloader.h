@@ -20,6 +20,9 @@ class CHTTPDownloader {
   // Results of DownloadPatchFile.
   enum DownloadResult { kDownloadFailed = 0, kDownloadDone = 1, kDownloadReadFailed = 2, kDownloadQueryFailed = 3 };
   static constexpr std::uint32_t kTransferBufferSize = 100000;
+  // Delete list, notes, version lists and manifests are read whole later;
+  // none comes near this, so a larger one is refused as it arrives.
+  static constexpr std::uint32_t kSmallFileLimit = 16u << 20;
 
   CHTTPDownloader();
   virtual ~CHTTPDownloader();
@@ -78,6 +81,7 @@ class CHTTPDownloader {
   const PatchFileEntry* version_file_entry() const { return version_file_entry_; }
 
  private:
+  void RefuseLargeSmallFile(const char* name);
   int FetchSmallFile(const char* address, const char* name, bool absent_is_quiet);
   int FetchManifest(const std::string& base, std::int32_t version, bool with_list);
   int Unverified();

@@ -242,6 +242,21 @@ TEST_F(LargeAndStopTest, FilesOf2GiBOrMoreAreRefusedClearly) {
   EXPECT_EQ(boxes_.Boxes()[0].caption, "Tolmark(Brelinvar) Patch");
 }
 
+TEST_F(LargeAndStopTest, SmallFilesPastTheirBoundAreRefusedWithOrWithoutALength) {
+  // A 1 GB "delete.txt" without a newline and without a length ends at the
+  // bound, not in memory or on disk; one that announces its length ends at once.
+  Serve("notice/delete.txt", "a.dat\r\n");
+  const std::string urls[] = {FaultUrl("endless-1073741824", "notice/delete.txt"),
+                              FaultUrl("badlen-20000000", "notice/delete.txt")};
+  for (const std::string& url : urls) {
+    platform::MessageBoxRecorder boxes;
+    EXPECT_EQ(engine_.DownloadSmallFile(url.c_str(), "delete.txt"), 0) << url;
+    EXPECT_FALSE(fs::exists(NativeTemp() / "delete.txt")) << url;
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << url;
+    EXPECT_EQ(boxes.Boxes()[0].text, "The file delete.txt from the patch server is larger than 16 MB and was refused.");
+  }
+}
+
 TEST_F(LargeAndStopTest, StopKeepsTheTransferFileForLater) {
   std::string data = RandomBytes(3000000, 15);
   Serve("files/a.zip", data);

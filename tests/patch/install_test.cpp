@@ -71,6 +71,23 @@ TEST_F(InstallTest, FilesGoInAndTheVersionFileComesLast) {
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
+TEST_F(InstallTest, OnlyOnlineVsnDatIsTheVersionFile) {
+  // A "vsn.dat" elsewhere goes in like any file and never stands in for
+  // the real one, which still comes last.
+  MakeArchive(ArchivePath("Data", "vsn.dat"), "vsn.dat", "a data file");
+  MakeArchive(ArchivePath("Online", "vsn.dat"), "vsn.dat", "v2");
+  AddRow("\\Online\\", "vsn.dat");
+  AddRow("\\Data\\", "vsn.dat");
+  WriteFile(NativeInstall() / "Online" / "vsn.dat", "v1");
+  Collect();
+  ASSERT_EQ(engine_.UncompressDownloadFile(), 1);
+  ASSERT_EQ(engine_.InstallExtractedFiles(), 1);
+  EXPECT_EQ(ReadFile(NativeInstall() / "Data" / "vsn.dat"), "a data file");
+  EXPECT_EQ(ReadFile(NativeInstall() / "Online" / "vsn.dat"), "v1");
+  ASSERT_EQ(engine_.CopyVersion(), 1);
+  EXPECT_EQ(ReadFile(NativeInstall() / "Online" / "vsn.dat"), "v2");
+}
+
 TEST_F(InstallTest, PatchWithoutVersionFileInstallsTheRestThenFails) {
   MakeArchive(ArchivePath("", "a.dat"), "a.dat", "a");
   AddRow("\\", "a.dat");

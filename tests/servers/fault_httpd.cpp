@@ -8,6 +8,7 @@
 //   /stall-MS/...     head, then nothing for MS milliseconds, then closes
 //   /badlen-K/...     reports K bytes more than it sends, then closes
 //   /nolen/...        no Content-Length; the end of the body is the close
+//   /endless-N/...    no Content-Length, N bytes of "x" without a newline
 // Every request is logged as "<path> range=<Range header>" to --log.
 // Listens on 127.0.0.1 on a free port, written to --port-file.
 // "--free-port" only prints a port that is free now (for other servers).
@@ -139,6 +140,13 @@ void Serve(int s) {
   std::string kind = mode.substr(0, dash);
   std::string file;
   if (kind == "status") return SendError(s, static_cast<int>(arg));
+  if (kind == "endless") {
+    if (!SendAll(s, Head(200, "OK", -1))) return;
+    std::string block(1 << 16, 'x');
+    for (long long left = arg; left > 0; left -= static_cast<long long>(block.size()))
+      if (!SendAll(s, block.substr(0, static_cast<size_t>(std::min<long long>(left, block.size()))))) return;
+    return;
+  }
   if (!LoadFile(rel, &file)) return SendError(s, 404);
 
   size_t from = 0, to = file.size();
