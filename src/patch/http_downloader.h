@@ -45,6 +45,16 @@ class CHTTPDownloader {
   int BindManifestRows(std::int32_t version, const std::vector<std::unique_ptr<PatchFileEntry>>& entries);
   int VerifyNotes();
 
+  // Repair (needs a signed patch set): after the result list, keeps out
+  // every file already as its manifest row describes it (size first, then
+  // SHA-256); the rest is what the repair fetches and installs.
+  int KeepIntactFiles();
+  // The list of one version for a repair, which also asks for versions
+  // that may have none (the oldest is often the base install): 1 fetched
+  // and verified, 0 the server has none, -1 failed (message shown).
+  int FetchListIfPresent(const char* base, std::int32_t version);
+  const std::vector<std::string>& repaired_files() const { return repaired_files_; }
+
   // Version lists.
   int DownLoadPatchFileListInfo(const char* base, const std::vector<std::int32_t>& versions);
   int ParseVersionInfoText(std::vector<std::unique_ptr<PatchFileEntry>>* entries, const char* path);
@@ -114,7 +124,8 @@ class CHTTPDownloader {
   PatchFileEntry* version_file_entry_ = nullptr;
   PatchVerifier verifier_;
   bool verification_failed_ = false;
-  bool small_file_absent_ = false;  // the last small file was answered with an error page
+  bool small_file_absent_ = false;
+  std::vector<std::string> repaired_files_;  // the last small file was answered with an error page
 };
 
 // Caption of the engine's message boxes.

@@ -340,6 +340,68 @@ case_key_one_word() {
   expect_launched_with_ticket
 }
 
+# --- repair ----------------------------------------------------------------
+
+# A client patched to 102, then damaged: a changed, a missing and a truncated
+# file, beside a file of the player's own.
+make_damaged_client() {
+  make_client 0 81 1001 102
+  make_version_files 101 300000
+  make_version_files 102 300000
+  make_tree 101 102
+  cp -r "$work/v102/." "$client/"
+  echo "changed by a mod" >"$client/data/a.dat"
+  rm "$client/Online/b.dat"
+  truncate -s 1000 "$client/data/big.dat"
+  echo "the player's own" >"$client/data/my-notes.txt"
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+}
+
+expect_only_fetched() {  # archives...
+  local got; got=$(grep -o '^GET /files/[^ ]*' "$work/nginx/access.log" | sort | tr '\n' ' ')
+  local want; want=$(printf 'GET /files/%s\n' "$@" | sort | tr '\n' ' ')
+  [ "$got" = "$want" ] || fail "fetched: $got, expected: $want"
+}
+
+case_repair() {
+  make_damaged_client
+  run_launcher --repair
+  expect_status 0
+  expect_launched_with_ticket
+  expect_same_files "$work/v102"
+  [ "$(cat "$client/data/my-notes.txt")" = "the player's own" ] || fail "the player's file was touched"
+  expect_only_fetched data/a.dat.zip Online/b.dat.zip data/big.dat.zip Online/vsn.dat.zip
+  for f in 'data\a.dat' 'Online\b.dat' 'data\big.dat'; do
+    grep -qxF "repaired: $f" "$work/err.txt" || fail "not reported: $f"
+  done
+  expect_out "status: Repair finished. Files restored: 3"
+  # Nothing damaged: nothing but the version file is fetched.
+  : >"$work/nginx/access.log"
+  rm "$client/launched.txt"
+  run_launcher --repair
+  expect_status 0
+  expect_out "status: Repair finished. Every game file was intact."
+  expect_only_fetched Online/vsn.dat.zip
+}
+
+# A version file that cannot be believed leads to a repair, not to an
+# unpatched client: random bytes read as a version beyond the newest, and
+# a cut file.
+case_implausible_version() {
+  make_damaged_client
+  printf '\x12\x9a\x77\x9f' >"$client/Online/vsn.dat"
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v102"
+  expect_out "status: Repair finished. Files restored: 3"
+  printf '\x12\x9a' >"$client/Online/vsn.dat"
+  run_launcher
+  expect_status 0
+  expect_out "status: Repair finished. Every game file was intact."
+  expect_same_files "$work/v102"
+}
+
 # --- tampered patch trees ------------------------------------------------
 # Each case publishes 101 and 102 signed, tampers with the served tree, and
 # expects the launcher to refuse with one message: the client keeps its

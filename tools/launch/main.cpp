@@ -35,15 +35,18 @@ extern "C" void OnInterrupt(int) { g_exit_pressed = true; }
 struct Options {
   bool answer_yes = false;
   int version_port = 0;
+  bool repair = false;
   std::string command_line;
 };
 
 const char kUsage[] =
-    "usage: tolmark-launch [--answer yes|no] [--version-port N] [KEY-WORDS...]\n"
+    "usage: tolmark-launch [--answer yes|no] [--version-port N] [--repair] [KEY-WORDS...]\n"
     "Runs the launcher in the current folder (the client folder): loads the\n"
     "settings, asks the version server, patches when needed and starts Tolmark.exe.\n"
     "  --answer yes|no   answer to every question (default no); Ctrl+C presses Exit\n"
     "  --version-port N  reach the version server on port N instead of 4011 (tests)\n"
+    "  --repair          check every game file against the signed patch set and fetch\n"
+    "                    only what is missing or damaged (the repaired files go to stderr)\n"
     "  KEY-WORDS         the launcher's command line, joined by spaces\n"
     "exit status: 0 client started, 1 startup failed, 2 version query failed,\n"
     "             3 patch failed, 4 stopped, 5 client too old, 6 closed,\n"
@@ -61,6 +64,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       long port = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || port <= 0 || port > 65535) return false;
       options.version_port = static_cast<int>(port);
+    } else if (arg == "--repair") {
+      options.repair = true;
     } else if (arg.rfind("--", 0) == 0) {
       return false;
     } else {
@@ -126,6 +131,7 @@ int main(int argc, char** argv) {
   launchtool::ConsoleView view(stdout, options.answer_yes);
   flow::DefaultSystem system("", options.command_line, "tolmark-launch");
   flow::LauncherRuntime runtime(view, system);
+  runtime.launcher().context().repair_requested = options.repair;
   runtime.launcher().Start();
   RunUntilClosed(runtime.launcher(), view);
   int status = StatusOf(runtime.launcher().outcome());

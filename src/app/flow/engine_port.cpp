@@ -42,6 +42,12 @@ int EnginePort::FetchNewestManifest() {
 
 int EnginePort::VerifyNotes() { return engine_.VerifyNotes(); }
 bool EnginePort::VerificationFailed() { return engine_.VerificationFailed(); }
+bool EnginePort::CanRepair() { return engine_.VerificationEnabled(); }
+int EnginePort::KeepIntactFiles() { return engine_.KeepIntactFiles(); }
+int EnginePort::FetchListIfPresent(const std::string& base, std::int32_t version) {
+  return engine_.FetchListIfPresent(base.c_str(), version);
+}
+std::vector<std::string> EnginePort::RepairedFiles() { return engine_.repaired_files(); }
 
 int EnginePort::DownloadSmallFile(const std::string& address, const std::string& name) {
   return engine_.DownloadSmallFile(address.c_str(), name.c_str());

@@ -31,6 +31,10 @@ class EnginePort : public PatchEnginePort, public PatchHost {
   int FetchNewestManifest() override;
   int VerifyNotes() override;
   bool VerificationFailed() override;
+  bool CanRepair() override;
+  int KeepIntactFiles() override;
+  int FetchListIfPresent(const std::string& base, std::int32_t version) override;
+  std::vector<std::string> RepairedFiles() override;
   int DownloadSmallFile(const std::string& address, const std::string& name) override;
   int ApplyDeleteList() override;
   int DownLoadPatchFileListInfo(const std::string& base, const std::vector<std::int32_t>& versions) override;

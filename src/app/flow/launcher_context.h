@@ -68,6 +68,10 @@ class LauncherContext {
   std::string install_folder;    // working folder and a backslash
   std::string temporary_folder;  // install folder, "Temporary ZeruVoroz" and a backslash
   std::string command_line_copy;
+  // A repair run instead of a patch: asked for ("/repair", --repair, the
+  // window's menu) or chosen because the local version cannot be believed.
+  bool repair_requested = false;
+  bool local_version_unknown = false;  // "Online\vsn.dat" could not be read
 
   // Sleep 0 ms; while the exit question is open the worker waits here.
   void YieldStep() {

@@ -38,6 +38,14 @@ class PatchEnginePort {
   virtual int VerifyNotes() { return 1; }
   // True once a refusal of the manifests' checks has shown its message.
   virtual bool VerificationFailed() { return false; }
+  // Repair needs signed patch sets: false where the deployment has no key.
+  virtual bool CanRepair() { return false; }
+  // After the result list: keeps out the files that are intact already.
+  virtual int KeepIntactFiles() { return 1; }
+  // 1 the list of `version` fetched (and verified), 0 the server has none, -1 failed.
+  virtual int FetchListIfPresent(const std::string& base, std::int32_t version) { (void)base, (void)version; return -1; }
+  // What the last repair found missing or damaged (client-relative paths).
+  virtual std::vector<std::string> RepairedFiles() { return {}; }
   virtual int DownloadSmallFile(const std::string& address, const std::string& name) = 0;
   virtual int ApplyDeleteList() = 0;
   virtual int DownLoadPatchFileListInfo(const std::string& base, const std::vector<std::int32_t>& versions) = 0;

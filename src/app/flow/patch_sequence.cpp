@@ -26,11 +26,12 @@ int PatchSequence::Run() {
   PatchEnginePort& engine = ctx_.engine;
   const std::vector<Step> steps = {
       {[this] { return CreatePatchList(); }, "Error CreatePatchList()"},
-      {[&] { return engine.DownLoadPatchFileListInfo(engine.FileListBase(), needed_versions_); },
+      {[&] { return repair_ ? FetchRepairLists() : engine.DownLoadPatchFileListInfo(engine.FileListBase(), needed_versions_); },
        "Error DownLoadPatchFileListInfo()"},
       {[this] { return ParseVersionLists(); }, "Error ParseVersionInfoText()"},
       {[&] { return engine.CompareNecessaryFileList(engine.FileBase()); }, "Error CompareNecessaryFileList()"},
       {[&] { return engine.MakeResultList_NecessaryFile(); }, "Error MakeResultList_NecessaryFile()"},
+      {[&] { return repair_ ? engine.KeepIntactFiles() : 1; }, "Error KeepIntactFiles()"},
       {[&] { return engine.FindNecessaryDownloadFile(); }, "Error FindNecessaryDownloadFile()"},
       {[this] { return DownloadStep(); }, ""},
       {[this] {
@@ -64,11 +65,25 @@ int PatchSequence::CreatePatchList() {
   needed_versions_.clear();
   auto local = static_cast<std::uint32_t>(ctx_.current_local_version);
   for (std::int32_t version : ctx_.engine.ServerVersions()) {
-    if (static_cast<std::uint32_t>(version) > local) needed_versions_.push_back(version);
+    if (repair_ || static_cast<std::uint32_t>(version) > local) needed_versions_.push_back(version);
     ctx_.YieldStep();
     if (ctx_.StopRequested()) return 0;
   }
   return 1;
+}
+
+// Every server version's list that exists; the versions without one are
+// left out of the rest of the repair.
+int PatchSequence::FetchRepairLists() {
+  std::vector<std::int32_t> present;
+  for (std::int32_t version : needed_versions_) {
+    ctx_.YieldStep();
+    int result = ctx_.engine.FetchListIfPresent(ctx_.engine.FileListBase(), version);
+    if (result < 0 || ctx_.StopRequested()) return 0;
+    if (result == 1) present.push_back(version);
+  }
+  needed_versions_ = present;
+  return present.empty() ? 0 : 1;
 }
 
 int PatchSequence::ParseVersionLists() {

@@ -16,15 +16,15 @@ inline constexpr int kDownloadAttempts = 3;
 
 class PatchSequence {
  public:
-  explicit PatchSequence(LauncherContext& ctx) : ctx_(ctx) {}
+  explicit PatchSequence(LauncherContext& ctx, bool repair = false) : ctx_(ctx), repair_(repair) {}
   PatchSequence(const PatchSequence&) = delete;
   PatchSequence& operator=(const PatchSequence&) = delete;
 
   // 1 when the client has been patched; 0 after a failure (message shown) or a stop.
   int Run();
 
-  // The server versions newer than the local one, in the server's order;
-  // 0 when a stop was requested on the way.
+  // The server versions newer than the local one (every one for a repair),
+  // in the server's order; 0 when a stop was requested on the way.
   int CreatePatchList();
   // Every archive of the download list, with up to three attempts each.
   int DownloadStep();
@@ -33,10 +33,12 @@ class PatchSequence {
 
  private:
   int ParseVersionLists();
+  int FetchRepairLists();
   int DownloadEntry(const std::string& address, const std::string& name, std::size_t index);
   void Fail(const std::string& message);
 
   LauncherContext& ctx_;
+  bool repair_;  // every server version, and only the files not intact
   std::vector<std::int32_t> needed_versions_;
 };
 

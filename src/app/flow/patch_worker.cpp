@@ -5,6 +5,7 @@
 #include "app/flow/patch_sequence.h"
 #include "app/flow/version_comparison.h"
 #include "config/run_text.h"
+#include "platform/message_box.h"
 
 namespace flow {
 namespace {
@@ -65,6 +66,38 @@ void RunPatch(LauncherContext& ctx) {
   EndWorker(ctx, StartClient(ctx));
 }
 
+// The files the repair put back, in the status line and, one by one, in the log.
+void ReportRepair(LauncherContext& ctx) {
+  std::vector<std::string> repaired = ctx.engine.RepairedFiles();
+  for (const std::string& file : repaired) ctx.view.LogDiagnostic("repaired: " + file);
+  ctx.view.ShowStatusText(0, repaired.empty() ? std::string(kRepairNothingText)
+                                              : std::string(kRepairDoneText) + std::to_string(repaired.size()));
+}
+
+// A repair: every version's list and manifest, then only the archives of
+// files that are missing or differ; no delete list (it may name nothing the
+// repair has to touch) and no notes.
+void RunRepair(LauncherContext& ctx) {
+  if (!ctx.engine.CanRepair()) {
+    ctx.Message(kRepairNeedsSignedText, kCaptionPatch, platform::kMbIconWarning);
+    return EndWorker(ctx, Outcome::kPatchFailed);
+  }
+  ctx.view.ShowStatusText(0, kRepairCheckingText);
+  if (!PatchStepSucceeds(ctx, [&] { return ctx.engine.SetContext(); }) ||
+      !PatchStepSucceeds(ctx, [&] { return ctx.engine.FetchNewestManifest(); })) {
+    return EndWorker(ctx, Outcome::kPatchFailed);
+  }
+  PatchSequence sequence(ctx, true);
+  if (sequence.Run() == 0) {
+    ctx.view.ShowStatusText(0, GetRunText(21));
+    return EndWorker(ctx, Outcome::kPatchFailed);
+  }
+  ReportRepair(ctx);
+  ctx.system.Sleep(1000);
+  ctx.flags.worker_running.store(false);
+  EndWorker(ctx, StartClient(ctx));
+}
+
 }  // namespace
 
 int DeleteListStep(LauncherContext& ctx) {
@@ -97,6 +130,7 @@ void RunPatchWorker(LauncherContext& ctx) {
   if (ctx.engine.QueryVersions(latest, oldest) == 0) return EndWorker(ctx, Outcome::kVersionQueryFailed);
   ctx.YieldStep();
   if (ctx.StopRequested()) return EndWorker(ctx, Outcome::kStopped);
+  if (ctx.repair_requested || NeedsRepair(ctx, latest)) return RunRepair(ctx);
   if (CompareVersions(ctx, latest, oldest, local) == 1) return RunPatch(ctx);
   if (ctx.current_local_version == 0) return EndWorker(ctx, Outcome::kOldVersion);
   ctx.view.ShowControl(kProgressBar, false);

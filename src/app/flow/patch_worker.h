@@ -5,6 +5,13 @@
 
 namespace flow {
 
+inline constexpr char kRepairNeedsSignedText[] =
+    "Repairing the game files needs a signed patch set, and this installation's patch server has none.\n"
+    "Nothing was changed.";
+inline constexpr char kRepairCheckingText[] = "Checking the game files...";
+inline constexpr char kRepairDoneText[] = "Repair finished. Files restored: ";
+inline constexpr char kRepairNothingText[] = "Repair finished. Every game file was intact.";
+
 class LauncherContext;
 
 // The worker's whole life, run on its own thread.

@@ -42,6 +42,11 @@ constexpr OptionLevel kOptionLevels[] = {
 int LoadSettingsFiles(LauncherContext& ctx) {
   for (const LoadStep& step : kLoadSteps) {
     if ((ctx.config.*step.load)() != 0) continue;
+    // An unreadable version file is repaired where the patch set is signed.
+    if (step.load == &LauncherConfig::ReadVersionFile && ctx.engine.CanRepair()) {
+      ctx.local_version_unknown = true;
+      continue;
+    }
     std::string text = step.fixed_text ? std::string(step.fixed_text) : ctx.config.FormatTextMessage(step.error_key);
     ctx.Message(text, kCaptionStartup, kErrorBox);
     return 0;

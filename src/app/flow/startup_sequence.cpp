@@ -76,8 +76,9 @@ void RunStartupSequence(LauncherContext& ctx, const std::function<void()>& start
   std::int32_t latest = 0, oldest = 0, local = 0;
   if (ctx.engine.QueryVersions(latest, oldest) == 0) return Fail(ctx, Outcome::kVersionQueryFailed);
   ctx.YieldStep();
-  CompareVersions(ctx, latest, oldest, local);
-  if (local == latest) return StartClientNow(ctx);
+  bool repair = ctx.repair_requested || NeedsRepair(ctx, latest);
+  if (!repair) CompareVersions(ctx, latest, oldest, local);
+  if (!repair && local == latest) return StartClientNow(ctx);
   ctx.YieldStep();
   ctx.engine.SetContext();
   ctx.YieldStep();

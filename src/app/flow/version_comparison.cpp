@@ -15,4 +15,10 @@ int CompareVersions(LauncherContext& ctx, std::int32_t latest, std::int32_t olde
   return 0;
 }
 
+bool NeedsRepair(const LauncherContext& ctx, std::int32_t latest) {
+  if (!ctx.engine.CanRepair()) return false;
+  return ctx.local_version_unknown ||
+         static_cast<std::uint32_t>(ctx.current_local_version) > static_cast<std::uint32_t>(latest);
+}
+
 }  // namespace flow

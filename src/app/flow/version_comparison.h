@@ -12,4 +12,9 @@ class LauncherContext;
 // the current local version to 0; `local` keeps the version as read.
 int CompareVersions(LauncherContext& ctx, std::int32_t latest, std::int32_t oldest, std::int32_t& local);
 
+// A local version that cannot be believed (the version file unreadable, or
+// a version newer than any the server names) is repaired instead of started
+// as it is, where the patch set is signed and so can be checked file by file.
+bool NeedsRepair(const LauncherContext& ctx, std::int32_t latest);
+
 }  // namespace flow

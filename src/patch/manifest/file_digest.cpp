@@ -27,6 +27,12 @@ bool DigestFile(const std::string& path, FileDigest* out) {
   return true;
 }
 
+std::int64_t FileSize(const std::string& path) {
+  patchfs::File f = patchfs::Open(path, "rb");
+  if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return -1;
+  return static_cast<std::int64_t>(std::ftell(f.get()));
+}
+
 bool ReadSmallFile(const std::string& path, std::size_t limit, std::string* out) {
   patchfs::File f = patchfs::Open(path, "rb");
   if (!f) return false;

@@ -106,6 +106,15 @@ bool PatchVerifier::CheckInstalledFile(const PatchFileEntry& entry, const std::s
   return CheckFile(path, row->file, std::string("the file ") + FilePathOf(entry));
 }
 
+bool PatchVerifier::InstalledFileMatches(const PatchFileEntry& entry, const std::string& path) {
+  const manifest::Row* row = RowOf(entry);
+  if (!row || !row->installs) return false;
+  std::int64_t size = manifest::FileSize(path);
+  if (size < 0 || static_cast<std::uint64_t>(size) != row->file.size) return false;
+  manifest::FileDigest got;
+  return manifest::DigestFile(path, &got) && got == row->file;
+}
+
 bool PatchVerifier::CheckFile(const std::string& path, const manifest::FileDigest& want, const std::string& what) {
   manifest::FileDigest got;
   if (!manifest::DigestFile(path, &got)) return Refuse(what + " cannot be read");

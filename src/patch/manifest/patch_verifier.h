@@ -39,6 +39,9 @@ class PatchVerifier {
   bool BindRows(std::int32_t version, const std::vector<std::unique_ptr<PatchFileEntry>>& entries);
   bool CheckArchive(const PatchFileEntry& entry, const std::string& path);
   bool CheckInstalledFile(const PatchFileEntry& entry, const std::string& path);
+  // The same check without a refusal: true when the file at `path` is the
+  // one the entry's row describes (the size is compared before any hashing).
+  bool InstalledFileMatches(const PatchFileEntry& entry, const std::string& path);
 
   // What the last refusal was about, for the log.
   const std::string& failure() const { return failure_; }
