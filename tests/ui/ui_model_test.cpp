@@ -87,12 +87,18 @@ bool Overlap(const ui::PixelRect& a, const ui::PixelRect& b) {
 // and of the progress bar (330, 318, 180 by 16).
 TEST(StatusPanelFields, EachTextHasAPatchOfItsOwn) {
   const ui::PixelRect progressBar{330, 318, 510, 334};
+  // The picture's bands between its rules: status line, file line, figures.
+  const ui::PixelRect bands[] = {{6, 289, 537, 311}, {6, 315, 537, 337}, ui::kFiguresPanel};
   for (int i = 0; i < ui::kPanelFieldCount; ++i) {
     const ui::PanelField& f = ui::kPanelFields[i];
+    bool inABand = false;
+    for (const ui::PixelRect& band : bands)
+      inABand = inABand || (band.Contains(f.patch.left, f.patch.top) && band.Contains(f.patch.right - 1, f.patch.bottom - 1));
+    EXPECT_TRUE(inABand) << "field " << i;
     EXPECT_GT(f.patch.Width(), 30) << i;
     EXPECT_EQ(f.align == ui::PanelAlign::kLeft ? f.patch.left : f.patch.right, f.anchorX) << i;
     EXPECT_TRUE(f.patch.Contains(f.patch.left, f.anchorY)) << "field " << i << " writes on its patch's row";
-    EXPECT_LE(f.patch.bottom - f.anchorY, 14) << i;
+    EXPECT_GE(f.patch.bottom - f.anchorY, 16) << "field " << i << " has room for a line of text";
     EXPECT_FALSE(Overlap(f.patch, progressBar)) << i;
     for (int j = i + 1; j < ui::kPanelFieldCount; ++j) EXPECT_FALSE(Overlap(f.patch, ui::kPanelFields[j].patch)) << i << j;
     for (const ui::ControlPlace& label : ui::kPanelLabelPlaces) EXPECT_FALSE(Overlap(f.patch, label.rect)) << i << " " << label.id;
@@ -107,7 +113,7 @@ TEST(WindowLayout, LabelsSitOnThePanelBesideTheirFigures) {
     // Beside a figure: on its row, ending within a few pixels of its patch or starting right after it.
     bool beside = false;
     for (const ui::PanelField& f : ui::kPanelFields) {
-      if (f.patch.top != r.top) continue;
+      if (f.anchorY != r.top) continue;
       beside = beside || (f.patch.left - r.right >= 0 && f.patch.left - r.right <= 4) ||
                (r.left - f.patch.right >= 0 && r.left - f.patch.right <= 4);
     }

@@ -32,14 +32,16 @@ inline constexpr std::uint32_t kFigureTextColor = 0x87C3FE;
 // text never runs into its neighbours (field 1 into the progress bar at
 // x 330) nor out of the window. The right-aligned figures end at their
 // anchor; their patches reach left from it to the label before them, each
-// on the row its text is written on.
+// on the row its text is written on. Every patch holds a line of 16 pixels
+// below its anchor, room for the 9-point face in the cell heights that
+// fonts mapped for it have, within the picture's bands.
 inline constexpr PanelField kPanelFields[kPanelFieldCount] = {
-    {{15, 293, 520, 307}, kStatusPatchColor, kStatusTextColor, PanelAlign::kLeft, 15, 295},
-    {{15, 320, 320, 334}, kStatusPatchColor, kStatusTextColor, PanelAlign::kLeft, 15, 320},
-    {{72, 350, 275, 364}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 275, 350},
-    {{226, 370, 275, 384}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 275, 370},
-    {{376, 370, 500, 384}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 500, 370},
-    {{425, 350, 500, 364}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 500, 350},
+    {{15, 293, 520, 311}, kStatusPatchColor, kStatusTextColor, PanelAlign::kLeft, 15, 295},
+    {{15, 318, 320, 336}, kStatusPatchColor, kStatusTextColor, PanelAlign::kLeft, 15, 320},
+    {{72, 348, 275, 366}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 275, 350},
+    {{226, 368, 275, 386}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 275, 370},
+    {{376, 368, 500, 386}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 500, 370},
+    {{425, 348, 500, 366}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 500, 350},
 };
 
 // What one progress report paints.
