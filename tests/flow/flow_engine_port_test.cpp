@@ -31,10 +31,13 @@ TEST(EnginePortTest, RequestsCarryTheProgramsNameAsAgent) {
   ctx.install_folder = folder.string() + "/";
   ctx.temporary_folder = folder.string() + "/";
   port.Bind(ctx);
+  ASSERT_EQ(port.SetContext(), 1);  // as the worker prepares the engine
   int result = port.DownloadSmallFile("http://127.0.0.1:" + std::to_string(server.port()) + "/list", "list");
 
   std::filesystem::current_path(start);  // the transfer works in the temporary folder
+  bool stored = std::filesystem::exists(folder / "list");
   std::filesystem::remove_all(folder);
+  EXPECT_TRUE(stored) << "the list lands in the context's temporary folder";
   EXPECT_EQ(result, 1);
   EXPECT_NE(server.Requests().find("\r\nUser-Agent: Tolmark-Run2\r\n"), std::string::npos) << server.Requests();
 }
