@@ -7,6 +7,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "ui/model/window_layout.h"
 
 namespace gen {
 namespace {
@@ -83,10 +84,19 @@ void DrawFrame(Canvas& c) {
   Texture(c, 0, 389, c.Width(), c.Height(), 0.12);
 }
 
+// A light plate under the version label, whose text is black: on the night
+// sky and the ridges that text could not be read.
+void DrawVersionPlate(Canvas& c) {
+  const ui::PixelRect& p = ui::kVersionPlate;
+  c.VerticalGradient(p.left, p.top, p.right, p.bottom, {246, 242, 228}, {218, 210, 188});
+  c.Bevel(p.left, p.top, p.right, p.bottom, {255, 252, 240}, {120, 104, 80}, 1);
+}
+
 Canvas MainBackground() {
   Canvas c(544, 430);
   DrawFrame(c);
   DrawScenery(c);
+  DrawVersionPlate(c);
   DrawPanels(c);
   c.Bevel(0, 0, c.Width(), c.Height(), {190, 196, 220}, {6, 6, 10}, 2);
   return c;

@@ -12,7 +12,6 @@
 namespace app {
 
 inline constexpr std::int32_t kServiceFileLongTag = 1001;
-inline constexpr std::int32_t kServiceFileShortTag = 1000;
 
 struct ServiceFileValues {
   std::int32_t server_group = 0;
@@ -20,14 +19,12 @@ struct ServiceFileValues {
   std::int32_t service_type = 0;
 };
 
-// Paths are launcher paths (backslashes). Long form 1001, group, nation,
-// type; short form 1000, nation, type with group 0. False for a missing
-// file, another first value or a file cut short.
-bool ReadServiceFile(const std::string& path, ServiceFileValues& out);
-// Writes the long form (created or truncated).
-bool WriteServiceFile(const std::string& path, const ServiceFileValues& values);
+// The launcher reads both files through the settings store
+// (SettingsStore::ReadNationFile, ReadVersionFile); it only writes them here.
+// Paths are launcher paths (backslashes).
 
-bool ReadLocalVersionFile(const std::string& path, std::uint32_t& version);
+// Writes the long form: 1001, group, nation, type (created or truncated).
+bool WriteServiceFile(const std::string& path, const ServiceFileValues& values);
 bool WriteLocalVersionFile(const std::string& path, std::uint32_t version);
 
 // Rewrites "<install folder>\Online\ntn.con" in the long form from the block

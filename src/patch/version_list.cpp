@@ -10,6 +10,10 @@
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
 
+namespace {
+constexpr int kVersionListColumns = 8;
+}  // namespace
+
 int CHTTPDownloader::DownLoadPatchFileListInfo(const char* base, const std::vector<std::int32_t>& versions) {
   SetContext(owner_);
   Status(0, GetRunText(16));
@@ -61,7 +65,10 @@ int CHTTPDownloader::ReadVersionRows(TableReader& reader, std::vector<std::uniqu
     reader.ReadInt32(&entry->column6, &line, &column);
     reader.ReadInt32(&entry->column7, &line, &column);
     reader.ReadInt32(&entry->kind, &line, &column);
-    if (reader.current_column() != reader.column_count()) {
+    // The reader has already held every row to the header's width, so a
+    // header of any other width than the list's 8 columns shows here: with
+    // fewer, the last fields read nothing and would stay zero.
+    if (reader.column_count() != kVersionListColumns || reader.current_column() != reader.column_count()) {
       ReportTableError("VersonInfo Error : Column is mismatched! [ %s | Last Line-%d | Last Column-%d ]\n",
                        "ServiceListInfo.dat", reader.current_line(), reader.current_column());
       return 0;

@@ -5,7 +5,7 @@
 
 #include "app/game_launch.h"
 #include "app/launch_ticket.h"
-#include "app/local_files.h"
+#include "config/settings_store.h"
 #include "platform/os_version.h"
 #include "platform/shell_recorder.h"
 #include "scratch_folder.h"
@@ -134,10 +134,10 @@ TEST(GameLaunch, RegionChoiceRewritesTheServiceFileUnlessAdminOptionsAreActive) 
     service.server_group = 3;
     service.button_words[flow::kWord1027] = 3;
     app::LaunchGameClient(service, {dir.InstallFolder(), "", admin});
-    app::ServiceFileValues v;
-    ASSERT_TRUE(app::ReadServiceFile((dir / "Online/ntn.con").string(), v));
-    EXPECT_EQ(v.server_group, admin ? 0 : 3);
-    EXPECT_EQ(v.service_type, admin ? 1001 : 101);
+    SettingsStore store;
+    ASSERT_EQ(store.ReadNationFile((dir / "Online/ntn.con").string().c_str()), 1);
+    EXPECT_EQ(store.Group(), admin ? 0 : 3);
+    EXPECT_EQ(store.Type(), admin ? 1001 : 101);
     EXPECT_EQ(dir.Read("Online/ntn.con").size(), admin ? 12u : 16u);
     EXPECT_EQ(shell.Requests().size(), 1u);
   }

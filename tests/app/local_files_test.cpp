@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/local_files.h"
+#include "config/settings_store.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -17,6 +18,8 @@ std::string Words(std::initializer_list<std::uint32_t> words) {
 }
 }  // namespace
 
+// The files are written here and read back by the settings store, the
+// reader the launcher's startup uses.
 TEST(LocalVersionFile, HoldsTheComplementOfTheVersion) {
   ScratchFolder dir;
   std::string path = (dir / "Online/vsn.dat").string();
@@ -30,16 +33,16 @@ TEST(LocalVersionFile, HoldsTheComplementOfTheVersion) {
   };
   for (const auto& c : cases) {
     dir.Write("Online/vsn.dat", c.bytes);
-    std::uint32_t v = 0;
-    ASSERT_TRUE(app::ReadLocalVersionFile(path, v));
-    EXPECT_EQ(v, c.version);
+    SettingsStore store;
+    ASSERT_EQ(store.ReadVersionFile(path.c_str()), 1);
+    EXPECT_EQ(store.ClientVersion(), c.version);
     ASSERT_TRUE(app::WriteLocalVersionFile(path, c.version));
     EXPECT_EQ(dir.Read("Online/vsn.dat"), c.bytes);
   }
   dir.Write("Online/vsn.dat", Bytes({0xA6, 0xD0}));
-  std::uint32_t v = 0;
-  EXPECT_FALSE(app::ReadLocalVersionFile(path, v));
-  EXPECT_FALSE(app::ReadLocalVersionFile((dir / "Online/none.dat").string(), v));
+  SettingsStore store;
+  EXPECT_EQ(store.ReadVersionFile(path.c_str()), 0);
+  EXPECT_EQ(store.ReadVersionFile((dir / "Online/none.dat").string().c_str()), 0);
 }
 
 TEST(ServiceFile, ReadsLongAndShortFormsAndRejectsTheRest) {
@@ -59,27 +62,34 @@ TEST(ServiceFile, ReadsLongAndShortFormsAndRejectsTheRest) {
   };
   for (const auto& c : cases) {
     dir.Write("Online/ntn.con", c.bytes);
-    app::ServiceFileValues v{-1, -1, -1};
-    EXPECT_EQ(app::ReadServiceFile(path, v), c.ok) << c.bytes.size();
-    if (!c.ok) continue;
-    EXPECT_EQ(v.server_group, c.v.server_group);
-    EXPECT_EQ(v.nation, c.v.nation);
-    EXPECT_EQ(v.service_type, c.v.service_type);
+    SettingsStore store;
+    store.SetService(-1, -1, -1);
+    EXPECT_EQ(store.ReadNationFile(path.c_str()), c.ok ? 1 : 0) << c.bytes.size();
+    if (!c.ok) {
+      EXPECT_EQ(store.Nation(), -1) << "a rejected file leaves the values as they were";
+      continue;
+    }
+    EXPECT_EQ(store.Group(), c.v.server_group);
+    EXPECT_EQ(store.Nation(), c.v.nation);
+    EXPECT_EQ(store.Type(), c.v.service_type);
   }
 }
 
 TEST(ServiceFile, RewriteTurnsTheShortFormIntoTheLongOne) {
   ScratchFolder dir;
   dir.Write("Online/ntn.con", Words({1000, 82, 1001}));
-  app::ServiceFileValues read;
-  ASSERT_TRUE(app::ReadServiceFile((dir / "Online/ntn.con").string(), read));
+  SettingsStore store;
+  ASSERT_EQ(store.ReadNationFile((dir / "Online/ntn.con").string().c_str()), 1);
   app::SelectedService service;
-  service.server_group = read.server_group;
-  service.nation = read.nation;
-  service.service_type = read.service_type;
+  service.server_group = store.Group();
+  service.nation = store.Nation();
+  service.service_type = store.Type();
   EXPECT_EQ(app::RewriteServiceFile(service, dir.InstallFolder(), false), 1);
   EXPECT_EQ(dir.Read("Online/ntn.con"), Words({1001, 0, 82, 1001}));
   EXPECT_EQ(service.service_file_tag, 1001);
+  ASSERT_EQ(store.ReadNationFile((dir / "Online/ntn.con").string().c_str()), 1);
+  EXPECT_EQ(store.Nation(), 82);
+  EXPECT_EQ(store.Type(), 1001);
 }
 
 TEST(ServiceFile, NeverRewrittenWhileAdminOptionsAreActive) {

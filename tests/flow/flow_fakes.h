@@ -2,6 +2,7 @@
 // an event log that keeps the order of everything they were asked to do.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "app/flow/patch_engine_port.h"
 #include "app/flow/selected_service.h"
 #include "platform/message_box.h"
+#include "ui/model/status_panel_model.h"
 
 namespace flowtest {
 
@@ -109,9 +111,26 @@ class FakeView : public flow::LauncherView {
   void ShowStatusText(int field, const std::string& text) override {
     log_.Add("status" + std::to_string(field) + ":" + text);
   }
-  void ShowFileProgress(const std::string&, std::int64_t, std::int64_t) override {}
-  void StartDownloadCounters(std::int32_t files, std::uint32_t) override {
+  // The progress figures as the window computes them, from the two ticks it is given.
+  void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
+                        std::uint32_t now_tick) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ui::FileProgressView shown = counters_.Report(name.c_str(), static_cast<std::int32_t>(done),
+                                                  static_cast<std::int32_t>(total), now_tick);
+    elapsed_.push_back(shown.elapsedText);
+  }
+  void StartDownloadCounters(std::int32_t files, std::uint32_t start_tick) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      counters_.SetTotalFileCount(files);
+      counters_.SetDownloadStartTick(start_tick);
+    }
     log_.Add("counters:" + std::to_string(files));
+  }
+  // The elapsed-time field of every progress report, in order.
+  std::vector<std::string> Elapsed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return elapsed_;
   }
   std::uint64_t AddTotalDownloadBytes(std::uint64_t b) override { return total_ += b; }
   void AddNoticeLine(const std::string& line, std::uint32_t colour) override {
@@ -130,6 +149,8 @@ class FakeView : public flow::LauncherView {
   EventLog& log_;
   std::mutex mutex_;
   std::uint64_t total_ = 0;
+  ui::TransferCounters counters_;
+  std::vector<std::string> elapsed_;
 };
 
 class FakeSystem : public flow::LauncherSystem {
@@ -142,7 +163,8 @@ class FakeSystem : public flow::LauncherSystem {
 
   std::string ProgramPath() override { return program_path; }
   std::string CommandLine() override { return command_line; }
-  std::string ApplicationName() override { return "run"; }
+  std::string application_name = "run";
+  std::string ApplicationName() override { return application_name; }
   std::string CurrentFolder() override { return current; }
   bool SetCurrentFolder(const std::string& folder) override {
     log_.Add("cd:" + folder);
@@ -155,9 +177,13 @@ class FakeSystem : public flow::LauncherSystem {
     log_.Add("mutex:" + name);
     return mutex_existed;
   }
-  std::uint32_t TickCount() override { return 1000; }
+  std::atomic<std::uint32_t> tick{1000};  // the clock, milliseconds
+  std::function<void(unsigned)> on_sleep;  // called as a sleep begins
+
+  std::uint32_t TickCount() override { return tick.load(); }
   void Sleep(unsigned ms) override {
     if (ms) log_.Add("sleep:" + std::to_string(ms));
+    if (on_sleep) on_sleep(ms);
     std::this_thread::yield();
   }
   void OpenPage(const std::string& address) override { log_.Add("open:" + address); }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/flow/engine_port.h"
 #include "app/flow/launcher.h"
 #include "app/flow/notice_list.h"
 #include "app/flow/patch_sequence.h"
@@ -274,6 +275,76 @@ TEST_F(WorkerTest, ExitAnsweredYesDuringADownloadStopsWithoutTheClient) {
   EXPECT_TRUE(launcher.OnClose());
   EXPECT_EQ(log.IndexOf("launch"), -1);
   EXPECT_EQ(launcher.outcome(), Outcome::kStopped);
+}
+
+// The second between a finished patch and the client's start is part of the
+// run: Exit pressed then holds the worker like at any other step, and Yes
+// keeps the client from starting behind the question.
+TEST_F(WorkerTest, ExitInTheLastSecondBeforeTheClientHoldsTheStart) {
+  for (int answer : {platform::kIdNo, platform::kIdYes}) {
+    EventLog events;
+    flowtest::FakeView v(events);
+    flowtest::FakeSystem sys(events);
+    flowtest::FakeConfig cfg(events);
+    flowtest::FakeEngine eng(events);
+    sys.program_path = "";
+    sys.current = folder.string();
+    eng.temporary_folder = engine.temporary_folder;
+    flow::Launcher l(v, sys, cfg, eng);
+    std::atomic<bool> last_second{false}, question_open{false};
+    sys.on_sleep = [&](unsigned ms) {
+      if (ms != 1000) return;
+      last_second = true;
+      // The second ends while the question is still open.
+      while (!question_open.load()) std::this_thread::yield();
+    };
+    bool started_while_asked = true;
+    v.on_question = [&](const flowtest::Box& box) {
+      EXPECT_EQ(box.text, "RT-00000011");
+      question_open = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      started_while_asked = events.IndexOf("launch") >= 0 || events.IndexOf("status0:RT-00000020") >= 0;
+      return answer;
+    };
+    l.Start();
+    while (!last_second.load()) std::this_thread::yield();
+    l.PressExit();
+    ASSERT_TRUE(events.WaitFor("close"));
+    EXPECT_TRUE(l.OnClose());
+    EXPECT_FALSE(started_while_asked) << "answer " << answer;
+    if (answer == platform::kIdNo) {
+      EXPECT_GT(events.IndexOf("launch"), events.IndexOf("box:RT-00000011"));
+      EXPECT_EQ(l.outcome(), Outcome::kClientStarted);
+    } else {
+      EXPECT_EQ(events.IndexOf("launch"), -1);
+      EXPECT_EQ(l.outcome(), Outcome::kStopped);
+    }
+  }
+}
+
+// Both ends of the elapsed time come from the one clock of the system: the
+// download step's start and every progress report of the engine, here
+// across the wrap of the 32-bit tick count.
+TEST_F(WorkerTest, ElapsedTimeTakesBothTicksFromTheSystemClock) {
+  const std::uint32_t start = 0xFFFFF000u;
+  system.tick = start;
+  engine.downloads = {{"\\", "a.zip"}};
+  engine.on_step = [&](const std::string& step) {
+    if (step.rfind("DownloadPatchFile", 0) != 0) return;
+    system.tick = start + 65000u;  // 65 s later, past the wrap
+    launcher.context().ReportFileProgress("", 500, 1000);
+  };
+  Run();
+  launcher.OnClose();
+  EXPECT_EQ(view.Elapsed(), (std::vector<std::string>{" 0: 1: 5"}));
+
+  // The engine's own reports reach the view the same way.
+  flow::EnginePort port;
+  flow::LauncherContext ctx(view, system, config, port);
+  port.Bind(ctx);
+  system.tick = start + 3723000u;
+  static_cast<PatchHost&>(port).ShowFileProgress("", 600, 1000);
+  EXPECT_EQ(view.Elapsed().back(), " 1: 2: 3");
 }
 
 TEST_F(WorkerTest, ExitWithoutAWorkerAsksRunText29AndYesCloses) {

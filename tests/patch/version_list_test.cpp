@@ -63,6 +63,14 @@ TEST_F(VersionListTest, BadFilesShowTheirMessage) {
       {"nine columns", "#a\tb\tc\td\te\tf\tg\th\ti\n1\tx.zip\tx.dat\t\\\t1\t0\t0\t0\t9\n",
        "VersonInfo Error : Column is mismatched! [ ServiceListInfo.dat | Last Line-2 | Last Column-8 ]\n",
        "OCP ERROR"},
+      // Fewer columns must fail as well: the rows would otherwise all be
+      // taken for archives to fetch, with the missing fields left zero.
+      {"seven columns", "#a\tb\tc\td\te\tf\tg\n1\tx.zip\tx.dat\t\\\t1\t0\t0\n",
+       "VersonInfo Error : Column is mismatched! [ ServiceListInfo.dat | Last Line-2 | Last Column-7 ]\n",
+       "OCP ERROR"},
+      {"one column", "#a\n;comment\nx.zip\n",
+       "VersonInfo Error : Column is mismatched! [ ServiceListInfo.dat | Last Line-3 | Last Column-1 ]\n",
+       "OCP ERROR"},
   };
   for (const Case& c : cases) {
     platform::MessageBoxRecorder boxes;

@@ -184,8 +184,11 @@ TEST_F(MainWindowTest, StatusPanelPaintsFieldsOnTheirPatches) {
   m_window->ShowStatusText(0, "Downloading");
   m_window->SetTotalFileCount(3);
   m_window->AddTotalDownloadBytes(9000);
-  m_window->SetDownloadStartTick(::GetTickCount());
-  m_window->ShowFileProgress("", 500, 1000);
+  // The window takes "now" from the caller, on the clock of the start tick;
+  // these two lie across the wrap of the 32-bit tick count.
+  m_window->SetDownloadStartTick(0xFFFFF000u);
+  ui::FileProgressView shown = m_window->ShowFileProgress("", 500, 1000, 0xFFFFF000u + 65000u);
+  EXPECT_EQ(shown.elapsedText, " 0: 1: 5");
   Capture shot(Hwnd());
   EXPECT_GT(CountColor(shot, {15, 293, 520, 307}, RGB(235, 208, 58)), 10) << "status line in yellow";
   EXPECT_GT(CountColor(shot, {15, 320, 320, 334}, RGB(235, 208, 58)), 10) << "file line in yellow";

@@ -1,6 +1,9 @@
 #include <cstring>
 #include <thread>
+#include <vector>
 
+#include "ui/model/status_panel_model.h"
+#include "ui/model/window_layout.h"
 #include "window_fixture.h"
 
 namespace uitest {
@@ -46,8 +49,90 @@ TEST_F(MainWindowTest, FrameRulesSitWhereTheLayoutExpectsThem) {
     EXPECT_EQ(shot.At(p.x, p.y), BackgroundAt(p.x, p.y)) << p.x << "," << p.y;
   // The status patches are filled once at start.
   EXPECT_EQ(shot.At(100, 300), RGB(15, 15, 20));
-  EXPECT_EQ(shot.At(280, 360), BackgroundAt(280, 360)) << "the backwards patch of field 2 fills nothing there";
-  EXPECT_EQ(shot.At(502, 375), RGB(53, 53, 53));
+  EXPECT_EQ(shot.At(100, 360), RGB(53, 53, 53));
+  EXPECT_EQ(shot.At(490, 375), RGB(53, 53, 53));
+  EXPECT_EQ(shot.At(505, 375), BackgroundAt(505, 375)) << "the figures end at their anchor, x 500";
+}
+
+// Pixels that differ between two captures of the same window.
+std::vector<POINT> Changed(const Capture& before, const Capture& after) {
+  std::vector<POINT> changed;
+  for (int y = 0; y < before.Height(); ++y)
+    for (int x = 0; x < before.Width(); ++x)
+      if (before.At(x, y) != after.At(x, y)) changed.push_back({x, y});
+  return changed;
+}
+
+bool IsLabelWhite(COLORREF c) { return GetRValue(c) > 170 && GetGValue(c) > 170 && GetBValue(c) > 170; }
+
+// Whatever font the machine maps, every text of the status panel stays in
+// its own patch: figures far longer than their patches are cut there, and
+// the labels sit on the panel beside their figures, inside the window.
+TEST_F(MainWindowTest, StatusPanelTextsStayInsideTheirPatches) {
+  OpenWindowWithWebButtons();
+  const std::string longText = "textures.dat [4000000/4000000] WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+  m_window->ShowStatusText(7, "");  // the labels take their texts
+  Pump(150);
+  for (int index = 0; index < ui::kPanelFieldCount; ++index) {
+    Capture before(Hwnd());
+    m_window->ShowStatusText(index, longText.c_str());
+    Capture after(Hwnd());
+    const ui::PanelRect& patch = ui::kPanelFields[index].patch;
+    std::vector<POINT> changed = Changed(before, after);
+    int inside = 0;
+    for (POINT p : changed) {
+      ASSERT_TRUE(patch.Contains(p.x, p.y)) << "field " << index << " drew at " << p.x << "," << p.y;
+      inside += after.At(p.x, p.y) != ui::kPanelFields[index].patchColor;
+    }
+    EXPECT_GT(inside, 30) << "field " << index << " shows its text";
+  }
+  Capture shot(Hwnd());
+  shot.SaveBmp(ProgramFolder() + "ui-status-panel.bmp");  // test artefact
+  // Label texts are white; nothing else on the figures panel is near white.
+  for (int y = ui::kFiguresPanel.top; y < ui::kFiguresPanel.bottom; ++y)
+    for (int x = ui::kFiguresPanel.left; x < ui::kFiguresPanel.right; ++x) {
+      if (!IsLabelWhite(shot.At(x, y))) continue;
+      bool inLabel = false;
+      for (const ui::ControlPlace& label : ui::kPanelLabelPlaces) inLabel = inLabel || label.rect.Contains(x, y);
+      ASSERT_TRUE(inLabel) << "label text at " << x << "," << y;
+    }
+  for (const ui::ControlPlace& label : ui::kPanelLabelPlaces) {
+    int white = 0;
+    for (int y = label.rect.top; y < label.rect.bottom; ++y)
+      for (int x = label.rect.left; x < label.rect.right; ++x) white += IsLabelWhite(shot.At(x, y));
+    EXPECT_GT(white, 3) << "label " << label.id << " is drawn on the panel";
+    bool besideAFigure = false;
+    for (const ui::PanelField& field : ui::kPanelFields) besideAFigure = besideAFigure || field.anchorY == label.rect.top;
+    EXPECT_TRUE(besideAFigure) << "label " << label.id << " on a figure's row";
+  }
+}
+
+// The version label keeps its black text; the picture gives it a light
+// plate to stand on.
+TEST_F(MainWindowTest, VersionLabelStandsOnALightPlate) {
+  const ui::PixelRect& plate = ui::kVersionPlate;
+  const ui::PixelRect& label = ui::kVersionLabelPlace.rect;
+  ASSERT_TRUE(plate.Contains(label.left, label.top) && plate.Contains(label.right - 1, label.bottom - 1));
+  for (int y = label.top; y < label.bottom; ++y)
+    for (int x = label.left; x < label.right; ++x) {
+      COLORREF c = BackgroundAt(x, y);
+      ASSERT_GT(GetRValue(c) + GetGValue(c) + GetBValue(c), 3 * 170) << "plate at " << x << "," << y;
+    }
+  m_window->SetControlText(IDC_VERSION_LABEL, "Ver 12.3456");
+  m_window->ShowControl(IDC_VERSION_LABEL, true);
+  Pump(150);
+  Capture shot(Hwnd());
+  int dark = 0;
+  for (int y = 0; y < shot.Height(); ++y)
+    for (int x = 0; x < shot.Width(); ++x) {
+      COLORREF c = shot.At(x, y);
+      if (!plate.Contains(x, y) || GetRValue(c) + GetGValue(c) + GetBValue(c) > 3 * 90) continue;
+      ASSERT_TRUE(label.Contains(x, y) || x == plate.left || x == plate.right - 1 || y == plate.top ||
+                  y == plate.bottom - 1)
+          << "dark pixel on the plate outside the label at " << x << "," << y;
+      dark += label.Contains(x, y);
+    }
+  EXPECT_GT(dark, 20) << "the version text is drawn in black on the plate";
 }
 
 TEST_F(MainWindowTest, ProgressFillsOneTenthOfTheCellPerTenPercent) {

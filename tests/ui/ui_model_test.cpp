@@ -5,6 +5,7 @@
 
 #include "ui/model/notice_wrap.h"
 #include "ui/model/status_panel_model.h"
+#include "ui/model/window_layout.h"
 
 namespace {
 
@@ -70,11 +71,63 @@ TEST(WrapNoticeText, HugeLimitsKeepLinesInsideTheLineBuffer) {
 TEST(StatusPanelFields, PlacesAndColours) {
   EXPECT_EQ(ui::kPanelFields[0].patch.left, 15);
   EXPECT_EQ(ui::kPanelFields[0].anchorY, 295);
-  EXPECT_EQ(ui::kPanelFields[4].anchorY, 370);  // writes on the other row than its patch
+  EXPECT_EQ(ui::kPanelFields[4].anchorY, 370);
   EXPECT_EQ(ui::kPanelFields[5].anchorY, 350);
   EXPECT_EQ(ui::kPanelFields[2].align, ui::PanelAlign::kRight);
   EXPECT_EQ(ui::kPanelFields[1].textColor, 0x3AD0EBu);
   EXPECT_EQ(ui::kPanelFields[3].patchColor, 0x353535u);
+}
+
+bool Overlap(const ui::PixelRect& a, const ui::PixelRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Each text is clipped to its own patch, so the patches must hold their
+// texts where they are written and keep clear of each other, of the labels
+// and of the progress bar (330, 318, 180 by 16).
+TEST(StatusPanelFields, EachTextHasAPatchOfItsOwn) {
+  const ui::PixelRect progressBar{330, 318, 510, 334};
+  // The picture's bands between its rules: status line, file line, figures.
+  const ui::PixelRect bands[] = {{6, 289, 537, 311}, {6, 315, 537, 337}, ui::kFiguresPanel};
+  for (int i = 0; i < ui::kPanelFieldCount; ++i) {
+    const ui::PanelField& f = ui::kPanelFields[i];
+    bool inABand = false;
+    for (const ui::PixelRect& band : bands)
+      inABand = inABand || (band.Contains(f.patch.left, f.patch.top) && band.Contains(f.patch.right - 1, f.patch.bottom - 1));
+    EXPECT_TRUE(inABand) << "field " << i;
+    EXPECT_GT(f.patch.Width(), 30) << i;
+    EXPECT_EQ(f.align == ui::PanelAlign::kLeft ? f.patch.left : f.patch.right, f.anchorX) << i;
+    EXPECT_TRUE(f.patch.Contains(f.patch.left, f.anchorY)) << "field " << i << " writes on its patch's row";
+    EXPECT_GE(f.patch.bottom - f.anchorY, 16) << "field " << i << " has room for a line of text";
+    EXPECT_FALSE(Overlap(f.patch, progressBar)) << i;
+    for (int j = i + 1; j < ui::kPanelFieldCount; ++j) EXPECT_FALSE(Overlap(f.patch, ui::kPanelFields[j].patch)) << i << j;
+    for (const ui::ControlPlace& label : ui::kPanelLabelPlaces) EXPECT_FALSE(Overlap(f.patch, label.rect)) << i << " " << label.id;
+  }
+}
+
+TEST(WindowLayout, LabelsSitOnThePanelBesideTheirFigures) {
+  for (const ui::ControlPlace& label : ui::kPanelLabelPlaces) {
+    const ui::PixelRect& r = label.rect;
+    EXPECT_TRUE(ui::kFiguresPanel.Contains(r.left, r.top) && ui::kFiguresPanel.Contains(r.right - 1, r.bottom - 1))
+        << label.id;
+    // Beside a figure: on its row, ending within a few pixels of its patch or starting right after it.
+    bool beside = false;
+    for (const ui::PanelField& f : ui::kPanelFields) {
+      if (f.anchorY != r.top) continue;
+      beside = beside || (f.patch.left - r.right >= 0 && f.patch.left - r.right <= 4) ||
+               (r.left - f.patch.right >= 0 && r.left - f.patch.right <= 4);
+    }
+    EXPECT_TRUE(beside) << label.id;
+    for (const ui::ControlPlace& other : ui::kPanelLabelPlaces) {
+      if (other.id != label.id) {
+        EXPECT_FALSE(Overlap(r, other.rect)) << label.id << " " << other.id;
+      }
+    }
+  }
+  const ui::PixelRect& version = ui::kVersionLabelPlace.rect;
+  EXPECT_TRUE(ui::kVersionPlate.Contains(version.left, version.top) &&
+              ui::kVersionPlate.Contains(version.right - 1, version.bottom - 1));
+  EXPECT_LE(ui::kVersionPlate.bottom, 159) << "the plate stays above the list panel's rule";
 }
 
 TEST(TransferCounters, ExtractionReportShowsNameBytesAndPercent) {

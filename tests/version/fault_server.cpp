@@ -94,8 +94,13 @@ void FaultServer::Serve(std::uintptr_t handle) {
   Native client = ToNative(handle);
   while (!stop_ && !Readable(client)) {
   }
-  char request = 0;
-  if (recv(client, &request, 1, 0) == 1) {
+  std::string request;
+  char byte = 0;
+  while (recv(client, &byte, 1, 0) == 1) {
+    request += byte;
+    if (!script_.http || (request.size() >= 4 && request.compare(request.size() - 4, 4, "\r\n\r\n") == 0)) break;
+  }
+  {
     std::lock_guard<std::mutex> lock(g_requests_mutex);
     requests_ += request;
   }

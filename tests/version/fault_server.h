@@ -1,6 +1,7 @@
 // A one-connection-at-a-time TCP server on 127.0.0.1 (a free port) for the
 // version client's tests: it reads the request byte and then answers in the
-// pieces it was given, or not at all, the way real servers misbehave.
+// pieces it was given, or not at all, the way real servers misbehave. It
+// can also stand in for an HTTP server that records the request heads.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@ class FaultServer {
     std::vector<std::string> pieces;              // sent in order after the request
     std::chrono::milliseconds pause{50};          // between pieces
     bool answer = true;                           // false: accept, read, stay silent
+    bool http = false;  // read a whole HTTP request head (to the empty line), not one byte
   };
 
   explicit FaultServer(Script script);

@@ -37,11 +37,6 @@ ConsoleView::ConsoleView(std::FILE* out, bool answer_yes) : out_(out), answer_ye
 
 ConsoleView::~ConsoleView() { platform::SetMessageBoxSink(nullptr); }
 
-std::uint32_t ConsoleView::Now() const {
-  auto since_start = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count());
-}
-
 void ConsoleView::PrintLocked(const std::string& line) {
   std::fprintf(out_, "%s\n", line.c_str());
   std::fflush(out_);
@@ -74,7 +69,8 @@ void ConsoleView::ShowStatusText(int field, const std::string& text) {
 }
 
 // Prints a line when the percentage or the file changes, not for every block.
-void ConsoleView::ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total) {
+void ConsoleView::ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
+                                   std::uint32_t now_tick) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::int64_t delta = 0;
   bool finished = name.empty() && done >= total;
@@ -96,7 +92,7 @@ void ConsoleView::ShowFileProgress(const std::string& name, std::int64_t done, s
                 name.empty() ? "download" : name.c_str(), static_cast<long long>(done),
                 static_cast<long long>(total), percent, files_completed_, total_files_,
                 static_cast<long long>(bytes_completed_), static_cast<unsigned long long>(total_bytes_),
-                Elapsed(Now() - start_tick_).c_str());
+                Elapsed(now_tick - start_tick_).c_str());
   PrintLocked(line);
 }
 

@@ -32,7 +32,8 @@ class ConsoleView : public flow::LauncherView, public platform::MessageBoxSink {
   void EnableControl(int, bool) override {}
   void SetControlText(int id, const std::string& text) override;
   void ShowStatusText(int field, const std::string& text) override;
-  void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total) override;
+  void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
+                        std::uint32_t now_tick) override;
   void StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) override;
   std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override;
   void AddNoticeLine(const std::string& line, std::uint32_t colour) override;
@@ -48,7 +49,6 @@ class ConsoleView : public flow::LauncherView, public platform::MessageBoxSink {
   // True once, after the notice page was shown.
   bool TakeNoticePage();
   bool answer_yes() const { return answer_yes_; }
-  std::uint32_t Now() const;
 
  private:
   void PrintLocked(const std::string& line);

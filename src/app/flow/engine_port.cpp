@@ -11,6 +11,16 @@ namespace flow {
 
 EnginePort::EnginePort() { engine_.SetPublicKey(deployment::kSigningPublicKey); }
 
+// The engine's requests name the program (the agent name) as the system
+// knows it: the program file's base name.
+void EnginePort::Bind(LauncherContext& ctx) {
+  ctx_ = &ctx;
+  platform::HttpOptions options;
+  std::string name = ctx.system.ApplicationName();
+  if (!name.empty()) options.agent = name;
+  engine_.SetHttpOptions(options);
+}
+
 int EnginePort::QueryVersions(std::int32_t& latest, std::int32_t& oldest) {
   LauncherContext& ctx = *ctx_;
   VersionQueryRequest request;
@@ -102,11 +112,8 @@ std::string EnginePort::InstallFolder() const { return ctx_->install_folder; }
 std::string EnginePort::TemporaryFolder() const { return ctx_->temporary_folder; }
 bool EnginePort::StopRequested() const { return ctx_->StopRequested(); }
 void EnginePort::ShowStatusText(int field, const char* text) { ctx_->view.ShowStatusText(field, text ? text : ""); }
-// The engine reports every block it has written; between two blocks is
-// where the exit question holds a transfer (never inside a network call).
 void EnginePort::ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) {
-  ctx_->view.ShowFileProgress(name ? name : "", done, total);
-  ctx_->gate.Pass();
+  ctx_->ReportFileProgress(name ? name : "", done, total);
 }
 std::uint64_t EnginePort::AddTotalDownloadBytes(std::uint64_t bytes) { return ctx_->view.AddTotalDownloadBytes(bytes); }
 void EnginePort::LogDiagnostic(const std::string& text) { ctx_->view.LogDiagnostic(text); }

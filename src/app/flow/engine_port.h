@@ -18,8 +18,9 @@ class EnginePort : public PatchEnginePort, public PatchHost {
   EnginePort(const EnginePort&) = delete;
   EnginePort& operator=(const EnginePort&) = delete;
 
-  // The context whose folders, flags and view the engine uses; before any step.
-  void Bind(LauncherContext& ctx) { ctx_ = &ctx; }
+  // The context whose folders, flags, view and program name the engine
+  // uses; before any step.
+  void Bind(LauncherContext& ctx);
 
   // PatchEnginePort
   int QueryVersions(std::int32_t& latest, std::int32_t& oldest) override;

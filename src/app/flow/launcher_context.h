@@ -79,6 +79,15 @@ class LauncherContext {
     system.Sleep(0);
   }
   bool StopRequested() const { return flags.stop_requested.load(); }
+
+  // One block written by the engine: shown with the time of the system's
+  // clock, the clock the download step took its start from. Between two
+  // blocks is where the exit question holds a transfer (never inside a
+  // network call).
+  void ReportFileProgress(const std::string& name, std::int64_t done, std::int64_t total) {
+    view.ShowFileProgress(name, done, total, system.TickCount());
+    gate.Pass();
+  }
   bool AdminOptionsActive() const { return admin_options_result == kAdminOptionsActive; }
 
   // Ends the run: the next close request really closes the window.

@@ -59,8 +59,11 @@ class LauncherView {
 
   // Status panel: field 0 is the status line.
   virtual void ShowStatusText(int field, const std::string& text) = 0;
-  // Per-file progress: an empty name is a download block.
-  virtual void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total) = 0;
+  // Per-file progress: an empty name is a download block. `now_tick` and the
+  // start tick below come from one clock, the system's TickCount; the
+  // elapsed time is their difference.
+  virtual void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
+                                std::uint32_t now_tick) = 0;
   // Download counters of the status panel, set when the download step begins.
   virtual void StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) = 0;
   // Adds to the expected download total (the archives' sizes); returns the new total.

@@ -60,7 +60,12 @@ void RunPatch(LauncherContext& ctx) {
     ctx.view.ShowStatusText(0, GetRunText(21));
     return EndWorker(ctx, Outcome::kPatchFailed);
   }
+  // The second before the client starts belongs to the run like every
+  // step: an exit question opened in it holds the start, and its Yes ends
+  // the run without the client.
   ctx.system.Sleep(1000);
+  ctx.YieldStep();
+  if (ctx.StopRequested()) return EndWorker(ctx, Outcome::kStopped);
   ctx.flags.worker_running.store(false);
   ctx.view.ShowStatusText(0, GetRunText(20));
   EndWorker(ctx, StartClient(ctx));

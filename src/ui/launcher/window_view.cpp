@@ -39,8 +39,9 @@ void WindowLauncherView::LayoutButtons(const flow::SelectedService& service) {
   m_window.SetupStartButton();
 }
 
-void WindowLauncherView::ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total) {
-  m_window.ShowFileProgress(name.c_str(), Clamp32(done), Clamp32(total));
+void WindowLauncherView::ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
+                                          std::uint32_t now_tick) {
+  m_window.ShowFileProgress(name.c_str(), Clamp32(done), Clamp32(total), now_tick);
 }
 
 void WindowLauncherView::StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) {

@@ -28,7 +28,8 @@ class WindowLauncherView : public flow::LauncherView {
   void SetControlText(int id, const std::string& text) override { m_window.SetControlText(id, text.c_str()); }
 
   void ShowStatusText(int field, const std::string& text) override { m_window.ShowStatusText(field, text.c_str()); }
-  void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total) override;
+  void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
+                        std::uint32_t now_tick) override;
   void StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) override;
   std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override;
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/model/window_layout.h"
+
 namespace ui {
 
-struct PanelRect {
-  int left, top, right, bottom;
-};
+using PanelRect = PixelRect;
 
 enum class PanelAlign { kLeft, kRight };
 
@@ -28,15 +28,20 @@ inline constexpr std::uint32_t kFigurePatchColor = 0x353535;
 inline constexpr std::uint32_t kStatusTextColor = 0x3AD0EB;
 inline constexpr std::uint32_t kFigureTextColor = 0x87C3FE;
 
-// Fields 4 and 5 fill the patch of the other row than the one they write
-// on; the skin was drawn that way and the table keeps it.
+// Each field's text is drawn inside its patch and clipped to it, so a long
+// text never runs into its neighbours (field 1 into the progress bar at
+// x 330) nor out of the window. The right-aligned figures end at their
+// anchor; their patches reach left from it to the label before them, each
+// on the row its text is written on. Every patch holds a line of 16 pixels
+// below its anchor, room for the 9-point face in the cell heights that
+// fonts mapped for it have, within the picture's bands.
 inline constexpr PanelField kPanelFields[kPanelFieldCount] = {
-    {{15, 293, 520, 307}, kStatusPatchColor, kStatusTextColor, PanelAlign::kLeft, 15, 295},
-    {{15, 320, 320, 334}, kStatusPatchColor, kStatusTextColor, PanelAlign::kLeft, 15, 320},
-    {{275, 350, 270, 364}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 275, 350},
-    {{275, 370, 286, 384}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 275, 370},
-    {{500, 350, 503, 364}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 500, 370},
-    {{500, 370, 504, 384}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 500, 350},
+    {{15, 293, 520, 311}, kStatusPatchColor, kStatusTextColor, PanelAlign::kLeft, 15, 295},
+    {{15, 318, 320, 336}, kStatusPatchColor, kStatusTextColor, PanelAlign::kLeft, 15, 320},
+    {{72, 348, 275, 366}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 275, 350},
+    {{226, 368, 275, 386}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 275, 370},
+    {{376, 368, 500, 386}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 500, 370},
+    {{425, 348, 500, 366}, kFigurePatchColor, kFigureTextColor, PanelAlign::kRight, 500, 350},
 };
 
 // What one progress report paints.

@@ -57,7 +57,9 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   // longer put: every later box returns its negative answer at once.
   void SuppressMessageBoxes() { m_suppressBoxes.store(true); }
   void ShowStatusText(int index, const char* text);
-  void ShowFileProgress(const char* name, std::int32_t done, std::int32_t total);
+  // Paints one progress report; returns the figures it painted.
+  ui::FileProgressView ShowFileProgress(const char* name, std::int32_t done, std::int32_t total,
+                                        std::uint32_t nowTick);
   void SetTotalFileCount(std::int32_t count);
   void SetDownloadStartTick(std::uint32_t tick);
   void AddTotalDownloadBytes(std::uint64_t bytes);
@@ -98,6 +100,7 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   void SetupWindow();
   bool CreateBackground();
   void LayoutBeforeSettings();
+  void PlaceTexts();
   void ApplyDefaultLook();
   void SetupWebButton(CMyButton& button, unsigned word, const RECT& place, int captionText, int tipText);
   void PlaceExitButton(int serverGroup);

@@ -3,6 +3,7 @@
 // settings (web buttons, exit button, button font, start button).
 #include "config/run_text.h"
 #include "platform/message_box.h"
+#include "ui/model/window_layout.h"
 #include "ui/region/nation_font.h"
 #include "ui/window/main_dialog.h"
 #include "ui/window/status_panel.h"
@@ -77,6 +78,18 @@ void CZeruVoroz_TolmarkDlg::LayoutBeforeSettings() {
 
   m_startButton.MoveWindow(386, 349, 70, 22);
   m_startButton.SetStripImages(IDB_BUTTON_STRIP, 70, 22, IDC_HAND_CURSOR);
+  PlaceTexts();
+}
+
+// The template places these in dialog units; their pixels would then follow
+// the font the machine maps, and the labels could fall off the panel.
+void CZeruVoroz_TolmarkDlg::PlaceTexts() {
+  auto place = [this](const ui::ControlPlace& p) {
+    if (HWND control = ::GetDlgItem(m_hWnd, p.id))
+      ::MoveWindow(control, p.rect.left, p.rect.top, p.rect.Width(), p.rect.Height(), FALSE);
+  };
+  for (const ui::ControlPlace& label : ui::kPanelLabelPlaces) place(label);
+  place(ui::kVersionLabelPlace);
 }
 
 void CZeruVoroz_TolmarkDlg::ApplyDefaultLook() {

@@ -22,8 +22,10 @@ int CZeruVoroz_TolmarkDlg::ShowOwnedMessageBox(const char* text, const char* cap
   return ::MessageBoxA(m_hWnd, text ? text : "", caption ? caption : "", flags);
 }
 
+// The worker paints while the window may be closing: the handle is read
+// once, and a handle that is gone paints nothing.
 void CZeruVoroz_TolmarkDlg::ShowStatusText(int index, const char* text) {
-  if (m_hWnd) status_panel::PaintField(m_hWnd, index, text);
+  status_panel::PaintField(GetSafeHwnd(), index, text);
 }
 
 void CZeruVoroz_TolmarkDlg::SetTotalFileCount(std::int32_t count) {
@@ -41,11 +43,14 @@ void CZeruVoroz_TolmarkDlg::AddTotalDownloadBytes(std::uint64_t bytes) {
   m_counters.AddTotalDownloadBytes(bytes);
 }
 
-void CZeruVoroz_TolmarkDlg::ShowFileProgress(const char* name, std::int32_t done, std::int32_t total) {
+// `nowTick` comes from the same clock as the download start tick: the
+// elapsed time is their difference.
+ui::FileProgressView CZeruVoroz_TolmarkDlg::ShowFileProgress(const char* name, std::int32_t done, std::int32_t total,
+                                                             std::uint32_t nowTick) {
   ui::FileProgressView view;
   {
     std::lock_guard<std::mutex> lock(m_countersMutex);
-    view = m_counters.Report(name, done, total, ::GetTickCount());
+    view = m_counters.Report(name, done, total, nowTick);
   }
   if (view.showStatusLine) ShowStatusText(0, GetRunText(73));
   ShowStatusText(1, view.line.c_str());
@@ -56,9 +61,11 @@ void CZeruVoroz_TolmarkDlg::ShowFileProgress(const char* name, std::int32_t done
   SetProgressPercent(view.percent);
   ::Sleep(0);
   if (view.repaint) {
-    ::InvalidateRect(m_progress.GetSafeHwnd(), nullptr, TRUE);
+    // A null handle would invalidate every window of the desktop.
+    if (HWND bar = m_progress.GetSafeHwnd()) ::InvalidateRect(bar, nullptr, TRUE);
     InvalidateAll();
   }
+  return view;
 }
 
 int CZeruVoroz_TolmarkDlg::AddNoticeLine(const char* text, DWORD_PTR color) {
@@ -84,7 +91,7 @@ void CZeruVoroz_TolmarkDlg::SetProgressPercent(int percent) {
 }
 
 void CZeruVoroz_TolmarkDlg::InvalidateAll() {
-  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  if (HWND window = GetSafeHwnd()) ::InvalidateRect(window, nullptr, TRUE);
 }
 
 void CZeruVoroz_TolmarkDlg::RequestClose() {

@@ -1,6 +1,5 @@
 #include "ui/window/status_panel.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "ui/framework/gdi.h"
@@ -19,37 +18,54 @@ HFONT CreatePanelFont(HDC hdc) {
   return ::CreateFontIndirectW(&font);
 }
 
+RECT ToRect(const ui::PanelRect& patch) { return RECT{patch.left, patch.top, patch.right, patch.bottom}; }
+
 void FillSolidRect(HDC hdc, const ui::PanelRect& patch, COLORREF color) {
   ::SetBkColor(hdc, color);
-  RECT rect{patch.left, patch.top, patch.right, patch.bottom};
+  RECT rect = ToRect(patch);
   ::ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
-// Width of the figure last drawn in each field. The patches of the
-// right-aligned figures are narrower than the figures themselves, so a figure
-// that gets shorter ("100" then "52") would leave the old digits standing
-// beside it ("152"); the old figure's place is cleared first.
-std::atomic<int> g_lastWidth[ui::kPanelFieldCount];
+// Fills the patch and writes the text in one call, clipped to the patch:
+// the whole of an older, longer text goes with the fill, and no text of
+// this field reaches beyond it whatever the width of the mapped font.
+void DrawFieldText(HDC hdc, const ui::PanelField& field, const char* text) {
+  ::SetBkColor(hdc, field.patchColor);
+  ::SetTextColor(hdc, field.textColor);
+  RECT clip = ToRect(field.patch);
+  UINT oldAlign = ::SetTextAlign(hdc, field.align == ui::PanelAlign::kLeft ? TA_LEFT : TA_RIGHT);
+  ::ExtTextOutA(hdc, field.anchorX, field.anchorY, ETO_OPAQUE | ETO_CLIPPED, &clip, text,
+                static_cast<UINT>(std::strlen(text)), nullptr);
+  ::SetTextAlign(hdc, oldAlign);
+}
 
-void ClearPreviousFigure(HDC hdc, int index, const char* text) {
-  const ui::PanelField& field = ui::kPanelFields[index];
-  SIZE size{};
-  ::GetTextExtentPoint32A(hdc, text, static_cast<int>(std::strlen(text)), &size);
-  int previous = g_lastWidth[index].exchange(size.cx);
-  if (field.align != ui::PanelAlign::kRight || previous <= size.cx) return;
-  ui::PanelRect old{field.anchorX - previous, field.anchorY, field.anchorX, field.anchorY + size.cy};
-  FillSolidRect(hdc, old, field.patchColor);
+// A label is drawn over the picture without erasing it (hollow brush): a
+// new text would land on the old one, and the same text again would draw
+// its letters over themselves. So the text is set only when it changes, and
+// then the picture under the label is painted afresh before the label.
+void SetLabelText(HWND window, int id, const char* text) {
+  HWND label = ::GetDlgItem(window, id);
+  char current[64] = {};
+  ::GetWindowTextA(label, current, sizeof current);
+  if (!label || std::strcmp(current, text) == 0) return;
+  ::SetWindowTextA(label, text);
+  RECT place{};
+  ::GetWindowRect(label, &place);
+  ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+  ::RedrawWindow(window, &place, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 }  // namespace
 
 void RefreshLabels(HWND window) {
-  ::SetDlgItemTextA(window, 1035, "File size:");
-  ::SetDlgItemTextA(window, 1030, "Status:");
-  ::SetDlgItemTextA(window, 1032, "%");
+  SetLabelText(window, 1035, "File size:");
+  SetLabelText(window, 1030, "Status:");
+  SetLabelText(window, 1032, "%");
 }
 
 void PaintField(HWND window, int index, const char* text) {
+  // Without a window a client DC would be the whole screen's.
+  if (!window || !::IsWindow(window)) return;
   CClientDC dc(window);
   HDC hdc = dc.GetSafeHdc();
   if (!hdc) return;
@@ -58,17 +74,11 @@ void PaintField(HWND window, int index, const char* text) {
   CTextStyle style(hdc, ui::kFigureTextColor, OPAQUE);
   RefreshLabels(window);
   if (index < 0 || index >= ui::kPanelFieldCount) return;
-  const ui::PanelField& field = ui::kPanelFields[index];
-  ::SetTextColor(hdc, field.textColor);
-  FillSolidRect(hdc, field.patch, field.patchColor);
-  if (!text) text = "";
-  ClearPreviousFigure(hdc, index, text);
-  UINT oldAlign = ::SetTextAlign(hdc, field.align == ui::PanelAlign::kLeft ? TA_LEFT : TA_RIGHT);
-  ::TextOutA(hdc, field.anchorX, field.anchorY, text, static_cast<int>(std::strlen(text)));
-  ::SetTextAlign(hdc, oldAlign);
+  DrawFieldText(hdc, ui::kPanelFields[index], text ? text : "");
 }
 
 void FillPatches(HWND window) {
+  if (!window || !::IsWindow(window)) return;
   CClientDC dc(window);
   if (!dc.GetSafeHdc()) return;
   COLORREF oldColor = ::GetBkColor(dc.GetSafeHdc());

@@ -1,6 +1,7 @@
 // Paints the status panel's fields straight onto the main window's client
-// area: a solid patch, then the text at the field's anchor. The counters
-// and texts come from ui::TransferCounters; this file only draws.
+// area: a solid patch with the text at the field's anchor, clipped to the
+// patch. The counters and texts come from ui::TransferCounters; this file
+// only draws.
 #pragma once
 
 #include <windows.h>
