@@ -163,7 +163,7 @@ TEST_F(PublishTest, DryRunWritesNothingAndTellsWhatPlayersDownload) {
   EXPECT_FALSE(fs::exists(root_ / "tree" / "lists" / "3"));
   EXPECT_FALSE(fs::exists(root_ / "tree" / "files" / "a.v3.zip"));
   EXPECT_EQ(Read("notice/delete.txt"), delete_list);
-  const std::string& r = outcome.report;
+  const std::string r = outcome.report + outcome.changes;
   for (const char* line : {"  change\ta\n", "  re-add\tb\n", "  add\td\n", "  change\tOnline/vsn.dat\n"})
     EXPECT_NE(r.find(line), std::string::npos) << line << " missing in\n" << r;
   for (int from : {0, 1, 2})

@@ -139,7 +139,7 @@ case_outdated() {
   start_versiond "100, 101, 102"
   start_run
   drive window 20000 || fail "no window"
-  wait_for_size "$client/Temporary ZeruVoroz/data/big.dat.zip.tmp" 400000 || fail "the download did not begin"
+  wait_for_size "$client/Temporary ZeruVoroz/data/big.dat.v101.zip.tmp" 400000 || fail "the download did not begin"
   shot outdated-download
   expect_launched_with_ticket
   wait_run
@@ -154,7 +154,7 @@ case_exit_during_download() {
   make_tree 101
   start_nginx "$tree" "limit_rate 1m;"
   start_versiond "100, 101"
-  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.zip.tmp
+  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.v101.zip.tmp
   start_run
   wait_for_size "$archive" 100000 || fail "the transfer did not begin"
   # No: the patch goes on.
@@ -181,7 +181,7 @@ case_exit_during_download() {
   expect_launched_with_ticket
   wait_run
   expect_same_files "$work/v101"
-  grep -q "big.dat.zip range=bytes=$((kept - 8))-" "$work/nginx/access.log" || {
+  grep -q "big.dat.v101.zip range=bytes=$((kept - 8))-" "$work/nginx/access.log" || {
     cat "$work/nginx/access.log" >&2
     fail "the second run did not resume with a range request"
   }
@@ -195,7 +195,7 @@ case_close_message_during_download() {
   make_tree 101
   start_nginx "$tree" "limit_rate 1m;"
   start_versiond "100, 101"
-  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.zip.tmp
+  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.v101.zip.tmp
   start_run
   wait_for_size "$archive" 100000 || fail "the transfer did not begin"
   drive post 0x405 10
@@ -283,6 +283,36 @@ case_close_rules() {
   run_pid=$first
   wait_run
   expect_not_launched
+}
+
+# Korean names published with code page 949: run.exe in a Korean locale
+# (ANSI code page 949) installs them under their own names, in a plain
+# folder and in a Korean one.
+case_korean_names() {
+  local locale=$work/locale
+  mkdir -p "$locale"
+  if ! localedef -i ko_KR -f UTF-8 "$locale/ko_KR.UTF-8" >/dev/null 2>&1; then
+    echo "SKIP [$case_name]: the ko_KR locale cannot be made here" >&2
+    exit $skip_status
+  fi
+  make_client 0 81 1001 100
+  local name=$'\xed\x95\x9c\xea\xb8\x80.dat' folder=$'\xec\x9e\x90\xeb\xa3\x8c'  # 한글.dat, 자료
+  mkdir -p "$work/v100" "$work/v101/data" "$work/v101/$folder"
+  echo "Korean data" >"$work/v101/data/$name"
+  echo "in a Korean folder" >"$work/v101/$folder/$name"
+  tree=$work/tree
+  "$bin/tolmark-patchset" --version 101 --tree "$tree" --files "$work/v101" --previous "$work/v100" \
+    --codepage 949 >/dev/null || fail "publishing failed"
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  LOCPATH=$locale LANG=ko_KR.UTF-8 start_run
+  expect_launched_with_ticket
+  wait_run
+  expect_gone
+  [ "$(cat "$client/data/$name" 2>/dev/null)" = "Korean data" ] || fail "data/$name was not installed: $(ls "$client/data")"
+  [ "$(cat "$client/$folder/$name" 2>/dev/null)" = "in a Korean folder" ] ||
+    fail "$folder/$name was not installed: $(ls "$client")"
+  cmp -s "$client/Online/vsn.dat" <(version_file 101) || fail "vsn.dat is not 101's"
 }
 
 "case_${case_name//-/_}"

@@ -78,5 +78,6 @@ int main(int argc, char** argv) {
   }
   if (o.dry_run) std::fputs("dry run: nothing was written\n", stdout);
   std::fputs(outcome.report.c_str(), stdout);
+  if (o.dry_run) std::fputs(outcome.changes.c_str(), stdout);
   return 0;
 }

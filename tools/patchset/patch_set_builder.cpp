@@ -112,10 +112,8 @@ std::string DeleteText(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string Report(const PatchSetOptions& o, const VersionPlan& plan, const PublishedVersion& v,
-                   const TreeHistory& history) {
-  std::string text = "version " + std::to_string(o.version) + " (code page " + std::to_string(o.code_page) +
-                     "): " + std::to_string(v.rows.size()) + " rows\n";
+std::string Changes(const VersionPlan& plan) {
+  std::string text;
   std::set<std::string> reported;
   for (const PlannedRow& r : plan.rows) {
     text += std::string("  ") + ChangeName(r.change) + "\t" + r.path.utf8 + "\n";
@@ -124,6 +122,13 @@ std::string Report(const PatchSetOptions& o, const VersionPlan& plan, const Publ
   for (const std::string& gone : plan.removed_utf8) {
     if (!reported.count(FoldName(gone))) text += "  remove\t" + gone + "\n";
   }
+  return text;
+}
+
+std::string Summary(const PatchSetOptions& o, const VersionPlan& plan, const PublishedVersion& v,
+                    const TreeHistory& history) {
+  std::string text = "version " + std::to_string(o.version) + " (code page " + std::to_string(o.code_page) +
+                     "): " + std::to_string(v.rows.size()) + " rows\n";
   text += "delete list: " + std::to_string(plan.delete_lines.size()) + " lines (was " +
           std::to_string(history.delete_lines.size()) + ")\n";
   for (const DownloadFigure& f : DownloadFigures(o.tree, history, v, CodePage(o.code_page))) {
@@ -178,7 +183,8 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
   v.list = ListText(v.rows);
   v.delete_list = DeleteText(plan.delete_lines);
   v.readme = history.readme + notes;
-  outcome->report = Report(o, plan, v, history);
+  outcome->changes = Changes(plan);
+  outcome->report = Summary(o, plan, v, history);
   if (o.dry_run) return 1;
   return WriteVersion(o, v, error) ? 1 : 0;
 }

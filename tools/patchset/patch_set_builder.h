@@ -26,7 +26,8 @@ struct PatchSetOptions {
 
 struct PatchSetOutcome {
   patchset::PublishedVersion published;
-  std::string report;  // what changes, and what players of each earlier version download
+  std::string changes;  // one line per file: add, change, re-add, remove (publish without --previous)
+  std::string report;   // rows, delete list, and what players of each earlier version download
 };
 
 // 1 published (or, in a dry run, worked out); 0 failed with `error` set and
