@@ -166,6 +166,12 @@ std::map<std::string, std::string> Expected(const Files& version_files, int vers
   return out;
 }
 
+fs::path VersionFolder(const fs::path& root, int version) {
+  std::string name = "v";
+  name += std::to_string(version);
+  return root / name;
+}
+
 std::string Describe(const std::vector<Files>& versions) {
   std::string text;
   for (size_t v = 0; v < versions.size(); ++v) {
@@ -200,7 +206,7 @@ std::string CheckHistory(unsigned seed, std::vector<Files>* out) {
     Files files = h.Next(versions.back(), ever_folders);
     AddFolders(files, &ever_folders);
     versions.push_back(files);
-    fs::path dir = scratch.path() / ("v" + std::to_string(v));
+    fs::path dir = VersionFolder(scratch.path(), v);
     // Sometimes the client folder carries its version file itself.
     WriteFiles(dir, h.Chance(30) ? WithVersionFile(files, v) : files);
     PatchSetOptions o;
@@ -210,7 +216,7 @@ std::string CheckHistory(unsigned seed, std::vector<Files>* out) {
     // Without --previous the tool cannot know what an unlisted earlier client
     // held; a first version over an empty base is published whole.
     if (v > 1 || !versions[0].empty() || h.Chance(50))
-      o.previous = (scratch.path() / ("v" + std::to_string(v - 1))).string();
+      o.previous = VersionFolder(scratch.path(), v - 1).string();
     std::string error;
     auto before = Snapshot(tree, true);
     if (h.Chance(20)) {
@@ -242,8 +248,16 @@ std::string CheckHistory(unsigned seed, std::vector<Files>* out) {
   return "";
 }
 
+// The rules are the same on every platform; under Wine, where file calls are
+// slow, fewer histories show that the tool works on Windows paths too.
+#ifdef _WIN32
+constexpr unsigned kHistories = 40;
+#else
+constexpr unsigned kHistories = 300;
+#endif
+
 TEST(PublishedHistories, EveryEarlierVersionEndsAtTheNewest) {
-  for (unsigned seed = 1; seed <= 300; ++seed) {
+  for (unsigned seed = 1; seed <= kHistories; ++seed) {
     std::string failure = CheckHistory(seed);
     ASSERT_EQ(failure, "") << "seed " << seed;
   }

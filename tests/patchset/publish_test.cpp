@@ -123,7 +123,9 @@ TEST_F(PublishTest, RefusesWhatTheLauncherCannotDo) {
   } cases[] = {
       {"a name with \";\"", {{"a", "a"}}, {{"a", "a"}, {"patch;1.dat", "x"}}, "\"patch;1.dat\""},
       {"a folder turned into a file", {{"data/x.dat", "x"}}, {{"data", "now a file"}}, "was a folder"},
+#ifndef _WIN32  // a Windows folder cannot even hold the two
       {"two names of one file", {{"a", "a"}}, {{"a.dat", "1"}, {"A.DAT", "2"}}, "differ only in letter case"},
+#endif
       {"a version file of another version", {{"a", "a"}}, {{"Online/vsn.dat", "\xFE\xFF\xFF\xFF"}}, "does not hold version 2"},
       {"a second version file", {{"a", "a"}}, {{"Data/vsn.dat", "x"}}, "version file"},
   };

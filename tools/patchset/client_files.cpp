@@ -1,10 +1,11 @@
 #include "client_files.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
-#include "zip_writer.h"
+#include "tree_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -12,23 +13,17 @@ namespace patchset {
 
 namespace {
 
-std::string Utf8Of(const fs::path& p) {
-  auto s = p.generic_u8string();
-  return std::string(s.begin(), s.end());
-}
-
 bool SameBytes(const fs::path& a, const fs::path& b) {
-  std::FILE* fa = std::fopen(a.string().c_str(), "rb");
-  std::FILE* fb = std::fopen(b.string().c_str(), "rb");
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
   bool same = fa && fb;
-  char x[65536], y[65536];
+  std::vector<char> x(65536), y(65536);
   while (same) {
-    size_t n = std::fread(x, 1, sizeof x, fa), m = std::fread(y, 1, sizeof y, fb);
-    same = n == m && std::equal(x, x + n, y);
+    fa.read(x.data(), static_cast<std::streamsize>(x.size()));
+    fb.read(y.data(), static_cast<std::streamsize>(y.size()));
+    std::streamsize n = fa.gcount();
+    same = n == fb.gcount() && std::equal(x.begin(), x.begin() + n, y.begin());
     if (n == 0) break;
   }
-  if (fa) std::fclose(fa);
-  if (fb) std::fclose(fb);
   return same;
 }
 
@@ -39,7 +34,7 @@ bool ClientFile::Read(std::string* content) const {
     *content = generated;
     return true;
   }
-  return ReadWholeFile(source.string(), content);
+  return ReadPathFile(source, content);
 }
 
 bool ClientFile::SameContent(const ClientFile& other) const {
@@ -66,7 +61,7 @@ bool CollectClientFiles(const std::string& dir, const CodePage& cp, bool strict,
     ClientFile f;
     f.source = it->path();
     std::string name_error;
-    if (!MakeClientPath(Utf8Of(it->path().lexically_relative(root)), cp, &f.path, &name_error)) {
+    if (!MakeClientPath(Utf8Path(it->path().lexically_relative(root)), cp, &f.path, &name_error)) {
       if (!strict) continue;
       *error = name_error;
       return false;

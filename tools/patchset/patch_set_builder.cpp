@@ -84,7 +84,7 @@ bool MakeRows(const VersionPlan& plan, int version, PublishedVersion* out, std::
     row.archive_name = UniqueArchiveName(planned, version, &taken);
     row.archive_path = "files/" + planned.path.ServerFolder() + row.archive_name;
     if (!row.listed_only && !planned.file->Read(&row.content)) {
-      *error = "cannot read " + planned.file->source.string();
+      *error = "cannot read " + Utf8Path(planned.file->source);
       return false;
     }
     PackedArchive archive;

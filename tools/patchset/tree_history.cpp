@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "zip_writer.h"
+#include "tree_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -75,22 +75,22 @@ bool ReadTreeHistory(const std::string& tree, TreeHistory* history, std::string*
   fs::path root = fs::u8path(tree);
   std::error_code ec;
   for (fs::directory_iterator it(root / "lists", ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
+    std::string name = Utf8Path(it->path().filename());
     if (!it->is_regular_file() || !IsNumber(name)) continue;
     std::string text;
-    if (!ReadWholeFile(it->path().string(), &text)) {
-      *error = "cannot read " + it->path().string();
+    if (!ReadPathFile(it->path(), &text)) {
+      *error = "cannot read " + Utf8Path(it->path());
       return false;
     }
     history->lists[std::atoi(name.c_str())] = ParseListRows(text);
   }
   std::string text;
-  if (ReadWholeFile((root / "notice" / "delete.txt").string(), &text)) {
+  if (ReadPathFile(root / "notice" / "delete.txt", &text)) {
     for (const std::string& line : SplitLines(text)) {
       if (!line.empty()) history->delete_lines.push_back(line);
     }
   }
-  ReadWholeFile((root / "notice" / "readme.txt").string(), &history->readme);
+  ReadPathFile(root / "notice" / "readme.txt", &history->readme);
   return true;
 }
 
