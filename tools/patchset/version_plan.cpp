@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace patchset {
@@ -81,41 +82,48 @@ bool CheckCurrentNames(const PlanInput& in, const Shipped& shipped, std::string*
   return true;
 }
 
-void PlanCurrentRows(const PlanInput& in, const Shipped& shipped, VersionPlan* plan) {
+// What became of a file since the previous client; nothing when unchanged.
+struct ChangeFinder {
+  const PlanInput& in;
+  const Shipped& shipped;
   std::map<std::string, const ClientFile*> before;
-  if (in.previous) {
-    for (const ClientFile& f : *in.previous) before[f.path.fold] = &f;
-  }
   std::set<std::string> deleted;
-  for (const std::string& line : in.history->delete_lines) {
-    deleted.insert(ClientPathFromInstallPath(line, *in.code_page).fold);
+
+  ChangeFinder(const PlanInput& input, const Shipped& s) : in(input), shipped(s) {
+    if (in.previous) {
+      for (const ClientFile& f : *in.previous) before[f.path.fold] = &f;
+    }
+    for (const std::string& line : in.history->delete_lines)
+      deleted.insert(ClientPathFromInstallPath(line, *in.code_page).fold);
   }
-  const PlannedRow* version_row = nullptr;
-  PlannedRow version_file;
+
+  std::optional<Change> Of(const ClientFile& f) const {
+    if (!in.previous) return deleted.count(f.path.fold) ? Change::kReadd : Change::kPublish;
+    auto it = before.find(f.path.fold);
+    if (it == before.end()) return shipped.file_folds.count(f.path.fold) ? Change::kReadd : Change::kAdd;
+    if (it->second->path.utf8 != f.path.utf8 || !f.SameContent(*it->second)) return Change::kChange;
+    return std::nullopt;
+  }
+};
+
+void PlanCurrentRows(const PlanInput& in, const Shipped& shipped, VersionPlan* plan) {
+  ChangeFinder changes(in, shipped);
+  std::optional<PlannedRow> version_file;
   for (const ClientFile& f : *in.current) {
     PlannedRow row;
     row.path = f.path;
     row.file = &f;
-    bool is_version_file = f.path.fold == kVersionFileFold;
-    if (!in.previous) {
-      row.change = deleted.count(f.path.fold) ? Change::kReadd : Change::kPublish;
-    } else if (auto it = before.find(f.path.fold); it == before.end()) {
-      row.change = shipped.file_folds.count(f.path.fold) ? Change::kReadd : Change::kAdd;
-    } else if (it->second->path.utf8 != f.path.utf8 || !f.SameContent(*it->second)) {
-      row.change = Change::kChange;
-    } else if (!is_version_file) {
-      continue;  // unchanged: the client's copy is already this one
-    }
-    // The version file is in every list, and installed last anyway.
-    if (is_version_file) {
-      if (row.change != Change::kPublish) row.change = Change::kChange;
+    std::optional<Change> change = changes.Of(f);
+    if (f.path.fold == kVersionFileFold) {
+      // In every list (a patch without it fails), and listed last.
+      row.change = change == Change::kPublish ? Change::kPublish : Change::kChange;
       version_file = row;
-      version_row = &version_file;
-      continue;
+    } else if (change) {
+      row.change = *change;
+      plan->rows.push_back(row);
     }
-    plan->rows.push_back(row);
   }
-  if (version_row) plan->rows.push_back(*version_row);
+  if (version_file) plan->rows.push_back(*version_file);
 }
 
 // A listed-only row for every spelling whose newest published row would
