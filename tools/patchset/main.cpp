@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (o.dry_run) std::fputs("dry run: nothing was written\n", stdout);
-  std::fputs(outcome.report.c_str(), stdout);
   if (o.dry_run) std::fputs(outcome.changes.c_str(), stdout);
+  std::fputs(outcome.report.c_str(), stdout);
   return 0;
 }
