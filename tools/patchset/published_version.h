@@ -12,7 +12,9 @@
 namespace patchset {
 
 struct PublishedRow {
-  std::string archive_path;    // relative to the tree: "files/Online/b.dat.v3.zip"
+  // Relative to the tree, "/" separated: "files/Online/b.dat.v3.zip". A
+  // folder outside ASCII is in the code page's bytes, as the launcher asks for it.
+  std::string archive_path;
   std::string archive_name;    // list column 2 (ASCII, lower case)
   std::string file;            // list column 3, in the code page
   std::string folder;          // list column 4, "\" or "\Online\", in the code page
