@@ -199,7 +199,7 @@ case_exit_during_download() {
   make_tree 101
   start_nginx "$tree" "limit_rate 1m;"
   start_versiond "100, 101"
-  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.zip.tmp
+  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.v101.zip.tmp
   (cd "$client" && exec "$bin/tolmark-launch" --answer yes --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt") &
   local pid=$!
   for _ in $(seq 200); do
@@ -222,7 +222,7 @@ case_exit_during_download() {
   expect_status 0
   expect_launched_with_ticket
   expect_same_files "$work/v101"
-  grep -q "big.dat.zip range=bytes=$((kept - 8))-" "$work/nginx/access.log" || {
+  grep -q "big.dat.v101.zip range=bytes=$((kept - 8))-" "$work/nginx/access.log" || {
     cat "$work/nginx/access.log" >&2
     fail "the second run did not resume with a range request"
   }
@@ -234,7 +234,7 @@ case_exit_answered_no() {
   make_tree 101
   start_nginx "$tree" "limit_rate 1m;"
   start_versiond "100, 101"
-  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.zip.tmp
+  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.v101.zip.tmp
   (cd "$client" && exec "$bin/tolmark-launch" --answer no --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt") &
   local pid=$!
   for _ in $(seq 200); do
@@ -371,7 +371,7 @@ case_repair() {
   expect_launched_with_ticket
   expect_same_files "$work/v102"
   [ "$(cat "$client/data/my-notes.txt")" = "the player's own" ] || fail "the player's file was touched"
-  expect_only_fetched data/a.dat.zip Online/b.dat.zip data/big.dat.zip Online/vsn.dat.zip
+  expect_only_fetched data/a.dat.v102.zip Online/b.dat.v102.zip data/big.dat.v102.zip Online/vsn.dat.v102.zip
   for f in 'data\a.dat' 'Online\b.dat' 'data\big.dat'; do
     grep -qxF "repaired: $f" "$work/err.txt" || fail "not reported: $f"
   done
@@ -382,7 +382,7 @@ case_repair() {
   run_launcher --repair
   expect_status 0
   expect_out "status: Repair finished. Every game file was intact."
-  expect_only_fetched Online/vsn.dat.zip
+  expect_only_fetched Online/vsn.dat.v102.zip
 }
 
 # A version file that cannot be believed leads to a repair, not to an
@@ -441,6 +441,80 @@ case_tampered() {
   expect_same_files "$work/v102"
   [ -f "$client/keep.dat" ] || fail "the player's own file is gone"
 }
+
+# A publisher's history (b changes, goes, comes back; c arrives), published
+# with tolmark-patchset version after version, and clients of every earlier
+# version patched by the launcher: each ends exactly at the newest version,
+# the player's own files untouched.
+history_files() {  # version
+  local v=$1 dir=$work/h$1
+  mkdir -p "$dir/Online" "$dir/sub"
+  echo "a stays" >"$dir/a.dat"
+  case $v in
+    100) echo b1 >"$dir/b.dat" ;;
+    101) echo b2 >"$dir/b.dat" ;;
+    103 | 104) echo b3 >"$dir/b.dat" ;;
+  esac
+  [ "$v" -lt 104 ] || echo "c arrives" >"$dir/sub/c.dat"
+  [ "$v" -ne 101 ] || echo "only in 101" >"$dir/Online/brief.dat"
+}
+publish_history() {  # versions...
+  tree=$work/tree
+  for v in "$@"; do
+    history_files "$v"
+    "$bin/tolmark-patchset" --version "$v" --tree "$tree" --files "$work/h$v" --previous "$work/h$((v - 1))" \
+      --sign-key "$src_dir/samples/signing/sample.key" >/dev/null || fail "publishing $v failed"
+  done
+}
+patch_from() {  # client version, newest version
+  rm -rf "$work/client"
+  make_client 0 81 1001 "$1"
+  cp -r "$work/h$1/." "$client/"
+  echo mine >"$client/mine.cfg"
+  mkdir -p "$client/sub"
+  echo mine >"$client/sub/mine.sav"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  expect_no_out "[message:"
+  expect_same_files "$work/h$2"
+  cmp -s "$client/Online/vsn.dat" <(version_file "$2") || fail "from $1: vsn.dat is not $2's"
+  (cd "$client" && find . -type f ! -path './Temporary ZeruVoroz/*' ! -name System.gts ! -name System.gcs \
+    ! -name Tolmark.exe ! -name launched.txt ! -name 'mine.*' ! -path ./Online/ntn.con ! -path ./Online/vsn.dat) |
+    while read -r f; do [ -e "$work/h$2/$f" ] || fail "from $1 to $2: $f is left over"; done
+  [ "$(cat "$client/mine.cfg")$(cat "$client/sub/mine.sav")" = minemine ] || fail "from $1: the player's files changed"
+}
+
+case_history() {
+  history_files 100
+  publish_history 101 102
+  start_nginx "$work/tree"
+  start_versiond "100, 101, 102"
+  # b1 -> b2 -> removed: a player at 100 does not get b back from 101's row.
+  patch_from 100 102
+  patch_from 101 102
+  publish_history 103 104
+  start_versiond "100, 101, 102, 103, 104"
+  # b removed -> re-added -> kept: a player at 103 keeps b.
+  for from in 100 101 102 103; do patch_from "$from" 104; done
+}
+
+# Names the lists cannot carry are refused, naming the file; nothing is published.
+case_refused_names() {
+  for name in "patch;1.dat" "notes#2.txt" "data/vsn.dat"; do
+    rm -rf "$work/v1" "$work/tree"
+    mkdir -p "$work/v1/data"
+    echo x >"$work/v1/$name"
+    set +e
+    "$bin/tolmark-patchset" --version 1 --tree "$work/tree" --files "$work/v1" >"$work/out.txt" 2>"$work/err.txt"
+    status=$?
+    set -e
+    [ "$status" -ne 0 ] || fail "$name was published"
+    grep -qF "\"$name\"" "$work/err.txt" || fail "the message does not name $name: $(cat "$work/err.txt")"
+    [ ! -e "$work/tree/lists/1" ] || fail "a list was written for $name"
+  done
+}
+
 
 case_name_function=${case_name//-/_}
 case $case_name in tampered-*) case_name_function=tampered ;; esac

@@ -48,5 +48,5 @@ patch() {  # extra driver arguments...
 if patch; then fail "a certificate of an untrusted authority was accepted"; fi
 patch --ca-file "$tls/ca.pem" || { cat "$work/out.txt" >&2; fail "the patch over https failed"; }
 diff -r "$work/v2" "$work/install" -x "Temporary ZeruVoroz" >/dev/null || fail "the client is not version 2"
-grep -q "GET /files/data/big.dat.zip" "$nginx_state/access.log" || fail "nginx served no archive"
+grep -q "GET /files/data/big.dat.v2.zip" "$nginx_state/access.log" || fail "nginx served no archive"
 echo "PASS [https]"

@@ -25,8 +25,8 @@ tamper() {
       # Another valid archive, with the list's digest column made to match it.
       local zipfile=$work/evil.zip
       make_zip "$zipfile" a.dat "evil content"
-      cp "$zipfile" "$tree/files/data/a.dat.zip"
-      local digest; digest=$("$bin/tolmark-patch-digest" "$tree/files/data/a.dat.zip")
+      cp "$zipfile" "$tree/files/data/a.dat.v102.zip"
+      local digest; digest=$("$bin/tolmark-patch-digest" "$tree/files/data/a.dat.v102.zip")
       awk -F'\t' -v d="$digest" 'BEGIN { OFS = "\t" } $3 == "a.dat" { $5 = d } { print }' "$tree/lists/102" >"$work/list"
       cp "$work/list" "$tree/lists/102" ;;
     row-added)

@@ -129,14 +129,14 @@ TEST_F(SignedPatchTest, PatchesUnderItsKey) {
 }
 
 TEST_F(SignedPatchTest, ArchiveForgedToTheListsDigestIsRefusedBeforeExtraction) {
-  fs::path archive = Tree() / "files" / "data" / "a.dat.zip";
+  fs::path archive = Tree() / "files" / "data" / "a.dat.v2.zip";
   MakeArchive(scratch_.path() / "evil.zip", "a.dat", "evil");
   WriteFile(archive, ForgeCrc(ReadFile(scratch_.path() / "evil.zip"), Crc(ReadFile(archive))));
   platform::MessageBoxRecorder boxes;
   std::string result = Patch();
   ExpectRefused(result, boxes);
   EXPECT_EQ(result.rfind("DownloadPatchFile", 0), 0u) << result;
-  EXPECT_FALSE(fs::exists(NativeTemp() / "data" / "a.dat.zip"));
+  EXPECT_FALSE(fs::exists(NativeTemp() / "data" / "a.dat.v2.zip"));
   EXPECT_FALSE(fs::exists(NativeTemp() / "data" / "a.dat"));
 }
 

@@ -135,12 +135,13 @@ case_outdated() {
   make_client 0 81 1001 100
   make_version_files 101 1500000
   make_version_files 102
+  cp "$work/v101/data/big.dat" "$work/v102/data/"  # published again with 102, whose row supersedes 101's
   make_tree 101 102
   start_nginx "$tree" "limit_rate 500k;"
   start_versiond "100, 101, 102"
   start_run
   drive window 20000 || fail "no window"
-  wait_for_size "$client/Temporary ZeruVoroz/data/big.dat.zip.tmp" 400000 || fail "the download did not begin"
+  wait_for_size "$client/Temporary ZeruVoroz/data/big.dat.v102.zip.tmp" 400000 || fail "the download did not begin"
   shot outdated-download
   expect_launched_with_ticket
   wait_run
@@ -155,7 +156,7 @@ case_exit_during_download() {
   make_tree 101
   start_nginx "$tree" "limit_rate 1m;"
   start_versiond "100, 101"
-  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.zip.tmp
+  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.v101.zip.tmp
   start_run
   wait_for_size "$archive" 100000 || fail "the transfer did not begin"
   # No: the patch goes on.
@@ -182,7 +183,7 @@ case_exit_during_download() {
   expect_launched_with_ticket
   wait_run
   expect_same_files "$work/v101"
-  grep -q "big.dat.zip range=bytes=$((kept - 8))-" "$work/nginx/access.log" || {
+  grep -q "big.dat.v101.zip range=bytes=$((kept - 8))-" "$work/nginx/access.log" || {
     cat "$work/nginx/access.log" >&2
     fail "the second run did not resume with a range request"
   }
@@ -196,7 +197,7 @@ case_close_message_during_download() {
   make_tree 101
   start_nginx "$tree" "limit_rate 1m;"
   start_versiond "100, 101"
-  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.zip.tmp
+  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.v101.zip.tmp
   start_run
   wait_for_size "$archive" 100000 || fail "the transfer did not begin"
   drive post 0x405 10
@@ -315,6 +316,36 @@ case_tampered() {
   wait_run
   expect_same_files "$work/v102"
 }
+
+# A Korean file name published with code page 949: run.exe in a Korean
+# locale (ANSI code page 949) installs it under its own name. (A Korean
+# folder name is left out: Wine's WinINet cuts such an address short.)
+case_korean_names() {
+  local locale=$work/locale
+  mkdir -p "$locale"
+  if ! localedef -i ko_KR -f UTF-8 "$locale/ko_KR.UTF-8" >/dev/null 2>&1; then
+    echo "SKIP [$case_name]: the ko_KR locale cannot be made here" >&2
+    exit $skip_status
+  fi
+  make_client 0 81 1001 100
+  local name=$'\xed\x95\x9c\xea\xb8\x80.dat'  # 한글.dat
+  mkdir -p "$work/v100" "$work/v101/data"
+  echo "Korean data" >"$work/v101/data/$name"
+  echo "Korean at the top" >"$work/v101/$name"
+  tree=$work/tree
+  "$bin/tolmark-patchset" --version 101 --tree "$tree" --files "$work/v101" --previous "$work/v100" \
+    --codepage 949 --sign-key "$src_dir/samples/signing/sample.key" >/dev/null || fail "publishing failed"
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  LOCPATH=$locale LANG=ko_KR.UTF-8 start_run
+  expect_launched_with_ticket
+  wait_run
+  expect_gone
+  [ "$(cat "$client/data/$name" 2>/dev/null)" = "Korean data" ] || fail "data/$name was not installed: $(ls "$client/data")"
+  [ "$(cat "$client/$name" 2>/dev/null)" = "Korean at the top" ] || fail "$name was not installed: $(ls "$client")"
+  cmp -s "$client/Online/vsn.dat" <(version_file 101) || fail "vsn.dat is not 101's"
+}
+
 
 case_function=${case_name//-/_}
 case $case_name in tampered-*) case_function=tampered ;; esac

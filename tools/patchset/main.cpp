@@ -1,4 +1,4 @@
-// tolmark-patchset: builds the patch server's tree for one client version.
+// tolmark-patchset: publishes one client version into the patch server's tree.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,14 +12,23 @@ namespace {
 void Usage(std::FILE* out) {
   std::fputs(
       "usage: tolmark-patchset --version N --tree ROOT --files DIR [--previous DIR] [--notes FILE]\n"
-      "                        [--sign-key FILE]\n"
+      "                        [--codepage CP] [--dry-run] [--sign-key FILE]\n"
       "       tolmark-patchset keygen --secret FILE\n"
       "\n"
-      "Writes, for client version N, one ZIP archive per file of DIR under ROOT/files/,\n"
-      "the version list ROOT/lists/N, and appends to ROOT/notice/delete.txt and\n"
-      "ROOT/notice/readme.txt. With --previous, only the files that differ from the\n"
-      "previous client folder are packed and the removed ones go to the delete list.\n"
-      "Online/vsn.dat is added for version N when DIR has none.\n"
+      "Publishes client version N (the whole client in DIR) into the patch tree ROOT:\n"
+      "one ZIP archive per added, changed or re-added file under ROOT/files/ (named\n"
+      "for version N, so no earlier archive is ever rewritten), the version list\n"
+      "ROOT/lists/N, and ROOT/notice/delete.txt (every file ever shipped that N does\n"
+      "not ship) and ROOT/notice/readme.txt (the notes appended).\n"
+      "  --previous DIR  the client of the version before N: only what differs from it\n"
+      "                  is packed; without it every file of DIR is packed\n"
+      "  --codepage CP   the players' ANSI code page, in which the lists name the files:\n"
+      "                  1252 (default; Western clients) or 949 (Korean clients)\n"
+      "  --dry-run       print what would be added, changed, removed and re-added and\n"
+      "                  what players of each earlier version would download; write nothing\n"
+      "Online/vsn.dat is written for version N when DIR has none. Names the launcher\n"
+      "cannot carry (\";\", \"#\", control characters, characters Windows refuses, names\n"
+      "the code page lacks, names that are too long) are refused.\n"
       "The base addresses of the version server are then http://host/notice,\n"
       "http://host/lists and http://host/files.\n"
       "\n"
@@ -29,6 +38,14 @@ void Usage(std::FILE* out) {
       "keygen writes a new secret key to FILE (readable by its owner only; an existing\n"
       "file is never overwritten) and prints the public_key line for deploy/deployment.ini.\n",
       out);
+}
+
+bool ParseCodePage(const std::string& text, unsigned* out) {
+  char* end = nullptr;
+  unsigned long v = std::strtoul(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v == 0 || v > 65535) return false;
+  *out = static_cast<unsigned>(v);
+  return true;
 }
 
 int KeyGen(int argc, char** argv) {
@@ -56,6 +73,10 @@ int main(int argc, char** argv) {
       Usage(stdout);
       return 0;
     }
+    if (a == "--dry-run") {
+      o.dry_run = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       Usage(stderr);
       return 2;
@@ -66,16 +87,21 @@ int main(int argc, char** argv) {
     else if (a == "--files") o.files = v;
     else if (a == "--previous") o.previous = v;
     else if (a == "--notes") o.notes = v;
+    else if (a == "--codepage" && ParseCodePage(v, &o.code_page)) continue;
     else if (a == "--sign-key") o.sign_key = v;
     else {
       Usage(stderr);
       return 2;
     }
   }
+  PatchSetOutcome outcome;
   std::string error;
-  if (!BuildPatchSet(o, &error)) {
+  if (!PublishPatchSet(o, &outcome, &error)) {
     std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
     return 1;
   }
+  if (o.dry_run) std::fputs("dry run: nothing was written\n", stdout);
+  if (o.dry_run) std::fputs(outcome.changes.c_str(), stdout);
+  std::fputs(outcome.report.c_str(), stdout);
   return 0;
 }

@@ -1,174 +1,202 @@
 #include "patch_set_builder.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <set>
 #include <system_error>
 
-#include "patch/http_downloader.h"
+#include "archive_pack.h"
 #include "signing.h"
+#include "download_figures.h"
+#include "tree_history.h"
+#include "tree_writer.h"
+#include "version_plan.h"
 #include "zip_writer.h"
 
 namespace fs = std::filesystem;
+using namespace patchset;
 
 namespace {
 
-// Install-relative path with "/" separators -> file content path.
-using FileSet = std::map<std::string, fs::path>;
+const char kVersionFile[] = "Online/vsn.dat";
 
-FileSet ListFiles(const fs::path& root) {
-  FileSet files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file()) continue;
-    files[fs::relative(it->path(), root).generic_string()] = it->path();
-  }
-  return files;
-}
-
-bool SameContent(const fs::path& a, const fs::path& b) {
-  std::string x, y;
-  return ReadWholeFile(a.string(), &x) && ReadWholeFile(b.string(), &y) && x == y;
-}
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-  return s;
-}
-
-struct Row {
-  std::string archive, file, folder;
-  std::int32_t digest;
-  std::string archive_path;  // under ROOT/files, as the launcher asks for it
-  manifest::FileDigest content;
-};
-
-bool WriteText(const fs::path& path, const std::string& text, const char* mode) {
-  std::FILE* f = std::fopen(path.string().c_str(), mode);
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-// Packs one file as ROOT/files/<folder>/<archive in lower case>.
-bool PackFile(const fs::path& tree, const std::string& rel, const std::string& content, Row* row, std::string* error) {
-  size_t slash = rel.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : rel.substr(0, slash + 1);
-  row->file = rel.substr(dir.size());
-  row->archive = row->file + ".zip";
-  row->folder = "\\" + dir;
-  std::replace(row->folder.begin(), row->folder.end(), '/', '\\');
-  fs::path out_dir = tree / "files" / dir;
-  std::error_code ec;
-  fs::create_directories(out_dir, ec);
-  fs::path archive = out_dir / Lower(row->archive);
-  row->archive_path = dir + Lower(row->archive);
-  row->content = manifest::DigestOf(content);
-  ZipWriter zip(archive.string());
-  if (!zip.Add(row->file, content) || !zip.Close()) {
-    *error = "cannot write " + archive.string();
+bool CheckOptions(const PatchSetOptions& o, std::string* error) {
+  if (o.version <= 0 || o.tree.empty() || o.files.empty()) {
+    *error = "a version above 0, --tree and --files are needed";
     return false;
   }
-  row->digest = CHTTPDownloader::ComputeFileDigest(archive.string());
+  if (!CodePage::IsSupported(o.code_page)) {
+    *error = "code page " + std::to_string(o.code_page) + " is not supported (1252, 949, 1250-1258, 874, 932, 936, 950)";
+    return false;
+  }
   return true;
 }
 
-std::string VersionList(const std::vector<Row>& rows) {
+// The launcher reads its version from this file: a client folder that
+// carries another version would patch again on every start.
+bool AddVersionFile(int version, const CodePage& cp, std::vector<ClientFile>* files, std::string* error) {
+  for (const ClientFile& f : *files) {
+    if (f.path.fold != "online/vsn.dat") continue;
+    std::string content;
+    if (!f.Read(&content) || content != VersionFileContent(version)) {
+      *error = "\"" + f.path.utf8 + "\" does not hold version " + std::to_string(version) +
+               " (leave it out and the tool writes it)";
+      return false;
+    }
+    return true;
+  }
+  ClientFile f;
+  MakeClientPath(kVersionFile, cp, &f.path, error);
+  f.generated = VersionFileContent(version);
+  files->push_back(f);
+  return true;
+}
+
+bool CheckNewVersion(const TreeHistory& history, int version, std::string* error) {
+  if (history.Newest() >= version) {
+    *error = "the tree already publishes version " + std::to_string(history.Newest()) +
+             "; a published version is never written again, so publish a version above it";
+    return false;
+  }
+  return true;
+}
+
+// Archive names unique within one folder of the version.
+std::string UniqueArchiveName(const PlannedRow& row, int version, std::set<std::string>* taken) {
+  std::string leaf = row.path.utf8.substr(row.path.utf8.rfind('/') + 1);
+  std::string name = ArchiveName(leaf, version, row.Removal());
+  std::string base = name;
+  for (int k = 2; !taken->insert(row.path.ServerFolder() + name).second; ++k) {
+    name = base.substr(0, base.size() - 4) + "-" + std::to_string(k) + ".zip";
+  }
+  return name;
+}
+
+bool MakeRows(const VersionPlan& plan, int version, PublishedVersion* out, std::string* error) {
+  std::set<std::string> taken;
+  for (const PlannedRow& planned : plan.rows) {
+    PublishedRow row;
+    row.file = planned.path.file;
+    row.folder = planned.path.folder;
+    row.installed_path = planned.path.InstallPath();
+    row.installed_utf8 = planned.path.utf8;
+    row.listed_only = planned.Removal();
+    row.kind = row.listed_only ? 3 : 0;
+    row.archive_name = UniqueArchiveName(planned, version, &taken);
+    row.archive_path = "files/" + planned.path.ServerFolder() + row.archive_name;
+    if (!row.listed_only && !planned.file->Read(&row.content)) {
+      *error = "cannot read " + Utf8Path(planned.file->source);
+      return false;
+    }
+    PackedArchive archive;
+    if (!PackArchive(row.listed_only ? "" : row.file, row.content, &archive, error)) return false;
+    row.archive = std::move(archive.bytes);
+    row.digest = archive.digest;
+    out->rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+std::string ListText(const std::vector<PublishedRow>& rows) {
   std::string text = "#Index\tArchive\tFile\tFolder\tDigest\tReserved1\tReserved2\tKind\n";
   int index = 0;
-  for (const Row& r : rows) {
-    char line[2048];
-    std::snprintf(line, sizeof line, "%d\t%s\t%s\t%s\t%d\t0\t0\t0\n", ++index, r.archive.c_str(), r.file.c_str(),
-                  r.folder.c_str(), r.digest);
-    text += line;
+  for (const PublishedRow& r : rows) {
+    text += std::to_string(++index) + "\t" + r.archive_name + "\t" + r.file + "\t" + r.folder + "\t" +
+            std::to_string(r.digest) + "\t0\t0\t" + std::to_string(r.kind) + "\n";
   }
   return text;
 }
 
-// The files of this version and, with a previous client, the removed ones.
-bool CollectChanges(const PatchSetOptions& o, FileSet* changed, std::string* removed, std::string* error) {
-  FileSet current = ListFiles(o.files);
-  if (current.empty() && !fs::is_directory(o.files)) {
-    *error = "no such folder: " + o.files;
-    return false;
-  }
-  if (o.previous.empty()) {
-    *changed = current;
-    return true;
-  }
-  FileSet before = ListFiles(o.previous);
-  for (const auto& [rel, path] : current) {
-    auto it = before.find(rel);
-    if (it == before.end() || !SameContent(it->second, path)) (*changed)[rel] = path;
-  }
-  for (const auto& [rel, path] : before) {
-    if (current.count(rel)) continue;
-    std::string line = rel;
-    std::replace(line.begin(), line.end(), '/', '\\');
-    *removed += line + "\r\n";
-  }
-  return true;
+std::string DeleteText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
 }
 
-int SignVersion(const PatchSetOptions& o, const std::vector<Row>& rows, std::string* error) {
-  crypto::SecretSeed seed{};
-  if (!signing::ReadSecretKey(o.sign_key, &seed, error)) return 0;
-  std::vector<signing::PublishedRow> published;
-  for (const Row& r : rows) {
-    std::string path = r.folder.substr(1) + r.file;
-    published.push_back({r.archive_path, true, path, r.content});
+std::string Changes(const VersionPlan& plan) {
+  std::string text;
+  std::set<std::string> reported;
+  for (const PlannedRow& r : plan.rows) {
+    text += std::string("  ") + ChangeName(r.change) + "\t" + r.path.utf8 + "\n";
+    reported.insert(r.path.fold);
   }
-  return signing::WriteManifest(o.tree, o.version, published, seed, error);
+  for (const std::string& gone : plan.removed_utf8) {
+    if (!reported.count(FoldName(gone))) text += "  remove\t" + gone + "\n";
+  }
+  return text;
+}
+
+std::string Summary(const PatchSetOptions& o, const VersionPlan& plan, const PublishedVersion& v,
+                    const TreeHistory& history) {
+  std::string text = "version " + std::to_string(o.version) + " (code page " + std::to_string(o.code_page) +
+                     "): " + std::to_string(v.rows.size()) + " rows\n";
+  text += "delete list: " + std::to_string(plan.delete_lines.size()) + " lines (was " +
+          std::to_string(history.delete_lines.size()) + ")\n";
+  for (const DownloadFigure& f : DownloadFigures(o.tree, history, v, CodePage(o.code_page))) {
+    text += "a player at version " + std::to_string(f.from_version) + " downloads " +
+            std::to_string(f.archives) + " archives, " + std::to_string(f.bytes) + " bytes\n";
+  }
+  return text;
+}
+
+bool SignVersion(const PatchSetOptions& o, const PublishedVersion& v, std::string* error) {
+  crypto::SecretSeed seed{};
+  return signing::ReadSecretKey(o.sign_key, &seed, error) && signing::WriteManifest(o.tree, v, seed, error);
+}
+
+bool WriteVersion(const PatchSetOptions& o, const PublishedVersion& v, std::string* error) {
+  fs::path root = fs::u8path(o.tree);
+  for (const PublishedRow& r : v.rows) {
+    if (!WriteTreeFile(root / fs::path(r.archive_path), r.archive, error)) return false;
+  }
+  if (!o.sign_key.empty() && !SignVersion(o, v, error)) return false;
+  if (o.hook && !o.hook(v, error)) return false;
+  // The list is the step that publishes the version: the archives it names are in place.
+  return WriteTreeFile(root / "lists" / std::to_string(o.version), v.list, error) &&
+         WriteTreeFile(root / "notice" / "delete.txt", v.delete_list, error) &&
+         WriteTreeFile(root / "notice" / "readme.txt", v.readme, error);
 }
 
 }  // namespace
 
-std::string VersionFileContent(int version) {
-  auto v = ~static_cast<std::uint32_t>(version);
-  std::string out(4, '\0');
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
-  return out;
-}
-
-int BuildPatchSet(const PatchSetOptions& o, std::string* error) {
-  if (o.version <= 0 || o.tree.empty() || o.files.empty()) {
-    *error = "a version above 0, --tree and --files are needed";
+int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::string* error) {
+  if (!CheckOptions(o, error)) return 0;
+  CodePage cp(o.code_page);
+  TreeHistory history;
+  if (!ReadTreeHistory(o.tree, &history, error) || !CheckNewVersion(history, o.version, error)) return 0;
+  std::vector<ClientFile> current, previous;
+  if (!CollectClientFiles(o.files, cp, true, &current, error) || !AddVersionFile(o.version, cp, &current, error))
     return 0;
-  }
-  FileSet changed;
-  std::string removed;
-  if (!CollectChanges(o, &changed, &removed, error)) return 0;
-  fs::path tree(o.tree);
-  std::error_code ec;
-  for (const char* sub : {"files", "lists", "notice"}) fs::create_directories(tree / sub, ec);
-  std::vector<Row> rows;
-  bool has_version_file = false;
-  for (const auto& [rel, path] : changed) {
-    std::string content;
-    if (!ReadWholeFile(path.string(), &content)) {
-      *error = "cannot read " + path.string();
-      return 0;
-    }
-    if (Lower(rel) == "online/vsn.dat") has_version_file = true;
-    rows.emplace_back();
-    if (!PackFile(tree, rel, content, &rows.back(), error)) return 0;
-  }
-  // Every patch carries the client's version file; it is installed last.
-  if (!has_version_file) {
-    rows.emplace_back();
-    if (!PackFile(tree, "Online/vsn.dat", VersionFileContent(o.version), &rows.back(), error)) return 0;
-  }
+  if (!o.previous.empty() && !CollectClientFiles(o.previous, cp, false, &previous, error)) return 0;
+  PlanInput in;
+  in.version = o.version;
+  in.code_page = &cp;
+  in.current = &current;
+  in.previous = o.previous.empty() ? nullptr : &previous;
+  in.history = &history;
+  VersionPlan plan;
+  if (!PlanVersion(in, &plan, error)) return 0;
+
+  PublishedVersion& v = outcome->published;
+  v = PublishedVersion();
+  v.version = o.version;
+  v.code_page = o.code_page;
+  if (!MakeRows(plan, o.version, &v, error)) return 0;
   std::string notes;
   if (!o.notes.empty() && !ReadWholeFile(o.notes, &notes)) {
     *error = "cannot read " + o.notes;
     return 0;
   }
-  if (!WriteText(tree / "lists" / std::to_string(o.version), VersionList(rows), "wb") ||
-      !WriteText(tree / "notice" / "delete.txt", removed, "ab") ||
-      !WriteText(tree / "notice" / "readme.txt", notes, "ab")) {
-    *error = "cannot write the lists under " + o.tree;
-    return 0;
-  }
-  return o.sign_key.empty() ? 1 : SignVersion(o, rows, error);
+  v.list = ListText(v.rows);
+  v.delete_list = DeleteText(plan.delete_lines);
+  v.readme = history.readme + notes;
+  outcome->changes = Changes(plan);
+  outcome->report = Summary(o, plan, v, history);
+  if (o.dry_run) return 1;
+  return WriteVersion(o, v, error) ? 1 : 0;
+}
+
+int BuildPatchSet(const PatchSetOptions& options, std::string* error) {
+  PatchSetOutcome outcome;
+  return PublishPatchSet(options, &outcome, error);
 }

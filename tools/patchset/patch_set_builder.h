@@ -1,12 +1,17 @@
-// Builds the patch server's tree for one client version:
-//   ROOT/files/<folder>/<archive>  one ZIP per file (one member, the file)
+// Publishes one client version into a patch tree:
+//   ROOT/files/<folder>/<archive>  one ZIP per file, named for its version
 //   ROOT/lists/<version>           the version list (8 tab-separated columns)
-//   ROOT/notice/delete.txt         files removed since the previous client (appended)
+//   ROOT/notice/delete.txt         every shipped path this version no longer ships
 //   ROOT/notice/readme.txt         patch notes (appended)
-// The tree is served as it is by any static HTTP server.
+// Archives and lists once published are never written again; only the two
+// notice files change with each version. The tree is served as it is by any
+// static HTTP server.
 #pragma once
 
 #include <string>
+
+#include "client_files.h"
+#include "published_version.h"
 
 struct PatchSetOptions {
   int version = 0;
@@ -14,12 +19,23 @@ struct PatchSetOptions {
   std::string files;     // the client files at their install-relative paths
   std::string previous;  // optional: the previous client folder
   std::string notes;     // optional: text appended to readme.txt
-  std::string sign_key;  // optional: secret key file; writes lists/<version>.manifest
+  unsigned code_page = 1252;  // of the names in the lists (the players' ANSI code page)
+  bool dry_run = false;       // work everything out, write nothing
+  std::string sign_key;       // optional: secret key file; writes lists/<version>.manifest
+  patchset::PublishHook hook;  // optional, see PublishHook
 };
 
-// 1 built; 0 failed with `error` set.
+struct PatchSetOutcome {
+  patchset::PublishedVersion published;
+  std::string changes;  // one line per file: add, change, re-add, remove (publish without --previous)
+  std::string report;   // rows, delete list, and what players of each earlier version download
+};
+
+// 1 published (or, in a dry run, worked out); 0 failed with `error` set and
+// nothing of the version published.
+int PublishPatchSet(const PatchSetOptions& options, PatchSetOutcome* outcome, std::string* error);
+
+// The same without the outcome.
 int BuildPatchSet(const PatchSetOptions& options, std::string* error);
 
-// The content of "Online\vsn.dat" for a version: its bitwise complement as
-// one 32-bit little-endian integer.
-std::string VersionFileContent(int version);
+using patchset::VersionFileContent;

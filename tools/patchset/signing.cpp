@@ -13,6 +13,7 @@
 #endif
 
 #include "patch/manifest/file_digest.h"
+#include "tree_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -33,10 +34,6 @@ bool WriteNewPrivateFile(const std::string& path, const std::string& text) {
   ok = ::fsync(fd) == 0 && ok;
   return ::close(fd) == 0 && ok;
 #endif
-}
-
-bool DigestTreeFile(const fs::path& path, manifest::FileDigest* out) {
-  return manifest::DigestFile(path.string(), out);
 }
 
 }  // namespace
@@ -69,36 +66,33 @@ int ReadSecretKey(const std::string& path, crypto::SecretSeed* seed, std::string
   return 1;
 }
 
-int WriteManifest(const std::string& tree, int version, const std::vector<PublishedRow>& rows,
-                  const crypto::SecretSeed& seed, std::string* error) {
-  const fs::path root(tree);
+manifest::Manifest ManifestOf(const patchset::PublishedVersion& v) {
+  static const std::string kFilesPrefix = "files/";
   manifest::Manifest m;
-  m.version = version;
-  if (!DigestTreeFile(root / "lists" / std::to_string(version), &m.list) ||
-      !DigestTreeFile(root / "notice" / "delete.txt", &m.delete_list) ||
-      !DigestTreeFile(root / "notice" / "readme.txt", &m.readme)) {
-    *error = "cannot read the list, delete list or notes under " + tree;
-    return 0;
-  }
-  for (const PublishedRow& r : rows) {
+  m.version = v.version;
+  m.list = manifest::DigestOf(v.list);
+  m.delete_list = manifest::DigestOf(v.delete_list);
+  m.readme = manifest::DigestOf(v.readme);
+  for (const patchset::PublishedRow& r : v.rows) {
     manifest::Row row;
-    row.archive_path = r.archive_path;
-    if (!DigestTreeFile(root / "files" / r.archive_path, &row.archive)) {
-      *error = "cannot read the archive files/" + r.archive_path;
-      return 0;
+    // The launcher names archives relative to the file base, ROOT/files.
+    row.archive_path = r.archive_path.rfind(kFilesPrefix, 0) == 0 ? r.archive_path.substr(kFilesPrefix.size())
+                                                                   : r.archive_path;
+    row.archive = manifest::DigestOf(r.archive);
+    row.installs = !r.listed_only;
+    if (row.installs) {
+      row.file_path = r.installed_path;
+      row.file = manifest::DigestOf(r.content);
     }
-    row.installs = r.installs;
-    row.file_path = r.file_path;
-    row.file = r.file;
     m.rows.push_back(row);
   }
-  fs::path out = root / "lists" / (std::to_string(version) + ".manifest");
-  std::string text = manifest::FormatSigned(m, seed);
-  std::FILE* f = std::fopen(out.string().c_str(), "wb");
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (!ok) *error = "cannot write " + out.string();
-  return ok ? 1 : 0;
+  return m;
+}
+
+int WriteManifest(const std::string& tree, const patchset::PublishedVersion& v, const crypto::SecretSeed& seed,
+                  std::string* error) {
+  fs::path out = fs::u8path(tree) / "lists" / (std::to_string(v.version) + ".manifest");
+  return patchset::WriteTreeFile(out, manifest::FormatSigned(ManifestOf(v), seed), error) ? 1 : 0;
 }
 
 }  // namespace signing

@@ -12,6 +12,7 @@
 
 #include "patch/manifest/manifest.h"
 #include "platform/crypto.h"
+#include "published_version.h"
 
 namespace signing {
 
@@ -20,17 +21,12 @@ namespace signing {
 int GenerateKey(const std::string& path, std::string* public_line, std::string* error);
 int ReadSecretKey(const std::string& path, crypto::SecretSeed* seed, std::string* error);
 
-// One row of a published list as the manifest describes it.
-struct PublishedRow {
-  std::string archive_path;  // under ROOT/files, "/" separated, as the launcher asks for it
-  bool installs = true;
-  std::string file_path;     // under the client folder, "\" separated
-  manifest::FileDigest file;  // of the installed file
-};
+// The manifest of a version from exactly the bytes players will fetch.
+manifest::Manifest ManifestOf(const patchset::PublishedVersion& v);
 
-// Writes ROOT/lists/<version>.manifest for the list, delete list and notes
-// as they now stand in the tree.
-int WriteManifest(const std::string& tree, int version, const std::vector<PublishedRow>& rows,
-                  const crypto::SecretSeed& seed, std::string* error);
+// Writes ROOT/lists/<version>.manifest, signed; called before the version's
+// list appears, so that no list is ever served without its manifest.
+int WriteManifest(const std::string& tree, const patchset::PublishedVersion& v, const crypto::SecretSeed& seed,
+                  std::string* error);
 
 }  // namespace signing

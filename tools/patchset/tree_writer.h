@@ -1,0 +1,22 @@
+// Writes into a patch tree. Every file appears whole or not at all (written
+// beside its place, then renamed), so a player who patches while a version
+// is published never fetches half a file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace patchset {
+
+// Creates the folders up to `path` and puts `bytes` there.
+bool WriteTreeFile(const std::filesystem::path& path, const std::string& bytes, std::string* error);
+
+// Reads a whole file by its path object, so that names outside the system's
+// code page open on Windows too.
+bool ReadPathFile(const std::filesystem::path& path, std::string* bytes);
+
+// A path as UTF-8 text for messages (never throws, unlike a conversion to
+// the system's code page).
+std::string Utf8Path(const std::filesystem::path& path);
+
+}  // namespace patchset
