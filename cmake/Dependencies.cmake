@@ -34,7 +34,12 @@ else()
   # Debian's pkg-config file points into lzo/; our sources include <lzo/lzo1x.h>.
   target_include_directories(tolmark_lzo INTERFACE /usr/include)
   add_library(tolmark::lzo ALIAS tolmark_lzo)
-  add_library(tolmark::http ALIAS CURL::libcurl)
+  # libcurl is opened at the first transfer (src/platform/curl_library.h):
+  # only its headers at build time.
+  add_library(tolmark_http INTERFACE)
+  target_include_directories(tolmark_http INTERFACE ${CURL_INCLUDE_DIRS})
+  target_link_libraries(tolmark_http INTERFACE ${CMAKE_DL_LIBS})
+  add_library(tolmark::http ALIAS tolmark_http)
 endif()
 
 find_package(GTest REQUIRED)
