@@ -18,8 +18,9 @@ if(WIN32)
   target_link_libraries(tolmark_lzo INTERFACE ${LZO_LIB})
   target_include_directories(tolmark_lzo INTERFACE ${DEPS_INCLUDE})
   add_library(tolmark::lzo ALIAS tolmark_lzo)
+  # WinINet is loaded at the first transfer (src/platform/wininet_library.h),
+  # not linked.
   add_library(tolmark_http INTERFACE)
-  target_link_libraries(tolmark_http INTERFACE wininet)
   add_library(tolmark::http ALIAS tolmark_http)
 else()
   find_package(ZLIB REQUIRED)
