@@ -82,9 +82,8 @@ class WinInetTransport : public HttpTransport {
     parts.dwExtraInfoLength = sizeof extra;
     if (!api()->InternetCrackUrlA(canonical, 0, 0, &parts)) return false;
     if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) return false;
-    out->host = host;
-    out->path = std::string(path) + extra;
-    if (out->path.empty()) out->path = "/";
+    out->host = std::string(host);
+    out->path = std::string(path[0] ? path : "/") + extra;
     out->port = parts.nPort;
     out->secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
     return true;
