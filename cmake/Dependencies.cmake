@@ -25,8 +25,9 @@ if(WIN32)
   # The static library's headers would otherwise ask for dllimport.
   target_compile_definitions(tolmark_sodium INTERFACE SODIUM_STATIC)
   add_library(tolmark::sodium ALIAS tolmark_sodium)
+  # WinINet is loaded at the first transfer (src/platform/wininet_library.h),
+  # not linked.
   add_library(tolmark_http INTERFACE)
-  target_link_libraries(tolmark_http INTERFACE wininet)
   add_library(tolmark::http ALIAS tolmark_http)
 else()
   find_package(ZLIB REQUIRED)
@@ -43,7 +44,12 @@ else()
   # Debian's pkg-config file points into lzo/; our sources include <lzo/lzo1x.h>.
   target_include_directories(tolmark_lzo INTERFACE /usr/include)
   add_library(tolmark::lzo ALIAS tolmark_lzo)
-  add_library(tolmark::http ALIAS CURL::libcurl)
+  # libcurl is opened at the first transfer (src/platform/curl_library.h):
+  # only its headers at build time.
+  add_library(tolmark_http INTERFACE)
+  target_include_directories(tolmark_http INTERFACE ${CURL_INCLUDE_DIRS})
+  target_link_libraries(tolmark_http INTERFACE ${CMAKE_DL_LIBS})
+  add_library(tolmark::http ALIAS tolmark_http)
 endif()
 
 find_package(GTest REQUIRED)

@@ -27,7 +27,7 @@ pid $state/nginx.pid;
 error_log $state/error.log;
 events { worker_connections 64; }
 http {
-  log_format ranges '\$request_method \$request_uri range=\$http_range status=\$status bytes=\$body_bytes_sent';
+  log_format ranges '\$request_method \$request_uri range=\$http_range status=\$status bytes=\$body_bytes_sent conn=\$connection';
   access_log $state/access.log ranges;
   client_body_temp_path $state/tmp/body;
   proxy_temp_path $state/tmp/proxy;

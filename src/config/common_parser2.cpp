@@ -49,9 +49,20 @@ std::int32_t TypeOfName(std::u16string_view name) {
 
 CommonParser2::~CommonParser2() { Reset(); }
 
+namespace {
+
+bool ReadWhole(std::FILE* stream, std::string* bytes) {
+  char block[16384];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, stream)) > 0) bytes->append(block, n);
+  return !std::ferror(stream);
+}
+
+}  // namespace
+
 int CommonParser2::Initialize(const char* path, const char* display_name, unsigned code_page) {
   if (path) SetFileName(path, code_page);
-  if (!path || stream_) {
+  if (!path || loaded_) {
     WriteError("OCP2 Error [ %s:Initialize ] - File is NULL or already Exist!", {file_name_});
     return 0;
   }
@@ -60,28 +71,37 @@ int CommonParser2::Initialize(const char* path, const char* display_name, unsign
     WriteError("OCP2 Error [ %s:Initialize ] - Cannot Open File!", {file_name_});
     return 0;
   }
-  if (!Initialize(file, display_name ? display_name : path, code_page)) {
-    std::fclose(file);
-    return 0;
-  }
-  owns_stream_ = true;
-  return 1;
+  std::string bytes;
+  ReadWhole(file, &bytes);
+  std::fclose(file);
+  return Initialize(std::string_view(bytes), display_name ? display_name : path, code_page);
 }
 
 int CommonParser2::Initialize(std::FILE* stream, const char* display_name, unsigned code_page) {
   if (display_name) SetFileName(display_name, code_page);
-  if (!stream || stream_) {
+  if (!stream || loaded_) {
     WriteError("OCP2 Error [ %s:Initialize ] - File is NULL or already Exist!", {file_name_});
     return 0;
   }
   std::rewind(stream);
-  unsigned char mark[2] = {};
-  if (std::fread(mark, 1, 2, stream) != 2 || mark[0] != 0xFF || mark[1] != 0xFE) {
+  std::string bytes;
+  ReadWhole(stream, &bytes);
+  return Initialize(std::string_view(bytes), nullptr, code_page);
+}
+
+int CommonParser2::Initialize(std::string_view bytes, const char* display_name, unsigned code_page) {
+  if (display_name) SetFileName(display_name, code_page);
+  if (loaded_) {
+    WriteError("OCP2 Error [ %s:Initialize ] - File is NULL or already Exist!", {file_name_});
+    return 0;
+  }
+  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+      static_cast<unsigned char>(bytes[1]) != 0xFE) {
     WriteError("OCP2 Error [ %s:Initialize ] - This File is not Based UNICODE!", {file_name_});
     return 0;
   }
   error_text_.clear();
-  if (!ScanTable(stream)) {
+  if (!ScanTable(bytes)) {
     Reset();
     return 0;
   }
@@ -91,11 +111,10 @@ int CommonParser2::Initialize(std::FILE* stream, const char* display_name, unsig
     Reset();
     return 0;
   }
-  stream_ = stream;
-  std::rewind(stream_);
+  loaded_ = true;
   code_page_ = code_page;
   cell_count_ = static_cast<std::size_t>(stored_columns_) * static_cast<std::size_t>(row_count_);
-  if (!ParseDataBlocks()) {
+  if (!ParseDataBlocks(bytes)) {
     Reset();
     return 0;
   }
@@ -103,13 +122,14 @@ int CommonParser2::Initialize(std::FILE* stream, const char* display_name, unsig
 }
 
 // The first pass: command lines, names and counts; 1 when the table is sound.
-int CommonParser2::ScanTable(std::FILE* stream) {
+int CommonParser2::ScanTable(std::string_view bytes) {
   seed_ = TickCount();
   load_failed_ = false;
   Phase phase = Phase::kColumns;
   std::u16string buffer;
   std::vector<std::u16string_view> fields;
-  while (wide_text::ReadLine(stream, buffer)) {
+  std::size_t pos = 2;  // after the byte order mark
+  while (wide_text::ReadLine(bytes, pos, buffer)) {
     ++line_count_;
     std::u16string_view line = buffer;
     if (wide_text::StartsWithAny(line, u";\r\n")) continue;
@@ -210,10 +230,8 @@ std::uint64_t CommonParser2::FileNameKey(std::u16string_view name) const {
 void CommonParser2::Reset() {
   texts_.clear();
   cells_ = std::vector<Cell>();
-  if (owns_stream_ && stream_) std::fclose(stream_);
-  owns_stream_ = false;
   code_page_ = 0;
-  stream_ = nullptr;
+  loaded_ = false;
   seed_ = 0;
   cell_count_ = 0;
   line_count_ = row_count_ = fields_per_line_ = stored_columns_ = comment_columns_ = 0;

@@ -33,16 +33,18 @@ class CommonParser2 {
   CommonParser2(const CommonParser2&) = delete;
   CommonParser2& operator=(const CommonParser2&) = delete;
 
-  // From a path (opened "rb" and owned); `display_name` null: the path is shown.
+  // From a path (read whole, then closed); `display_name` null: the path is shown.
   int Initialize(const char* path, const char* display_name, unsigned code_page);
-  // From the caller's stream, which the parser no longer reads afterwards;
-  // `display_name` null keeps the current file name.
+  // From the caller's stream, read whole from its start; the parser no
+  // longer reads it afterwards. `display_name` null keeps the current file name.
   int Initialize(std::FILE* stream, const char* display_name, unsigned code_page);
+  // From the bytes of a table file already in memory (a container member).
+  int Initialize(std::string_view bytes, const char* display_name, unsigned code_page);
   // Frees the table; the error text and the file name stay.
   void Reset();
   // The error text in the table's code page, at most 2047 bytes.
   const char* GetErrorText();
-  bool IsInitialized() const { return stream_ != nullptr; }
+  bool IsInitialized() const { return loaded_; }
 
   std::uint64_t NameKey(const char* name) const;
   // A missing column is reported in a "CommonParser2" message box and gives 0.
@@ -101,13 +103,13 @@ class CommonParser2 {
   enum class Phase { kColumns, kTypes, kRows };
 
   // First pass.
-  int ScanTable(std::FILE* stream);
+  int ScanTable(std::string_view bytes);
   bool ScanColumnLine(std::u16string_view line);
   bool ScanTypeLine(std::u16string_view line);
   void ScanRowLine(std::u16string_view name);
   std::uint64_t FileNameKey(std::u16string_view name) const;
   // Second pass.
-  int ParseDataBlocks();
+  int ParseDataBlocks(std::string_view bytes);
   bool ParseDataLine(const std::vector<std::u16string_view>& fields, int line, std::size_t& next_cell);
   bool StoreField(const ColumnEntry& column, std::u16string_view field, Cell& cell);
   void DropUnstoredColumns();
@@ -122,9 +124,8 @@ class CommonParser2 {
   static const void* ValueAddress(const Cell& cell);
   static int CopyValue(const Cell& cell, void* buffer, std::size_t capacity, std::size_t* size);
 
-  bool owns_stream_ = false;
   unsigned code_page_ = 0;
-  std::FILE* stream_ = nullptr;
+  bool loaded_ = false;
   std::uint32_t seed_ = 0;
   std::string error_multibyte_;
   std::u16string error_text_;

@@ -29,9 +29,18 @@ int OnlineText::Load(const char* path, const char* name, const char* prefix, uns
   if (table_ || !path || !name || !prefix) return 0;
   File file(std::fopen(platform::NativePath(path).c_str(), "rb"));
   if (!file.get()) return 0;
+  std::string bytes;
+  char block[16384];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, file.get())) > 0) bytes.append(block, n);
+  return Load(std::string_view(bytes), name, prefix, code_page);
+}
+
+int OnlineText::Load(std::string_view bytes, const char* name, const char* prefix, unsigned code_page) {
+  if (table_ || !name || !prefix) return 0;
   std::string short_name = std::string(name).substr(0, kNameBytes);
   auto table = std::make_unique<CommonParser2>();
-  if (!table->Initialize(file.get(), short_name.c_str(), code_page)) {
+  if (!table->Initialize(bytes, short_name.c_str(), code_page)) {
     platform::ShowMessageBox(table->GetErrorText(), short_name.c_str(), platform::kMbOk);
     Release();
     return 0;

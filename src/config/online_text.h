@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "config/common_parser2.h"
 
@@ -16,6 +17,8 @@ class OnlineText {
   // Parses the table at `path`; a table that does not parse is shown in a
   // message box captioned with `name`. Name and prefix are cut at 63 bytes.
   int Load(const char* path, const char* name, const char* prefix, unsigned code_page);
+  // The same from the table's bytes in memory.
+  int Load(std::string_view bytes, const char* name, const char* prefix, unsigned code_page);
   int HasText(const char* key) const;
   // The row's text; for a missing row "<prefix>-<key>" (valid until the next
   // fallback of this slot); null when nothing is loaded or the key is null.

@@ -16,8 +16,8 @@ constexpr std::size_t kMaxCells = std::size_t{4} << 20;
 
 }  // namespace
 
-int CommonParser2::ParseDataBlocks() {
-  std::fseek(stream_, 2, SEEK_SET);
+int CommonParser2::ParseDataBlocks(std::string_view bytes) {
+  std::size_t pos = 2;  // after the byte order mark
   error_text_.clear();
   if (cell_count_ > kMaxCells) {
     WriteError("OCP2 Error [ %s:Initialize ] - Cannot allocate heap memory to data buffer!", {file_name_});
@@ -32,7 +32,7 @@ int CommonParser2::ParseDataBlocks() {
   std::size_t next_cell = 0;
   std::u16string buffer;
   std::vector<std::u16string_view> fields;
-  while (wide_text::ReadLine(stream_, buffer)) {
+  while (wide_text::ReadLine(bytes, pos, buffer)) {
     ++line_number;
     std::u16string_view line = buffer;
     // Only lines after the command lines are rows, as in the first pass, so

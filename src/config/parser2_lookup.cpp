@@ -9,7 +9,7 @@
 std::uint64_t CommonParser2::NameKey(const char* name) const { return ::NameKey(name, seed_); }
 
 std::uint64_t CommonParser2::FindColumnKey(const char* name) const {
-  if (!stream_ || !name) return 0;
+  if (!loaded_ || !name) return 0;
   std::uint64_t key = NameKey(name);
   if (column_map_.count(key)) return key;
   char text[1024];
@@ -19,7 +19,7 @@ std::uint64_t CommonParser2::FindColumnKey(const char* name) const {
 }
 
 std::uint64_t CommonParser2::FindRowKey(const char* name) const {
-  if (!stream_ || !name) return 0;
+  if (!loaded_ || !name) return 0;
   std::uint64_t key = NameKey(name);
   return row_map_.count(key) ? key : 0;
 }
@@ -27,12 +27,12 @@ std::uint64_t CommonParser2::FindRowKey(const char* name) const {
 int CommonParser2::RowExists(const char* name) const { return FindRowKey(name) != 0 ? 1 : 0; }
 
 int CommonParser2::ColumnExists(const char* name) const {
-  if (!stream_ || !name) return 0;
+  if (!loaded_ || !name) return 0;
   return column_map_.count(NameKey(name)) ? 1 : 0;
 }
 
 int CommonParser2::GetRowInfo(const char* name, int* ordinal, int* columns) const {
-  if (!stream_ || !name) return 0;
+  if (!loaded_ || !name) return 0;
   auto it = row_map_.find(NameKey(name));
   if (it == row_map_.end()) return 0;
   if (ordinal) *ordinal = it->second.ordinal;
@@ -41,7 +41,7 @@ int CommonParser2::GetRowInfo(const char* name, int* ordinal, int* columns) cons
 }
 
 int CommonParser2::GetColumnInfo(const char* name, int* type, int* ordinal, int* rows) const {
-  if (!stream_ || !name) return 0;
+  if (!loaded_ || !name) return 0;
   auto it = column_map_.find(NameKey(name));
   if (it == column_map_.end()) return 0;
   if (type) *type = it->second.type;
@@ -51,7 +51,7 @@ int CommonParser2::GetColumnInfo(const char* name, int* type, int* ordinal, int*
 }
 
 const CommonParser2::Cell* CommonParser2::CellAt(std::uint64_t row, std::uint64_t column) const {
-  if (!stream_ || row == 0 || column == 0) return nullptr;
+  if (!loaded_ || row == 0 || column == 0) return nullptr;
   auto r = row_map_.find(row);
   auto c = column_map_.find(column);
   if (r == row_map_.end() || c == column_map_.end()) return nullptr;
@@ -105,7 +105,7 @@ const void* CommonParser2::GetValuePtr(const char* row, const char* column) cons
 }
 
 int CommonParser2::SetCursor(std::uint64_t key, int direction) {
-  if (!stream_ || cursor_active_) return 0;
+  if (!loaded_ || cursor_active_) return 0;
   cursor_row_ = cursor_column_ = 0;
   cursor_direction_ = direction;
   if (direction == 0 && key != 0) {
@@ -127,7 +127,7 @@ void CommonParser2::ClearCursor() {
 }
 
 int CommonParser2::AdvanceCursor() {
-  if (!stream_ || !cursor_active_) return 0;
+  if (!loaded_ || !cursor_active_) return 0;
   if (cursor_direction_ == 0) {
     if (cursor_row_ + 1 >= row_count_) return 0;
     ++cursor_row_;
@@ -141,7 +141,7 @@ int CommonParser2::AdvanceCursor() {
 }
 
 int CommonParser2::StepCursor() {
-  if (!stream_ || !cursor_active_) return 0;
+  if (!loaded_ || !cursor_active_) return 0;
   if (cursor_direction_ == 0) {
     if (cursor_column_ + 1 >= stored_columns_) return 0;
     ++cursor_column_;
@@ -153,7 +153,7 @@ int CommonParser2::StepCursor() {
 }
 
 const CommonParser2::Cell* CommonParser2::CursorCell() const {
-  if (!stream_ || !cursor_active_) return nullptr;
+  if (!loaded_ || !cursor_active_) return nullptr;
   std::size_t index = static_cast<std::size_t>(cursor_row_) * static_cast<std::size_t>(stored_columns_) +
                       static_cast<std::size_t>(cursor_column_);
   if (cursor_column_ >= stored_columns_ || index >= cells_.size()) return nullptr;
@@ -179,7 +179,7 @@ const CommonParser2::Cell* CommonParser2::GetCursorCell(int step) {
 }
 
 std::uint64_t CommonParser2::GetCursorKey(int* direction) const {
-  if (!stream_ || !cursor_active_) return 0;
+  if (!loaded_ || !cursor_active_) return 0;
   if (direction) *direction = cursor_direction_;
   if (cursor_direction_ == 0) {
     return static_cast<std::size_t>(cursor_row_) < row_keys_.size() ? row_keys_[cursor_row_] : 0;

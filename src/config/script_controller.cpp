@@ -89,13 +89,12 @@ int ScriptController::FailGet(const char* format, const char* name) {
   return 0;
 }
 
-int ScriptController::GetFile(const char* name, char* out_path, std::size_t capacity) {
-  if (!name || !out_path || !stream_) return 0;
+int ScriptController::DecodeNamed(const char* name, std::uint64_t* key, std::string* bytes) {
   // One shipped member is asked for with a stray trailing space.
   std::string lookup = name;
   if (lookup == kPirateName) lookup.pop_back();
-  std::uint64_t key = container::MemberKey(lookup);
-  auto member = members_.find(key);
+  *key = container::MemberKey(lookup);
+  auto member = members_.find(*key);
   if (member == members_.end()) {
     return FailGet("Error [ GetFile:%s ] - Cannot find this file in Script Controller!\n", name);
   }
@@ -107,14 +106,32 @@ int ScriptController::GetFile(const char* name, char* out_path, std::size_t capa
   if (header_.script_type != container::kMethodLzo && header_.script_type != container::kMethodZlib) {
     return FailGet("Error [ GetFile:%s ] - Script Type is Invalid!\n", name);
   }
-  std::string bytes;
-  std::string path = TemporaryPath(key);
   int code = 0;
-  if (path.size() + 1 > capacity || !DecodeMember(entry, bytes, code) || !WriteTemporary(path, bytes)) {
+  if (!DecodeMember(entry, *bytes, code)) {
+    return FailGet("Error [ GetFile:%s ] - Cannot decode from Script Controller!\n", name);
+  }
+  return 1;
+}
+
+int ScriptController::GetFile(const char* name, char* out_path, std::size_t capacity) {
+  if (!name || !out_path || !stream_) return 0;
+  std::uint64_t key = 0;
+  std::string bytes;
+  if (!DecodeNamed(name, &key, &bytes)) return 0;
+  std::string path = TemporaryPath(key);
+  if (path.size() + 1 > capacity || !WriteTemporary(path, bytes)) {
     return FailGet("Error [ GetFile:%s ] - Cannot decode from Script Controller!\n", name);
   }
   extracted_[key] = path;
   std::memcpy(out_path, path.c_str(), path.size() + 1);
+  return 1;
+}
+
+int ScriptController::GetFileData(const char* name, std::string* bytes, std::string* display_path) {
+  if (!name || !bytes || !stream_) return 0;
+  std::uint64_t key = 0;
+  if (!DecodeNamed(name, &key, bytes)) return 0;
+  if (display_path) *display_path = TemporaryPath(key);
   return 1;
 }
 

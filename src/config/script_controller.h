@@ -26,6 +26,12 @@ class ScriptController {
   // Extracts `name` to "<temp>nt<8 hex>.tmp" and copies that path into
   // `out_path` (of `capacity` bytes). 1 / 0 with the error text set.
   int GetFile(const char* name, char* out_path, std::size_t capacity = 260);
+  // The same member, checked and decompressed into `bytes`, without the
+  // round trip through a temporary file (the launcher's start reads its
+  // tables this way). `display_path` receives the path GetFile would have
+  // used, which the readers name in their messages. 1 / 0 with the error
+  // text set, as GetFile.
+  int GetFileData(const char* name, std::string* bytes, std::string* display_path = nullptr);
   // Deletes the member's temporary file and forgets it; null: all of them.
   void ReleaseFile(const char* name = nullptr);
   void CloseController();
@@ -40,6 +46,8 @@ class ScriptController {
   int FailInit(const char* format, const char* argument);
   bool IndexEntries();
   int FailGet(const char* format, const char* name);
+  // Finds and decodes a member; 0 with the error text set.
+  int DecodeNamed(const char* name, std::uint64_t* key, std::string* bytes);
   bool DecodeMember(const container::Entry& entry, std::string& bytes, int& code);
   static std::string TemporaryPath(std::uint64_t key);
   static bool WriteTemporary(const std::string& path, const std::string& bytes);

@@ -44,15 +44,14 @@ const char* TextAt(const CommonParser2& table, std::uint64_t row, std::uint64_t 
 int ServiceList::BuildServiceList(const char* member, SettingsStore& store, std::int32_t group, std::int32_t nation) {
   if (!member) return 0;
   std::string name = member;
-  char path[260];
-  if (!store.ExtractFile(kSlot, name.c_str(), path, sizeof path)) {
+  std::string bytes, path;
+  if (!store.ReadMember(kSlot, name.c_str(), &bytes, &path)) {
     platform::ShowMessageBox(store.ScriptErrorText(kSlot), "OperationManager", platform::kMbOk);
     return 0;
   }
   CommonParser2 table;
-  if (!table.Initialize(path, nullptr, 0)) {
+  if (!table.Initialize(std::string_view(bytes), path.c_str(), 0)) {
     platform::ShowMessageBox(table.GetErrorText(), "OperationManager", platform::kMbOk);
-    store.ReleaseExtractedFile(kSlot, name.c_str());
     return 0;
   }
   // Each missing column is shown once; its cells then read as absent.
@@ -78,7 +77,6 @@ int ServiceList::BuildServiceList(const char* member, SettingsStore& store, std:
   }
   table.ClearCursor();
   table.Reset();
-  store.ReleaseExtractedFile(kSlot, name.c_str());
   return 1;
 }
 

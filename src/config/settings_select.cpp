@@ -60,15 +60,14 @@ std::uint64_t FindMatchingRow(CommonParser2& table, std::int32_t group, std::int
 
 int SettingsStore::SelectSettings(std::int32_t group, std::int32_t nation, std::int32_t type) {
   if (!scripts_[kGcsSlot].IsOpen()) return 0;
-  char path[260];
-  if (!ExtractFile(kGcsSlot, kSettingList, path, sizeof path)) {
+  std::string bytes, path;
+  if (!ReadMember(kGcsSlot, kSettingList, &bytes, &path)) {
     platform::ShowMessageBox("Cannot Find SettingList", kCaption, platform::kMbOk);
     return 0;
   }
   CommonParser2 table;
-  if (!table.Initialize(path, nullptr, 0)) {
+  if (!table.Initialize(std::string_view(bytes), path.c_str(), 0)) {
     platform::ShowMessageBox(table.GetErrorText(), kCaption, platform::kMbOk);
-    ReleaseExtractedFile(kGcsSlot, kSettingList);
     return 0;
   }
   std::uint64_t row = FindMatchingRow(table, group, nation, type);
@@ -79,7 +78,6 @@ int SettingsStore::SelectSettings(std::int32_t group, std::int32_t nation, std::
   }
   table.ClearCursor();
   table.Reset();
-  ReleaseExtractedFile(kGcsSlot, kSettingList);
   return row != 0 ? 1 : 0;
 }
 

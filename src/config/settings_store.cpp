@@ -53,6 +53,11 @@ int SettingsStore::ExtractFile(int slot, const char* member, char* out_path, std
   return scripts_[slot].GetFile(member, out_path, capacity);
 }
 
+int SettingsStore::ReadMember(int slot, const char* member, std::string* bytes, std::string* display_path) {
+  if (!ValidScriptSlot(slot) || !member || !bytes || !scripts_[slot].IsOpen()) return 0;
+  return scripts_[slot].GetFileData(member, bytes, display_path);
+}
+
 void SettingsStore::ReleaseExtractedFile(int slot, const char* member) {
   if (ValidScriptSlot(slot) && member) scripts_[slot].ReleaseFile(member);
 }
@@ -75,21 +80,20 @@ int SettingsStore::LoadOnlineText(int text_slot, int script_slot, const char* me
       !prefix) {
     return 0;
   }
-  char path[260];
-  if (!scripts_[script_slot].GetFile(member, path, sizeof path)) {
+  // Read in memory: a temporary file would only be written to be read back.
+  std::string bytes;
+  if (!scripts_[script_slot].GetFileData(member, &bytes)) {
     platform::ShowMessageBox(scripts_[script_slot].GetErrorText(), kCaption, platform::kMbOk);
     return 0;
   }
   OnlineText& text = texts_[text_slot];
   if (text.IsLoaded()) text.Release();
-  if (!text.Load(path, member, prefix, code_page)) {
-    scripts_[script_slot].ReleaseFile(member);
+  if (!text.Load(std::string_view(bytes), member, prefix, code_page)) {
     char message[1024];
     std::snprintf(message, sizeof message, "%s : Cannot Initialize OnlineText!", member);
     platform::ShowMessageBox(message, kCaption, platform::kMbOk);
     return 0;
   }
-  scripts_[script_slot].ReleaseFile(member);
   return 1;
 }
 

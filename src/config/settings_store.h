@@ -32,6 +32,9 @@ class SettingsStore {
   // Opens container `slot`; key value 0 skips the key check.
   int LoadScriptFile(int slot, const char* path, std::uint32_t key_value);
   int ExtractFile(int slot, const char* member, char* out_path, std::size_t capacity = 260);
+  // A member's bytes straight from container `slot`, without a temporary
+  // file; `display_path` is the path ExtractFile would have given.
+  int ReadMember(int slot, const char* member, std::string* bytes, std::string* display_path);
   void ReleaseExtractedFile(int slot, const char* member);
   void CloseScriptFiles(int slot);
   const char* ScriptErrorText(int slot) const;

@@ -44,13 +44,12 @@ std::uint64_t ParseMagnitude(std::u16string_view s, int base, std::uint64_t limi
 
 }  // namespace
 
-bool ReadLine(std::FILE* stream, std::u16string& line) {
+bool ReadLine(std::string_view bytes, std::size_t& pos, std::u16string& line) {
   line.clear();
-  while (line.size() < kLineUnits - 1) {
-    int lo = std::fgetc(stream);
-    if (lo == EOF) break;
-    int hi = std::fgetc(stream);
-    if (hi == EOF) break;  // a stray odd byte at the end carries no unit
+  while (line.size() < kLineUnits - 1 && pos + 1 < bytes.size()) {
+    auto lo = static_cast<unsigned char>(bytes[pos]);
+    auto hi = static_cast<unsigned char>(bytes[pos + 1]);
+    pos += 2;
     char16_t unit = static_cast<char16_t>(lo | (hi << 8));
     line.push_back(unit);
     if (unit == u'\n') break;

@@ -15,8 +15,9 @@ namespace wide_text {
 inline constexpr std::size_t kLineUnits = 10240;
 
 // Reads the next line (through its LF, or a full piece) of UTF-16LE units
-// from `stream`. False at the end of the stream with nothing read.
-bool ReadLine(std::FILE* stream, std::u16string& line);
+// from `bytes`, starting at `pos` and moving it on. False at the end with
+// nothing read; a stray odd byte at the end carries no unit.
+bool ReadLine(std::string_view bytes, std::size_t& pos, std::u16string& line);
 
 // True when the line is empty or its first unit is one of `starters`.
 bool StartsWithAny(std::u16string_view line, std::u16string_view starters);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "patch/manifest/patch_verifier.h"
@@ -106,7 +107,7 @@ class CHTTPDownloader {
 
   // Helpers of the steps, one job each.
   void MeasureArchive(const PatchFileEntry& entry, const char* base);
-  bool IsSupersededLater(const VersionFileLists& lists, size_t list_index, const PatchFileEntry& entry);
+  std::uint64_t MeasureAddress(const std::string& address);
   int ReadVersionRows(class TableReader& reader, std::vector<std::unique_ptr<PatchFileEntry>>* entries);
   std::string MakeWorkFolders(const char* folder);
   int ReceiveBody(std::FILE* out, std::int64_t done, std::int64_t total, std::int64_t* received);
@@ -121,6 +122,7 @@ class CHTTPDownloader {
   std::vector<char> transfer_buffer_;
   std::vector<PatchFileEntry*> result_list_;
   std::vector<PatchFileEntry*> download_list_;
+  std::unordered_map<std::string, std::uint64_t> measured_;  // archive address -> size, per comparison
   PatchFileEntry* version_file_entry_ = nullptr;
   PatchVerifier verifier_;
   bool verification_failed_ = false;

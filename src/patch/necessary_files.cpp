@@ -7,10 +7,9 @@
 #include "patch/engine_support.h"
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
+#include "patch/supersede_index.h"
 
 namespace {
-
-std::string EntryKey(const PatchFileEntry& e) { return patchpath::ToLowerAnsi(std::string(e.folder) + e.fileName); }
 
 bool IsAcceptableRow(const PatchFileEntry& e) {
   return e.fileName[0] != '\0' && patchpath::IsSafeRelative(e.archiveName) && patchpath::IsSafeRelative(e.fileName) &&
@@ -24,16 +23,22 @@ int CHTTPDownloader::CompareNecessaryFileList(VersionFileLists* lists, const cha
     engine::ShowError("CompareNecessaryFileList() Error");
     return 0;
   }
+  // Every row of every list takes part in the index, bad ones included, so
+  // the marks made before a bad row are the ones a row-by-row search makes.
+  SupersedeIndex later(*lists, &engine::Yield);
+  measured_.clear();
   for (size_t i = 0; i < lists->size(); ++i) {
-    for (auto& entry : (*lists)[i]->entries) {
+    auto& entries = (*lists)[i]->entries;
+    for (size_t row = 0; row < entries.size(); ++row) {
+      PatchFileEntry& entry = *entries[row];
       Status(0, GetRunText(69));
       engine::Yield();
-      if (!IsAcceptableRow(*entry)) {
+      if (!IsAcceptableRow(entry)) {
         engine::ShowError("FileList Error");
         return 0;
       }
-      MeasureArchive(*entry, base);
-      if (IsSupersededLater(*lists, i, *entry)) entry->state = kEntrySuperseded;
+      MeasureArchive(entry, base);
+      if (later.IsSupersededLater(i, row)) entry.state = kEntrySuperseded;
     }
   }
   return 1;
@@ -42,12 +47,23 @@ int CHTTPDownloader::CompareNecessaryFileList(VersionFileLists* lists, const cha
 // The server's Content-Length, asked with a HEAD request, gives the size
 // without transferring the archive (closing an unread GET response makes
 // WinINet drain the body to keep the connection). Only a server that
-// reports no length has the body fetched, read and counted.
+// reports no length has the body fetched, read and counted. An address
+// named by several rows is asked once; each row still counts its size.
 void CHTTPDownloader::MeasureArchive(const PatchFileEntry& entry, const char* base) {
   // Measured at the address the download step will fetch (slashes, lower case).
   std::string address = std::string(base ? base : "") + patchpath::ToSlashes(entry.folder) +
                         patchpath::ToLowerAnsi(entry.archiveName);
-  if (!OpenAddress(address.c_str(), true)) return;
+  auto known = measured_.find(address);
+  std::uint64_t added = known != measured_.end() ? known->second : MeasureAddress(address);
+  if (known == measured_.end()) measured_.emplace(address, added);
+  std::uint64_t total = owner_ ? owner_->AddTotalDownloadBytes(added) : added;
+  char text[1024];
+  std::snprintf(text, sizeof text, "[%" PRIu64 " / %s]", total, entry.fileName);
+  Status(1, text);
+}
+
+std::uint64_t CHTTPDownloader::MeasureAddress(const std::string& address) {
+  if (!OpenAddress(address.c_str(), true)) return 0;
   platform::HttpTransport& t = Transport();
   std::uint64_t added = 0;
   std::int64_t length = t.ContentLength();
@@ -61,21 +77,7 @@ void CHTTPDownloader::MeasureArchive(const PatchFileEntry& entry, const char* ba
       added += got;
   }
   t.Close();
-  std::uint64_t total = owner_ ? owner_->AddTotalDownloadBytes(added) : added;
-  char text[1024];
-  std::snprintf(text, sizeof text, "[%" PRIu64 " / %s]", total, entry.fileName);
-  Status(1, text);
-}
-
-bool CHTTPDownloader::IsSupersededLater(const VersionFileLists& lists, size_t list_index, const PatchFileEntry& entry) {
-  std::string key = EntryKey(entry);
-  for (size_t j = list_index + 1; j < lists.size(); ++j) {
-    for (const auto& later : lists[j]->entries) {
-      engine::Yield();
-      if (EntryKey(*later) == key) return true;
-    }
-  }
-  return false;
+  return added;
 }
 
 int CHTTPDownloader::MakeResultList_NecessaryFile(VersionFileLists* lists) {

@@ -1,7 +1,13 @@
-// One HTTP GET at a time, read in the pull style of WinINet: open an address
-// (status and length known afterwards), ask how many bytes are available,
-// read, and, on the same request, send again with a Range header. WinINet on
-// Windows, libcurl elsewhere.
+// One HTTP request at a time, read in the pull style of WinINet: open an
+// address (status and length known afterwards), ask how many bytes are
+// available, read, and, on the same request, send again with a Range header.
+// WinINet on Windows, libcurl elsewhere.
+//
+// A transport keeps its connections open from one request to the next (one
+// per server) until it is destroyed; a request whose answer was read to its
+// end leaves its connection ready for the next. One transport serves one
+// thread; several transports may run at once on several threads, each with
+// its own connections.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +22,8 @@ class HttpTransport {
 
   virtual ~HttpTransport() = default;
 
-  // Opens a session and a GET request for `url` and waits for the response head.
+  // Sends a GET request for `url` (on the kept-alive connection when there is
+  // one) and waits for the response head.
   virtual OpenResult Open(const std::string& url) = 0;
   // The same with a HEAD request: status and length without any body.
   virtual OpenResult OpenHead(const std::string& url) = 0;
@@ -32,7 +39,7 @@ class HttpTransport {
   virtual bool QueryAvailable(std::uint32_t* bytes) = 0;
   // Reads up to `size` bytes; *got == 0 at the end of the body.
   virtual bool Read(void* buffer, std::uint32_t size, std::uint32_t* got) = 0;
-  // Closes the request and the session.
+  // Ends the current request; the connection stays for the next request.
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
 };

@@ -1,19 +1,12 @@
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
+#include "platform/curl_library.h"
 #include "platform/http_transport.h"
 
 namespace platform {
 
 namespace {
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool StartsWithNoCase(const char* text, size_t len, const char* prefix) {
   size_t n = std::strlen(prefix);
@@ -46,11 +39,19 @@ std::string EscapeUnsafe(const std::string& url) {
 
 // libcurl pushes data through callbacks; this adapts it to the pull style
 // the engine uses by driving a multi handle only while the buffer is empty,
-// so no more than one network read is ever held here.
+// so no more than one network read is ever held here. The multi handle and
+// its easy handle live as long as the transport: the multi handle's
+// connection cache keeps each server's connection open from one request to
+// the next. Every transport has its own handles, so several can run on
+// several threads at once, one connection per server each.
 class CurlTransport : public HttpTransport {
  public:
-  explicit CurlTransport(const HttpOptions& options) : options_(options) { GlobalInit(); }
-  ~CurlTransport() override { Close(); }
+  explicit CurlTransport(const HttpOptions& options) : options_(options), curl_(Curl()) {}
+  ~CurlTransport() override {
+    Close();
+    if (easy_) curl_->easy_cleanup(easy_);
+    if (multi_) curl_->multi_cleanup(multi_);
+  }
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
@@ -58,11 +59,13 @@ class CurlTransport : public HttpTransport {
   OpenResult OpenHead(const std::string& url) override { return OpenRequest(url, true); }
 
   bool Resend(const std::string& header) override {
-    if (!easy_) return false;
-    curl_multi_remove_handle(multi_, easy_);
-    if (headers_) curl_slist_free_all(headers_);
-    headers_ = curl_slist_append(nullptr, header.c_str());
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    if (!open_) return false;
+    // An unfinished answer leaves with its connection; a finished one's
+    // connection is taken again.
+    curl_->multi_remove_handle(multi_, easy_);
+    if (headers_) curl_->slist_free_all(headers_);
+    headers_ = curl_->slist_append(nullptr, header.c_str());
+    curl_->easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
     return Start();
   }
 
@@ -71,39 +74,44 @@ class CurlTransport : public HttpTransport {
   std::string ContentRange() override { return content_range_; }
 
  private:
+  bool EnsureHandles() {
+    if (!curl_) return false;
+    if (!multi_) multi_ = curl_->multi_init();
+    if (!easy_) easy_ = curl_->easy_init();
+    return multi_ && easy_;
+  }
+
   OpenResult OpenRequest(const std::string& url, bool head) {
     Close();
-    multi_ = curl_multi_init();
-    easy_ = curl_easy_init();
-    if (!multi_ || !easy_) {
-      Close();
-      return OpenResult::kSessionFailed;
-    }
-    curl_easy_setopt(easy_, CURLOPT_URL, EscapeUnsafe(url).c_str());
-    if (head) curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, options_.agent.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (!EnsureHandles()) return OpenResult::kSessionFailed;
+    // A reset keeps the handle's connections; only the options start afresh.
+    curl_->easy_reset(easy_);
+    curl_->easy_setopt(easy_, CURLOPT_URL, EscapeUnsafe(url).c_str());
+    if (head) curl_->easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+    curl_->easy_setopt(easy_, CURLOPT_USERAGENT, options_.agent.c_str());
+    curl_->easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed as WinINet follows them, to http(s) only.
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    if (!options_.extra_ca_file.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, options_.extra_ca_file.c_str());
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransport::OnBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransport::OnHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_->easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_->easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
+    curl_->easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_->easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    if (!options_.extra_ca_file.empty()) curl_->easy_setopt(easy_, CURLOPT_CAINFO, options_.extra_ca_file.c_str());
+    curl_->easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransport::OnBody);
+    curl_->easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_->easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransport::OnHeader);
+    curl_->easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     long seconds = static_cast<long>((options_.receive_timeout_ms + 999) / 1000);
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, seconds);
-    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, seconds);
+    curl_->easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, seconds);
+    curl_->easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_->easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, seconds);
+    open_ = true;
     return Start() ? OpenResult::kOk : (Close(), OpenResult::kRequestFailed);
   }
 
  public:
   bool QueryAvailable(std::uint32_t* bytes) override {
     *bytes = 0;
-    if (!easy_) return false;
+    if (!open_) return false;
     FillBuffer();
     *bytes = static_cast<std::uint32_t>(std::min<size_t>(Buffered(), UINT32_MAX));
     return true;
@@ -111,7 +119,7 @@ class CurlTransport : public HttpTransport {
 
   bool Read(void* buffer, std::uint32_t size, std::uint32_t* got) override {
     *got = 0;
-    if (!easy_) return false;
+    if (!open_) return false;
     FillBuffer();
     size_t n = std::min<size_t>(size, Buffered());
     std::memcpy(buffer, body_.data() + read_pos_, n);
@@ -121,18 +129,19 @@ class CurlTransport : public HttpTransport {
     return n > 0 || result_ == CURLE_OK;
   }
 
+  // Ends the request. A connection whose answer was read to its end stays
+  // in the multi handle's cache for the next request; one left mid-answer
+  // is closed by libcurl.
   void Close() override {
-    if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
-    if (easy_) curl_easy_cleanup(easy_);
-    if (multi_) curl_multi_cleanup(multi_);
-    if (headers_) curl_slist_free_all(headers_);
-    easy_ = nullptr;
-    multi_ = nullptr;
+    if (open_) curl_->multi_remove_handle(multi_, easy_);
+    if (headers_) curl_->slist_free_all(headers_);
+    if (easy_) curl_->easy_setopt(easy_, CURLOPT_HTTPHEADER, nullptr);
     headers_ = nullptr;
+    open_ = false;
     ResetResponse();
   }
 
-  bool IsOpen() const override { return easy_ != nullptr; }
+  bool IsOpen() const override { return open_; }
 
  private:
   void ResetResponse() {
@@ -149,7 +158,7 @@ class CurlTransport : public HttpTransport {
   // Runs the request until its response head is in.
   bool Start() {
     ResetResponse();
-    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
+    if (curl_->multi_add_handle(multi_, easy_) != CURLM_OK) return false;
     while (!head_done_ && !done_) Pump();
     return head_done_;
   }
@@ -166,20 +175,20 @@ class CurlTransport : public HttpTransport {
 
   void Pump() {
     int running = 0;
-    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+    if (curl_->multi_perform(multi_, &running) != CURLM_OK) {
       done_ = true;
       result_ = CURLE_RECV_ERROR;
       return;
     }
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* msg = curl_->multi_info_read(multi_, &left)) {
       if (msg->msg == CURLMSG_DONE) {
         done_ = true;
         result_ = msg->data.result;
       }
     }
     if (!done_ && Buffered() == 0 && !(head_done_ && !body_.empty())) {
-      curl_multi_poll(multi_, nullptr, 0, 200, nullptr);
+      curl_->multi_poll(multi_, nullptr, 0, 200, nullptr);
     }
   }
 
@@ -213,8 +222,10 @@ class CurlTransport : public HttpTransport {
   }
 
   HttpOptions options_;
+  const CurlLibrary* curl_;  // null when libcurl cannot be loaded
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
+  bool open_ = false;  // a request is under way on easy_
   curl_slist* headers_ = nullptr;
   int status_ = 0;
   std::int64_t content_length_ = -1;
@@ -233,21 +244,22 @@ std::unique_ptr<HttpTransport> CreateHttpTransport(const HttpOptions& options) {
 }
 
 bool IsValidHttpAddress(const std::string& url) {
-  GlobalInit();
-  CURLU* h = curl_url();
+  const CurlLibrary* curl = Curl();
+  if (!curl) return false;
+  CURLU* h = curl->url();
   if (!h) return false;
   bool ok = false;
-  if (curl_url_set(h, CURLUPART_URL, EscapeUnsafe(url).c_str(), 0) == CURLUE_OK) {
+  if (curl->url_set(h, CURLUPART_URL, EscapeUnsafe(url).c_str(), 0) == CURLUE_OK) {
     char* scheme = nullptr;
     char* host = nullptr;
-    if (curl_url_get(h, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(h, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+    if (curl->url_get(h, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl->url_get(h, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
       ok = (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0) && host[0] != '\0';
     }
-    curl_free(scheme);
-    curl_free(host);
+    curl->free(scheme);
+    curl->free(host);
   }
-  curl_url_cleanup(h);
+  curl->url_cleanup(h);
   return ok;
 }
 

@@ -1,10 +1,9 @@
-#include <windows.h>
-#include <wininet.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/http_transport.h"
+#include "platform/wininet_library.h"
 
 namespace platform {
 
@@ -17,7 +16,7 @@ class InetHandle {
   InetHandle(const InetHandle&) = delete;
   InetHandle& operator=(const InetHandle&) = delete;
   void Reset(HINTERNET h = nullptr) {
-    if (h_) ::InternetCloseHandle(h_);
+    if (h_) WinInet()->InternetCloseHandle(h_);  // a handle exists only once the library is loaded
     h_ = h;
   }
   HINTERNET get() const { return h_; }
@@ -26,42 +25,52 @@ class InetHandle {
   HINTERNET h_ = nullptr;
 };
 
+// The session and the connection handle live as long as the transport:
+// WinINet keeps a connection alive for the next request to the same server
+// while its session is open, so every request after the first goes out on
+// the kept-alive connection. Each transport has its own session, so several
+// can run on several threads at once.
 class WinInetTransport : public HttpTransport {
  public:
   explicit WinInetTransport(const HttpOptions& options) : options_(options) {}
-  ~WinInetTransport() override { Close(); }
+  ~WinInetTransport() override {
+    Close();
+    connection_.Reset();
+    session_.Reset();
+  }
   WinInetTransport(const WinInetTransport&) = delete;
   WinInetTransport& operator=(const WinInetTransport&) = delete;
 
-  OpenResult Open(const std::string& url) override {
-    Close();
-    session_.Reset(::InternetOpenA(options_.agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!session_.get()) return OpenResult::kSessionFailed;
+  OpenResult Open(const std::string& url) override { return OpenRequest(url, "GET"); }
+  OpenResult OpenHead(const std::string& url) override { return OpenRequest(url, "HEAD"); }
+
+ private:
+  struct Target {
+    std::string host, path;
+    INTERNET_PORT port = 0;
+    bool secure = false;
+    std::string ConnectionKey() const { return (secure ? "s:" : "h:") + host + ":" + std::to_string(port); }
+  };
+
+  static const WinInetLibrary* api() { return WinInet(); }
+
+  bool EnsureSession() {
+    if (session_.get()) return true;
+    if (!api()) return false;
+    session_.Reset(api()->InternetOpenA(options_.agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!session_.get()) return false;
     DWORD timeout = options_.receive_timeout_ms;
-    ::InternetSetOptionA(session_.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
-    ::InternetSetOptionA(session_.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
-    // Spaces and other unsafe characters travel percent-encoded.
-    char canonical[2048] = {};
-    DWORD size = sizeof canonical;
-    std::string address = ::InternetCanonicalizeUrlA(url.c_str(), canonical, &size, 0) ? canonical : url;
-    // RELOAD alone still writes every download into the cache.
-    request_.Reset(::InternetOpenUrlA(session_.get(), address.c_str(), nullptr, 0,
-                                      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
-    if (!request_.get()) {
-      session_.Reset();
-      return OpenResult::kRequestFailed;
-    }
-    return OpenResult::kOk;
+    api()->InternetSetOptionA(session_.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    api()->InternetSetOptionA(session_.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+    return true;
   }
 
-  OpenResult OpenHead(const std::string& url) override {
-    Close();
-    session_.Reset(::InternetOpenA(options_.agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!session_.get()) return OpenResult::kSessionFailed;
+  // Spaces and other unsafe characters travel percent-encoded.
+  static bool Split(const std::string& url, Target* out) {
     char canonical[2048] = {};
     DWORD size = sizeof canonical;
-    if (!::InternetCanonicalizeUrlA(url.c_str(), canonical, &size, 0)) return OpenResult::kRequestFailed;
-    char host[256] = {}, path[2048] = {};
+    if (!api()->InternetCanonicalizeUrlA(url.c_str(), canonical, &size, 0)) return false;
+    char host[256] = {}, path[2048] = {}, extra[2048] = {};
     URL_COMPONENTSA parts;
     std::memset(&parts, 0, sizeof parts);
     parts.dwStructSize = sizeof parts;
@@ -69,29 +78,54 @@ class WinInetTransport : public HttpTransport {
     parts.dwHostNameLength = sizeof host;
     parts.lpszUrlPath = path;
     parts.dwUrlPathLength = sizeof path;
-    if (!::InternetCrackUrlA(canonical, 0, 0, &parts)) return OpenResult::kRequestFailed;
-    connection_.Reset(::InternetConnectA(session_.get(), host, parts.nPort, nullptr, nullptr,
+    parts.lpszExtraInfo = extra;
+    parts.dwExtraInfoLength = sizeof extra;
+    if (!api()->InternetCrackUrlA(canonical, 0, 0, &parts)) return false;
+    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) return false;
+    out->host = std::string(host);
+    out->path = std::string(path[0] ? path : "/") + extra;
+    out->port = parts.nPort;
+    out->secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    return true;
+  }
+
+  // The connection handle of the target's server, made when the server changes.
+  bool EnsureConnection(const Target& target) {
+    std::string key = target.ConnectionKey();
+    if (connection_.get() && key == connection_key_) return true;
+    connection_.Reset(api()->InternetConnectA(session_.get(), target.host.c_str(), target.port, nullptr, nullptr,
                                          INTERNET_SERVICE_HTTP, 0, 0));
-    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                  (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
-    if (connection_.get())
-      request_.Reset(::HttpOpenRequestA(connection_.get(), "HEAD", path, nullptr, nullptr, nullptr, flags, 0));
-    if (!request_.get() || !::HttpSendRequestA(request_.get(), nullptr, 0, nullptr, 0)) {
+    connection_key_ = connection_.get() ? key : std::string();
+    return connection_.get() != nullptr;
+  }
+
+  OpenResult OpenRequest(const std::string& url, const char* verb) {
+    Close();
+    if (!EnsureSession()) return OpenResult::kSessionFailed;
+    Target target;
+    if (!Split(url, &target) || !EnsureConnection(target)) return OpenResult::kRequestFailed;
+    // RELOAD alone still writes every download into the cache.
+    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
+                  (target.secure ? INTERNET_FLAG_SECURE : 0);
+    request_.Reset(
+        api()->HttpOpenRequestA(connection_.get(), verb, target.path.c_str(), nullptr, nullptr, nullptr, flags, 0));
+    if (!request_.get() || !api()->HttpSendRequestA(request_.get(), nullptr, 0, nullptr, 0)) {
       Close();
       return OpenResult::kRequestFailed;
     }
     return OpenResult::kOk;
   }
 
+ public:
   bool Resend(const std::string& header) override {
     if (!request_.get()) return false;
-    return ::HttpSendRequestA(request_.get(), header.c_str(), static_cast<DWORD>(header.size()), nullptr, 0) != 0;
+    return api()->HttpSendRequestA(request_.get(), header.c_str(), static_cast<DWORD>(header.size()), nullptr, 0) != 0;
   }
 
   int Status() override {
     DWORD status = 0, size = sizeof status;
     if (!request_.get() ||
-        !::HttpQueryInfoA(request_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+        !api()->HttpQueryInfoA(request_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
       return 0;
     return static_cast<int>(status);
   }
@@ -109,7 +143,7 @@ class WinInetTransport : public HttpTransport {
   bool QueryAvailable(std::uint32_t* bytes) override {
     DWORD n = 0;
     *bytes = 0;
-    if (!request_.get() || !::InternetQueryDataAvailable(request_.get(), &n, 0, 0)) return false;
+    if (!request_.get() || !api()->InternetQueryDataAvailable(request_.get(), &n, 0, 0)) return false;
     *bytes = n;
     return true;
   }
@@ -117,16 +151,14 @@ class WinInetTransport : public HttpTransport {
   bool Read(void* buffer, std::uint32_t size, std::uint32_t* got) override {
     DWORD n = 0;
     *got = 0;
-    if (!request_.get() || !::InternetReadFile(request_.get(), buffer, size, &n)) return false;
+    if (!request_.get() || !api()->InternetReadFile(request_.get(), buffer, size, &n)) return false;
     *got = n;
     return true;
   }
 
-  void Close() override {
-    request_.Reset();
-    connection_.Reset();
-    session_.Reset();
-  }
+  // Ends the request; the session and its kept-alive connection stay for
+  // the next one (an answer read to its end leaves the connection reusable).
+  void Close() override { request_.Reset(); }
 
   bool IsOpen() const override { return request_.get() != nullptr; }
 
@@ -134,13 +166,14 @@ class WinInetTransport : public HttpTransport {
   std::string Query(DWORD what) {
     char buf[256] = {};
     DWORD size = sizeof buf - 1;
-    if (!request_.get() || !::HttpQueryInfoA(request_.get(), what, buf, &size, nullptr)) return std::string();
+    if (!request_.get() || !api()->HttpQueryInfoA(request_.get(), what, buf, &size, nullptr)) return std::string();
     return std::string(buf, size);
   }
 
   HttpOptions options_;
   InetHandle session_;
-  InetHandle connection_;  // only for HEAD requests
+  InetHandle connection_;
+  std::string connection_key_;  // scheme, host and port of connection_
   InetHandle request_;
 };
 
@@ -151,16 +184,18 @@ std::unique_ptr<HttpTransport> CreateHttpTransport(const HttpOptions& options) {
 }
 
 bool IsValidHttpAddress(const std::string& url) {
+  const WinInetLibrary* api = WinInet();
+  if (!api) return false;
   char canonical[2048] = {};
   DWORD size = sizeof canonical;
-  if (!::InternetCanonicalizeUrlA(url.c_str(), canonical, &size, 0)) return false;
+  if (!api->InternetCanonicalizeUrlA(url.c_str(), canonical, &size, 0)) return false;
   URL_COMPONENTSA parts;
   std::memset(&parts, 0, sizeof parts);
   parts.dwStructSize = sizeof parts;
   parts.dwSchemeLength = 1;
   parts.dwHostNameLength = 1;
   parts.dwUrlPathLength = 1;
-  if (!::InternetCrackUrlA(canonical, 0, 0, &parts)) return false;
+  if (!api->InternetCrackUrlA(canonical, 0, 0, &parts)) return false;
   // Without a scheme the parser still answers TRUE, with scheme -1 and a made-up host.
   return (parts.nScheme == INTERNET_SCHEME_HTTP || parts.nScheme == INTERNET_SCHEME_HTTPS) &&
          parts.dwHostNameLength > 0;

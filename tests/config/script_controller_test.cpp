@@ -61,6 +61,32 @@ TEST_F(ScriptControllerTest, ExtractsMembersByteForByteWithBothMethods) {
   }
 }
 
+// The start reads its tables in memory: the same bytes and the same
+// failures as an extraction, and no temporary file at all.
+TEST_F(ScriptControllerTest, MembersReadInMemoryMatchTheirExtractionWithoutAFile) {
+  for (std::uint32_t method : {container::kMethodLzo, container::kMethodZlib}) {
+    ScriptController c;
+    ASSERT_EQ(c.InitScriptController(Make(method, 0, SampleMembers()).c_str(), 0, true), 1);
+    for (const MemberSource& m : SampleMembers()) {
+      if (m.folder) continue;
+      std::string bytes, shown;
+      ASSERT_EQ(c.GetFileData(m.name.c_str(), &bytes, &shown), 1) << c.GetErrorText();
+      EXPECT_EQ(bytes, m.data) << m.name;
+      char out[260] = {};
+      ASSERT_EQ(c.GetFile(m.name.c_str(), out), 1);
+      EXPECT_EQ(shown, out);  // messages name the path an extraction uses
+      c.ReleaseFile(nullptr);
+    }
+    EXPECT_EQ(TempFileCount(), 0u);
+    std::string bytes;
+    EXPECT_EQ(c.GetFileData("Online\\FieldMap\\pirate01.map ", &bytes), 1);
+    EXPECT_EQ(bytes, "map");
+    EXPECT_EQ(c.GetFileData("English", &bytes), 0);
+    EXPECT_STREQ(c.GetErrorText(), "Error [ GetFile:English ] - Cannot find this file in Script Controller!\n");
+    EXPECT_EQ(TempFileCount(), 0u);
+  }
+}
+
 TEST_F(ScriptControllerTest, NamesAreFoundWithoutRegardToCase) {
   ASSERT_EQ(controller_.InitScriptController(Make(2, 0, SampleMembers()).c_str(), 0, true), 1);
   EXPECT_EQ(Extract("SETTINGLIST.DAT"), "settings table");
