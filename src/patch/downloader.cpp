@@ -45,6 +45,18 @@ int CHTTPDownloader::SetContext(PatchHost* owner) {
 int CHTTPDownloader::OpenUrl(const char* address) { return OpenAddress(address, false); }
 
 int CHTTPDownloader::OpenAddress(const char* address, bool head_only) {
+  return OpenWith(address, [head_only](platform::HttpTransport& t, const std::string& url) {
+    return head_only ? t.OpenHead(url) : t.Open(url);
+  });
+}
+
+int CHTTPDownloader::OpenAddressWithHeader(const char* address, const std::string& header) {
+  return OpenWith(address, [&header](platform::HttpTransport& t, const std::string& url) {
+    return t.OpenWithHeader(url, header);
+  });
+}
+
+int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open) {
   CloseInternetHandles();
   std::string url = address ? address : "";
   if (!platform::IsValidHttpAddress(url)) {
@@ -52,7 +64,7 @@ int CHTTPDownloader::OpenAddress(const char* address, bool head_only) {
     if (!platform::IsValidHttpAddress(url)) return 0;
   }
   platform::HttpTransport& t = Transport();
-  switch (head_only ? t.OpenHead(url) : t.Open(url)) {
+  switch (open(t, url)) {
     case platform::HttpTransport::OpenResult::kOk:
       return 1;
     case platform::HttpTransport::OpenResult::kSessionFailed:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -106,12 +107,15 @@ class CHTTPDownloader {
   char* TransferBuffer();
 
   // Helpers of the steps, one job each.
-  void MeasureArchive(const PatchFileEntry& entry, const char* base);
+  void MeasureArchive(const PatchFileEntry& entry, const char* base, std::int32_t version, std::int32_t row);
   std::uint64_t MeasureAddress(const std::string& address);
   int ReadVersionRows(class TableReader& reader, std::vector<std::unique_ptr<PatchFileEntry>>* entries);
   std::string MakeWorkFolders(const char* folder);
   int ReceiveBody(std::FILE* out, std::int64_t done, std::int64_t total, std::int64_t* received);
-  int ResumeOrRestart(const std::string& transfer, PatchFileEntry* entry, std::int64_t* length, bool* resume);
+  bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, PatchFileEntry* entry);
+  int OpenAddressWithHeader(const char* address, const std::string& header);
+  using OpenRequest = std::function<platform::HttpTransport::OpenResult(platform::HttpTransport&, const std::string&)>;
+  int OpenWith(const char* address, const OpenRequest& open);
   int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry);
   bool InstallEntry(const PatchFileEntry& entry);
   int CopyMemberData(void* archive, std::FILE* file, const std::string& output, std::uint64_t size);

@@ -37,7 +37,7 @@ int CHTTPDownloader::CompareNecessaryFileList(VersionFileLists* lists, const cha
         engine::ShowError("FileList Error");
         return 0;
       }
-      MeasureArchive(entry, base);
+      MeasureArchive(entry, base, (*lists)[i]->version, static_cast<std::int32_t>(row));
       if (later.IsSupersededLater(i, row)) entry.state = kEntrySuperseded;
     }
   }
@@ -49,13 +49,20 @@ int CHTTPDownloader::CompareNecessaryFileList(VersionFileLists* lists, const cha
 // WinINet drain the body to keep the connection). Only a server that
 // reports no length has the body fetched, read and counted. An address
 // named by several rows is asked once; each row still counts its size.
-void CHTTPDownloader::MeasureArchive(const PatchFileEntry& entry, const char* base) {
+void CHTTPDownloader::MeasureArchive(const PatchFileEntry& entry, const char* base, std::int32_t version,
+                                     std::int32_t row) {
   // Measured at the address the download step will fetch (slashes, lower case).
   std::string address = std::string(base ? base : "") + patchpath::ToSlashes(entry.folder) +
                         patchpath::ToLowerAnsi(entry.archiveName);
   auto known = measured_.find(address);
-  std::uint64_t added = known != measured_.end() ? known->second : MeasureAddress(address);
-  if (known == measured_.end()) measured_.emplace(address, added);
+  std::uint64_t added = 0;
+  if (known != measured_.end()) {
+    added = known->second;
+  } else {
+    // A signed manifest gives the size: no request at all.
+    if (!verifier_.ArchiveSize(version, row, &added)) added = MeasureAddress(address);
+    measured_.emplace(address, added);
+  }
   std::uint64_t total = owner_ ? owner_->AddTotalDownloadBytes(added) : added;
   char text[1024];
   std::snprintf(text, sizeof text, "[%" PRIu64 " / %s]", total, entry.fileName);

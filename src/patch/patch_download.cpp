@@ -7,6 +7,7 @@
 #include "config/run_text.h"
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
+#include "patch/manifest/file_digest.h"
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
 
@@ -24,7 +25,8 @@ std::int32_t GetLe32(const unsigned char* p) {
 struct TransferHeader {
   bool present = false;
   std::int32_t version = 0;
-  std::int64_t file_length = 0;  // the whole transfer file, header included
+  std::int64_t archive_length = 0;  // as the header records it
+  std::int64_t file_length = 0;     // the whole transfer file, header included
 };
 
 TransferHeader ReadTransferHeader(const std::string& path) {
@@ -36,6 +38,7 @@ TransferHeader ReadTransferHeader(const std::string& path) {
   std::fseek(f.get(), 0, SEEK_END);
   h.present = true;
   h.version = n >= 4 ? GetLe32(raw) : 0;
+  h.archive_length = n >= 8 ? static_cast<std::uint32_t>(GetLe32(raw + 4)) : 0;
   h.file_length = std::ftell(f.get());
   return h;
 }
@@ -45,6 +48,23 @@ bool ContinuesAt(int status, const std::string& content_range, std::int64_t offs
   if (status != 206) return false;
   std::string expected = "bytes " + std::to_string(offset) + "-";
   return content_range.compare(0, expected.size(), expected) == 0;
+}
+
+bool IsOfEntry(const TransferHeader& h, const PatchFileEntry& entry) {
+  return h.present && h.version == entry.version && h.archive_length > 0;
+}
+
+// A transfer file of this entry's version that holds part of the archive.
+// One exactly as long as the archive (header included) starts again, as it
+// always has.
+bool CanResume(const TransferHeader& h, const PatchFileEntry& entry) {
+  return IsOfEntry(h, entry) && h.file_length > 8 && h.file_length - 8 < h.archive_length &&
+         h.file_length != h.archive_length;
+}
+
+// A transfer file that received the whole archive before the run ended.
+bool IsComplete(const TransferHeader& h, const PatchFileEntry& entry) {
+  return IsOfEntry(h, entry) && h.file_length - 8 == h.archive_length;
 }
 
 }  // namespace
@@ -64,7 +84,6 @@ std::string CHTTPDownloader::MakeWorkFolders(const char* folder) {
 }
 
 int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry) {
-  OpenUrl(address);
   if (!entry || !name || !patchpath::IsSafeFolder(entry->folder) || !patchpath::IsSafeRelative(name)) {
     engine::ShowError("FileList Error");
     return kDownloadFailed;
@@ -74,28 +93,44 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
     engine::ShowError("Failed in call to SetCurrentDirectory.");
     return kDownloadFailed;
   }
+  std::string archive = work + name;
+  std::string transfer = archive + ".tmp";
+  // An archive that an earlier run completed and that still verifies is
+  // not fetched again.
+  if (ReuseFinishedArchive(archive, transfer, entry)) return kDownloadDone;
+  TransferHeader h = ReadTransferHeader(transfer);
+  bool resume = CanResume(h, *entry);
+  std::int64_t offset = resume ? h.file_length - 8 : 0;
+  if (resume) {
+    // One request: the range goes with the first GET.
+    char range[96];
+    std::snprintf(range, sizeof range, "Range: bytes=%lld-", static_cast<long long>(offset));
+    OpenAddressWithHeader(address, range);
+  } else {
+    OpenUrl(address);
+  }
   platform::HttpTransport& t = Transport();
-  if (t.Status() >= 400) {  // an error page is not the archive: try again
+  if (t.Status() >= 400) {
+    // An error page is not the archive; a refused range means the part
+    // kept is of no use: the next attempt starts this archive afresh.
+    if (resume) ForceDeleteFile(transfer);
     CloseInternetHandles();
     return kDownloadReadFailed;
   }
-  std::int64_t length = t.ContentLength() < 0 ? 0 : t.ContentLength();
+  // Any answer that does not continue the part carries the whole archive.
+  resume = resume && ContinuesAt(t.Status(), t.ContentRange(), offset);
+  std::int64_t length = resume ? h.archive_length : (t.ContentLength() < 0 ? 0 : t.ContentLength());
   if (engine::IsTooLarge(length)) {
     engine::ShowTooLarge(name);
     CloseInternetHandles();
     return kDownloadFailed;
   }
-  std::string archive = work + name;
-  std::string transfer = archive + ".tmp";
-  bool resume = false;
-  int step = ResumeOrRestart(transfer, entry, &length, &resume);
-  if (step != kDownloadDone) return step;
 
   patchfs::File out;
   std::int64_t done = 0;
   if (resume) {
     out = patchfs::Open(transfer, "ab");
-    done = ReadTransferHeader(transfer).file_length;
+    done = h.file_length;
   } else {
     out = patchfs::Open(transfer, "wb");
     unsigned char header[8];
@@ -119,33 +154,27 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
   return FinishArchive(transfer, archive, entry);
 }
 
-// Decides between resuming the transfer file and starting it afresh; sends
-// the range request when resuming. Returns 1 to go on, else the result.
-int CHTTPDownloader::ResumeOrRestart(const std::string& transfer, PatchFileEntry* entry, std::int64_t* length,
-                                     bool* resume) {
-  *resume = false;
-  TransferHeader h = ReadTransferHeader(transfer);
-  if (!h.present || h.version != entry->version || h.file_length == *length) return kDownloadDone;
-  std::int64_t offset = h.file_length - 8;
-  char range[96];
-  std::snprintf(range, sizeof range, "Range: bytes=%lld-%lld", static_cast<long long>(offset),
-                static_cast<long long>(*length));
-  platform::HttpTransport& t = Transport();
-  if (!t.Resend(range)) {
-    engine::ShowNotice("Failed in call to HttpSendRequest");
-    return kDownloadFailed;
+// An archive left whole by an earlier run (or a transfer file that got all
+// of it before the run ended): checked against its manifest (or, on an
+// unsigned tree, its list digest) and counted as done at once. What no
+// longer verifies is deleted and fetched.
+bool CHTTPDownloader::ReuseFinishedArchive(const std::string& archive, const std::string& transfer,
+                                           PatchFileEntry* entry) {
+  bool from_transfer = IsComplete(ReadTransferHeader(transfer), *entry);
+  if (from_transfer) StripTransferHeader(transfer, archive);
+  if (!patchfs::Exists(archive)) return false;
+  bool good = verifier_.Enabled() ? verifier_.ArchiveMatches(*entry, archive)
+                                  : ComputeFileDigest(archive) == entry->archiveDigest;
+  if (!good) {
+    ForceDeleteFile(archive);
+    if (from_transfer) ForceDeleteFile(transfer);
+    return false;
   }
-  if (t.Status() >= 400) {
-    // The server refuses the range (the file changed or the part is bad):
-    // the next attempt starts this archive from the beginning.
-    ForceDeleteFile(transfer);
-    CloseInternetHandles();
-    return kDownloadReadFailed;
-  }
-  *resume = ContinuesAt(t.Status(), t.ContentRange(), offset);
-  // Any other answer carries the whole archive: the transfer file restarts with it.
-  if (!*resume && t.ContentLength() >= 0) *length = t.ContentLength();
-  return kDownloadDone;
+  ForceDeleteFile(transfer);
+  entry->state |= kEntryDownloaded;
+  std::int64_t size = manifest::FileSize(archive);
+  if (owner_) owner_->ShowFileProgress("", size, size);
+  return true;
 }
 
 int CHTTPDownloader::ReceiveBody(std::FILE* out, std::int64_t done, std::int64_t total, std::int64_t* received) {

@@ -27,6 +27,9 @@ class HttpTransport {
   virtual OpenResult Open(const std::string& url) = 0;
   // The same with a HEAD request: status and length without any body.
   virtual OpenResult OpenHead(const std::string& url) = 0;
+  // A GET with one extra header line ("Range: ..."), in a single request:
+  // the way a broken transfer resumes without fetching anything twice.
+  virtual OpenResult OpenWithHeader(const std::string& url, const std::string& header) = 0;
   // Sends the open request again with one extra header line ("Range: ...").
   virtual bool Resend(const std::string& header) = 0;
   // HTTP status of the current response (0 when none).

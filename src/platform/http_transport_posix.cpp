@@ -55,8 +55,11 @@ class CurlTransport : public HttpTransport {
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
-  OpenResult Open(const std::string& url) override { return OpenRequest(url, false); }
-  OpenResult OpenHead(const std::string& url) override { return OpenRequest(url, true); }
+  OpenResult Open(const std::string& url) override { return OpenRequest(url, false, ""); }
+  OpenResult OpenHead(const std::string& url) override { return OpenRequest(url, true, ""); }
+  OpenResult OpenWithHeader(const std::string& url, const std::string& header) override {
+    return OpenRequest(url, false, header);
+  }
 
   bool Resend(const std::string& header) override {
     if (!open_) return false;
@@ -81,7 +84,7 @@ class CurlTransport : public HttpTransport {
     return multi_ && easy_;
   }
 
-  OpenResult OpenRequest(const std::string& url, bool head) {
+  OpenResult OpenRequest(const std::string& url, bool head, const std::string& header) {
     Close();
     if (!EnsureHandles()) return OpenResult::kSessionFailed;
     // A reset keeps the handle's connections; only the options start afresh.
@@ -104,6 +107,10 @@ class CurlTransport : public HttpTransport {
     curl_->easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, seconds);
     curl_->easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_->easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, seconds);
+    if (!header.empty()) {
+      headers_ = curl_->slist_append(nullptr, header.c_str());
+      curl_->easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    }
     open_ = true;
     return Start() ? OpenResult::kOk : (Close(), OpenResult::kRequestFailed);
   }

@@ -41,8 +41,11 @@ class WinInetTransport : public HttpTransport {
   WinInetTransport(const WinInetTransport&) = delete;
   WinInetTransport& operator=(const WinInetTransport&) = delete;
 
-  OpenResult Open(const std::string& url) override { return OpenRequest(url, "GET"); }
-  OpenResult OpenHead(const std::string& url) override { return OpenRequest(url, "HEAD"); }
+  OpenResult Open(const std::string& url) override { return OpenRequest(url, "GET", ""); }
+  OpenResult OpenHead(const std::string& url) override { return OpenRequest(url, "HEAD", ""); }
+  OpenResult OpenWithHeader(const std::string& url, const std::string& header) override {
+    return OpenRequest(url, "GET", header);
+  }
 
  private:
   struct Target {
@@ -99,7 +102,7 @@ class WinInetTransport : public HttpTransport {
     return connection_.get() != nullptr;
   }
 
-  OpenResult OpenRequest(const std::string& url, const char* verb) {
+  OpenResult OpenRequest(const std::string& url, const char* verb, const std::string& header) {
     Close();
     if (!EnsureSession()) return OpenResult::kSessionFailed;
     Target target;
@@ -109,7 +112,9 @@ class WinInetTransport : public HttpTransport {
                   (target.secure ? INTERNET_FLAG_SECURE : 0);
     request_.Reset(
         api()->HttpOpenRequestA(connection_.get(), verb, target.path.c_str(), nullptr, nullptr, nullptr, flags, 0));
-    if (!request_.get() || !api()->HttpSendRequestA(request_.get(), nullptr, 0, nullptr, 0)) {
+    if (!request_.get() ||
+        !api()->HttpSendRequestA(request_.get(), header.empty() ? nullptr : header.c_str(),
+                                 static_cast<DWORD>(header.size()), nullptr, 0)) {
       Close();
       return OpenResult::kRequestFailed;
     }

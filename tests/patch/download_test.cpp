@@ -114,8 +114,10 @@ TEST_F(DownloadTest, CutTransferResumesWithARangeRequest) {
 
   ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
   EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  // One request, with the range: nothing fetched twice.
   std::string log = NginxLog();
-  EXPECT_NE(log.find("/" + site_ + "/files/a.zip range=bytes=300000-1000000 status=206"), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /" + site_ + "/files/a.zip range=bytes=300000- status=206"), std::string::npos) << log;
+  EXPECT_EQ(log.find("/" + site_ + "/files/a.zip range=-"), std::string::npos) << log;
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
@@ -127,7 +129,7 @@ TEST_F(DownloadTest, ServerIgnoringTheRangeRestartsTheTransferFile) {
   ASSERT_EQ(fs::file_size(NativeTemp() / "a.zip.tmp"), 1008u);
   ASSERT_EQ(engine_.DownloadPatchFile(FaultUrl("norange", "files/a.zip").c_str(), "a.zip", &e), 1);
   EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
-  EXPECT_NE(ReadFile(fault_.state / "requests.log").find("/norange/" + site_ + "/files/a.zip range=bytes=1000-400000"),
+  EXPECT_NE(ReadFile(fault_.state / "requests.log").find("/norange/" + site_ + "/files/a.zip range=bytes=1000-\n"),
             std::string::npos);
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
@@ -142,6 +144,30 @@ TEST_F(DownloadTest, TransferFilesOfOtherVersionsOrCompleteLengthStartAgain) {
   ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
   EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
   EXPECT_EQ(NginxLog().find("/" + site_ + "/files/a.zip range=bytes"), std::string::npos);
+}
+
+TEST_F(DownloadTest, WorkAnEarlierRunFinishedIsNotFetchedAgain) {
+  // A finished archive, and a transfer file that got every byte before the
+  // run ended: both verify and count as done without a request; a finished
+  // archive that no longer verifies is fetched again.
+  std::string data = RandomBytes(70000, 18);
+  Serve("files/a.zip", data);
+  Serve("files/b.zip", data);
+  PatchFileEntry e = Entry("\\", data);
+  WriteFile(NativeTemp() / "a.zip", data);
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  WriteFile(NativeTemp() / "b.zip.tmp", std::string("\x07\0\0\0\x70\x11\x01\0", 8) + data);
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/b.zip").c_str(), "b.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "b.zip"), data);
+  EXPECT_FALSE(fs::exists(NativeTemp() / "b.zip.tmp"));
+  EXPECT_EQ(NginxLog().find("/" + site_ + "/"), std::string::npos);  // no request at all
+  ASSERT_FALSE(host_.progress.empty());
+  EXPECT_EQ(host_.progress.back().done, 70000);  // counted as done from the start
+  WriteFile(NativeTemp() / "a.zip", data.substr(1));
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  EXPECT_NE(NginxLog().find("GET /" + site_ + "/files/a.zip range=- status=200"), std::string::npos);
+  EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
 TEST_F(DownloadTest, DigestMismatchDeletesBothFiles) {
@@ -171,8 +197,9 @@ TEST_F(DownloadTest, FailingServersAskForAnotherAttempt) {
     EXPECT_EQ(fs::exists(NativeTemp() / "a.zip.tmp"), c.keeps_transfer) << c.mode;
     EXPECT_FALSE(fs::exists(NativeTemp() / "a.zip")) << c.mode;
   }
-  // A refused range (the server's file changed) discards the transfer file.
-  WriteFile(NativeTemp() / "a.zip.tmp", std::string("\x07\0\0\0\x40\x0d\x03\0", 8) + std::string(200000, 'x'));
+  // A refused range (the server's file changed: shorter than the part kept)
+  // discards the transfer file.
+  WriteFile(NativeTemp() / "a.zip.tmp", std::string("\x07\0\0\0\xe0\x93\x04\0", 8) + std::string(250000, 'x'));
   PatchFileEntry e = Entry("\\", data);
   EXPECT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 2);
   EXPECT_FALSE(fs::exists(NativeTemp() / "a.zip.tmp"));

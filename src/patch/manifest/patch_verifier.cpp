@@ -115,6 +115,22 @@ bool PatchVerifier::InstalledFileMatches(const PatchFileEntry& entry, const std:
   return manifest::DigestFile(path, &got) && got == row->file;
 }
 
+bool PatchVerifier::ArchiveMatches(const PatchFileEntry& entry, const std::string& path) {
+  const manifest::Row* row = RowOf(entry);
+  if (!row) return false;
+  std::int64_t size = manifest::FileSize(path);
+  if (size < 0 || static_cast<std::uint64_t>(size) != row->archive.size) return false;
+  manifest::FileDigest got;
+  return manifest::DigestFile(path, &got) && got == row->archive;
+}
+
+bool PatchVerifier::ArchiveSize(std::int32_t version, std::int32_t row, std::uint64_t* size) const {
+  auto it = manifests_.find(version);
+  if (it == manifests_.end() || row < 0 || static_cast<size_t>(row) >= it->second.rows.size()) return false;
+  *size = it->second.rows[static_cast<size_t>(row)].archive.size;
+  return true;
+}
+
 bool PatchVerifier::CheckFile(const std::string& path, const manifest::FileDigest& want, const std::string& what) {
   manifest::FileDigest got;
   if (!manifest::DigestFile(path, &got)) return Refuse(what + " cannot be read");

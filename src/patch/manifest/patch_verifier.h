@@ -42,6 +42,10 @@ class PatchVerifier {
   // The same check without a refusal: true when the file at `path` is the
   // one the entry's row describes (the size is compared before any hashing).
   bool InstalledFileMatches(const PatchFileEntry& entry, const std::string& path);
+  bool ArchiveMatches(const PatchFileEntry& entry, const std::string& path);
+  // The archive's size from the manifest of `version`, row `row` (from 0);
+  // false when no accepted manifest has it.
+  bool ArchiveSize(std::int32_t version, std::int32_t row, std::uint64_t* size) const;
 
   // What the last refusal was about, for the log.
   const std::string& failure() const { return failure_; }
