@@ -65,6 +65,9 @@ class CHTTPDownloader {
   int CompareNecessaryFileList(VersionFileLists* lists, const char* base);
   int MakeResultList_NecessaryFile(VersionFileLists* lists);
   int FindNecessaryDownloadFile();
+  // Before any download: room on the client's drive for the archives and
+  // the files they hold (sizes from the manifests, else the measured ones).
+  int CheckFreeSpace();
 
   // Transfers.
   int SetContext(PatchHost* owner);
@@ -107,7 +110,7 @@ class CHTTPDownloader {
   char* TransferBuffer();
 
   // Helpers of the steps, one job each.
-  void MeasureArchive(const PatchFileEntry& entry, const char* base, std::int32_t version, std::int32_t row);
+  void MeasureArchive(PatchFileEntry& entry, const char* base, std::int32_t version, std::int32_t row);
   std::uint64_t MeasureAddress(const std::string& address);
   int ReadVersionRows(class TableReader& reader, std::vector<std::unique_ptr<PatchFileEntry>>* entries);
   std::string MakeWorkFolders(const char* folder);

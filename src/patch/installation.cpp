@@ -53,10 +53,10 @@ bool CHTTPDownloader::InstallEntry(const PatchFileEntry& e) {
   }
   std::string from = temp + part + e.fileName;
   std::string to = install + part + e.fileName;
-  platform::ReplaceResult r = platform::ReplaceFile(from, to);
+  platform::ReplaceResult r = platform::MoveFileOver(from, to);
   if (r == platform::ReplaceResult::kAccessDenied) {
     patchfs::ClearAttributes(to);
-    return platform::ReplaceFile(from, to) == platform::ReplaceResult::kOk;
+    return platform::MoveFileOver(from, to) == platform::ReplaceResult::kOk;
   }
   return r == platform::ReplaceResult::kOk;
 }

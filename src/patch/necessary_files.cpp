@@ -49,7 +49,7 @@ int CHTTPDownloader::CompareNecessaryFileList(VersionFileLists* lists, const cha
 // WinINet drain the body to keep the connection). Only a server that
 // reports no length has the body fetched, read and counted. An address
 // named by several rows is asked once; each row still counts its size.
-void CHTTPDownloader::MeasureArchive(const PatchFileEntry& entry, const char* base, std::int32_t version,
+void CHTTPDownloader::MeasureArchive(PatchFileEntry& entry, const char* base, std::int32_t version,
                                      std::int32_t row) {
   // Measured at the address the download step will fetch (slashes, lower case).
   std::string address = std::string(base ? base : "") + patchpath::ToSlashes(entry.folder) +
@@ -63,6 +63,7 @@ void CHTTPDownloader::MeasureArchive(const PatchFileEntry& entry, const char* ba
     if (!verifier_.ArchiveSize(version, row, &added)) added = MeasureAddress(address);
     measured_.emplace(address, added);
   }
+  entry.archiveBytes = added;
   std::uint64_t total = owner_ ? owner_->AddTotalDownloadBytes(added) : added;
   char text[1024];
   std::snprintf(text, sizeof text, "[%" PRIu64 " / %s]", total, entry.fileName);

@@ -25,6 +25,7 @@ struct PatchFileEntry {
   std::uint32_t state;
   std::int32_t version;
   std::int32_t listRow;  // position among its list's rows, from 0
+  std::uint64_t archiveBytes;  // the archive's size, as measured (or as its manifest says)
 
   bool IsListedOnly() const { return kind == 3 || kind == 4; }
 };

@@ -1,5 +1,6 @@
 #include "platform/durable_file.h"
 
+#include <atomic>
 #include <memory>
 
 #include "platform/folders.h"
@@ -17,6 +18,19 @@ struct FileCloser {
 };
 
 }  // namespace
+
+std::int64_t SystemFreeDiskBytes(const std::string& folder);
+
+namespace {
+std::atomic<std::int64_t> g_free_override{-1};
+}
+
+void OverrideFreeDiskBytes(std::int64_t bytes) { g_free_override = bytes; }
+
+std::int64_t FreeDiskBytes(const std::string& folder) {
+  std::int64_t forced = g_free_override.load();
+  return forced >= 0 ? forced : SystemFreeDiskBytes(folder);
+}
 
 void SetBeforeReplaceHook(std::function<void(const std::string&)> hook) { Hook() = std::move(hook); }
 
@@ -39,7 +53,7 @@ bool CopyFileDurably(const std::string& from, const std::string& to) {
     }
   }
   if (Hook()) Hook()(to);
-  if (ReplaceFile(beside, to) == ReplaceResult::kOk) return true;
+  if (MoveFileOver(beside, to) == ReplaceResult::kOk) return true;
   std::remove(NativePath(beside).c_str());
   return false;
 }
@@ -57,7 +71,7 @@ bool WriteFileDurably(const std::string& path, const void* data, std::size_t siz
     }
   }
   if (Hook()) Hook()(path);
-  if (ReplaceFile(beside, path) == ReplaceResult::kOk) return true;
+  if (MoveFileOver(beside, path) == ReplaceResult::kOk) return true;
   std::remove(NativePath(beside).c_str());
   return false;
 }

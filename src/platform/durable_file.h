@@ -16,7 +16,7 @@ enum class ReplaceResult { kOk, kAccessDenied, kNotFound, kFailed };
 
 // Moves `from` over `to` in one step (same volume). A read-only target is
 // refused with kAccessDenied, as copying over it would be.
-ReplaceResult ReplaceFile(const std::string& from, const std::string& to);
+ReplaceResult MoveFileOver(const std::string& from, const std::string& to);
 
 // Writes `size` bytes to "<path>.new", flushes them and replaces `path`.
 bool WriteFileDurably(const std::string& path, const void* data, std::size_t size);
@@ -29,6 +29,8 @@ bool FlushToDisk(std::FILE* file);
 
 // Bytes free for this user on the volume of `folder`; -1 when unknown.
 std::int64_t FreeDiskBytes(const std::string& folder);
+// Test seam: a value of 0 or more is answered instead of the system's; -1 restores it.
+void OverrideFreeDiskBytes(std::int64_t bytes);
 
 // Test seam: called with the target's path after the new bytes are on disk
 // and before the rename (a test ends the process there, as a kill would).

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-ReplaceResult ReplaceFile(const std::string& from, const std::string& to) {
+ReplaceResult MoveFileOver(const std::string& from, const std::string& to) {
   std::string target = NativePath(to);
   struct stat st;
   // Read-only is modelled by the owner's write permission, as elsewhere.
@@ -23,7 +23,7 @@ ReplaceResult ReplaceFile(const std::string& from, const std::string& to) {
 
 bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
 
-std::int64_t FreeDiskBytes(const std::string& folder) {
+std::int64_t SystemFreeDiskBytes(const std::string& folder) {
   struct statvfs v;
   if (::statvfs(NativePath(folder).c_str(), &v) != 0) return -1;
   return static_cast<std::int64_t>(v.f_bavail) * static_cast<std::int64_t>(v.f_frsize);

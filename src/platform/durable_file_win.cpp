@@ -7,7 +7,7 @@
 
 namespace platform {
 
-ReplaceResult ReplaceFile(const std::string& from, const std::string& to) {
+ReplaceResult MoveFileOver(const std::string& from, const std::string& to) {
   // One step on the same volume; WRITE_THROUGH returns only once the move
   // is on the disk.
   if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -20,7 +20,7 @@ ReplaceResult ReplaceFile(const std::string& from, const std::string& to) {
 
 bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0; }
 
-std::int64_t FreeDiskBytes(const std::string& folder) {
+std::int64_t SystemFreeDiskBytes(const std::string& folder) {
   ULARGE_INTEGER available;
   if (!::GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return -1;
   return static_cast<std::int64_t>(available.QuadPart);

@@ -41,6 +41,7 @@ inline std::string RunPatchSequence(CHTTPDownloader& engine, PatchHost& host, co
   if (!engine.CompareNecessaryFileList(lists, at.files.c_str())) return "CompareNecessaryFileList";
   if (!engine.MakeResultList_NecessaryFile(lists)) return "MakeResultList_NecessaryFile";
   if (!engine.FindNecessaryDownloadFile()) return "FindNecessaryDownloadFile";
+  if (!engine.CheckFreeSpace()) return "CheckFreeSpace";
   for (PatchFileEntry* e : engine.download_list()) {
     std::string name = patchpath::ToLowerAnsi(e->archiveName);
     std::string address = at.files + patchpath::ToSlashes(e->folder) + name;

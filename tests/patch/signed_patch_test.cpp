@@ -7,6 +7,7 @@
 #include <random>
 
 #include "patch/manifest/manifest.h"
+#include "platform/durable_file.h"
 #include "patch_sequence.h"
 #include "patch_set_builder.h"
 #include "platform/message_box_recorder.h"
@@ -163,6 +164,25 @@ TEST_F(SignedPatchTest, NotesOtherThanSignedAreNotShown) {
   std::string result = Patch();
   ExpectRefused(result, boxes);
   EXPECT_EQ(result, "VerifyNotes");
+}
+
+TEST_F(SignedPatchTest, NotEnoughDiskSpaceStopsBeforeAnyDownloadAndNamesTheNeed) {
+  // The manifests give every size: nothing is measured over the network,
+  // and the need (archives plus the files they hold) is known exactly.
+  platform::OverrideFreeDiskBytes(1000);
+  platform::MessageBoxRecorder boxes;
+  std::string result = Patch();
+  platform::OverrideFreeDiskBytes(-1);
+  EXPECT_EQ(result, "CheckFreeSpace");
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text.rfind("There is not enough free disk space for the patch.\nIt needs 0.2 MB free", 0),
+            0u)
+      << boxes.Boxes()[0].text;
+  EXPECT_NE(boxes.Boxes()[0].text.find("0.0 MB are free"), std::string::npos);
+  std::string log = ReadFile(nginx_.state / "access.log");
+  EXPECT_EQ(log.find("HEAD /" + site_ + "/"), std::string::npos) << "measured over the network";
+  EXPECT_EQ(log.find("GET /" + site_ + "/files/"), std::string::npos) << "downloaded";
+  ExpectClientAt(v1_);
 }
 
 TEST_F(SignedPatchTest, MalformedDeploymentKeyRefusesEverything) {

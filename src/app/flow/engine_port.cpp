@@ -54,6 +54,7 @@ int EnginePort::VerifyNotes() { return engine_.VerifyNotes(); }
 bool EnginePort::VerificationFailed() { return engine_.VerificationFailed(); }
 bool EnginePort::CanRepair() { return engine_.VerificationEnabled(); }
 int EnginePort::KeepIntactFiles() { return engine_.KeepIntactFiles(); }
+int EnginePort::CheckFreeSpace() { return engine_.CheckFreeSpace(); }
 int EnginePort::FetchListIfPresent(const std::string& base, std::int32_t version) {
   return engine_.FetchListIfPresent(base.c_str(), version);
 }

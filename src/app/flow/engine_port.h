@@ -34,6 +34,7 @@ class EnginePort : public PatchEnginePort, public PatchHost {
   bool VerificationFailed() override;
   bool CanRepair() override;
   int KeepIntactFiles() override;
+  int CheckFreeSpace() override;
   int FetchListIfPresent(const std::string& base, std::int32_t version) override;
   std::vector<std::string> RepairedFiles() override;
   int DownloadSmallFile(const std::string& address, const std::string& name) override;

@@ -55,6 +55,8 @@ class PatchEnginePort {
   virtual int MakeResultList_NecessaryFile() = 0;
   virtual int FindNecessaryDownloadFile() = 0;
   virtual std::vector<DownloadItem> DownloadList() = 0;
+  // Room on the drive for the download list (message shown when there is none).
+  virtual int CheckFreeSpace() { return 1; }
   // 1 done, 0 failed for good, 2 a read failed, 3 a query for data failed.
   virtual int DownloadPatchFile(const std::string& address, const std::string& name, std::size_t index) = 0;
   virtual int UncompressDownloadFile() = 0;

@@ -33,6 +33,7 @@ int PatchSequence::Run() {
       {[&] { return engine.MakeResultList_NecessaryFile(); }, "Error MakeResultList_NecessaryFile()"},
       {[&] { return repair_ ? engine.KeepIntactFiles() : 1; }, "Error KeepIntactFiles()"},
       {[&] { return engine.FindNecessaryDownloadFile(); }, "Error FindNecessaryDownloadFile()"},
+      {[&] { return engine.CheckFreeSpace(); }, ""},
       {[this] { return DownloadStep(); }, ""},
       {[this] {
          ctx_.view.ShowStatusText(0, GetRunText(22));

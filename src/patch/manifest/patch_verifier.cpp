@@ -131,6 +131,13 @@ bool PatchVerifier::ArchiveSize(std::int32_t version, std::int32_t row, std::uin
   return true;
 }
 
+bool PatchVerifier::InstalledSize(const PatchFileEntry& entry, std::uint64_t* size) {
+  const manifest::Row* row = RowOf(entry);
+  if (!row || !row->installs) return false;
+  *size = row->file.size;
+  return true;
+}
+
 bool PatchVerifier::CheckFile(const std::string& path, const manifest::FileDigest& want, const std::string& what) {
   manifest::FileDigest got;
   if (!manifest::DigestFile(path, &got)) return Refuse(what + " cannot be read");

@@ -46,6 +46,8 @@ class PatchVerifier {
   // The archive's size from the manifest of `version`, row `row` (from 0);
   // false when no accepted manifest has it.
   bool ArchiveSize(std::int32_t version, std::int32_t row, std::uint64_t* size) const;
+  // The installed file's size by the manifest; false when unknown.
+  bool InstalledSize(const PatchFileEntry& entry, std::uint64_t* size);
 
   // What the last refusal was about, for the log.
   const std::string& failure() const { return failure_; }
