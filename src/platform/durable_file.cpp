@@ -34,46 +34,42 @@ std::int64_t FreeDiskBytes(const std::string& folder) {
 
 void SetBeforeReplaceHook(std::function<void(const std::string&)> hook) { Hook() = std::move(hook); }
 
-bool CopyFileDurably(const std::string& from, const std::string& to) {
-  const std::string beside = to + ".new";
-  {
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(NativePath(from).c_str(), "rb"));
-    if (!in) return false;
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(NativePath(beside).c_str(), "wb"));
-    if (!out) return false;
-    char buffer[64 * 1024];
-    bool ok = true;
-    std::size_t n;
-    while (ok && (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) ok = std::fwrite(buffer, 1, n, out.get()) == n;
-    ok = ok && !std::ferror(in.get()) && FlushToDisk(out.get());
-    if (std::fclose(out.release()) != 0) ok = false;
-    if (!ok) {
-      std::remove(NativePath(beside).c_str());
-      return false;
-    }
+namespace {
+
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Writes the new bytes to "<target>.new" through `fill`, flushes them to the
+// disk and renames the file over the target; nothing is left behind on a failure.
+bool ReplaceThroughBeside(const std::string& target, const std::function<bool(std::FILE*)>& fill) {
+  const std::string beside = target + ".new";
+  FilePtr out(std::fopen(NativePath(beside).c_str(), "wb"));
+  if (!out) return false;
+  bool ok = fill(out.get()) && FlushToDisk(out.get());
+  if (std::fclose(out.release()) != 0) ok = false;
+  if (ok) {
+    if (Hook()) Hook()(target);
+    if (MoveFileOver(beside, target) == ReplaceResult::kOk) return true;
   }
-  if (Hook()) Hook()(to);
-  if (MoveFileOver(beside, to) == ReplaceResult::kOk) return true;
   std::remove(NativePath(beside).c_str());
   return false;
 }
 
+}  // namespace
+
+bool CopyFileDurably(const std::string& from, const std::string& to) {
+  FilePtr in(std::fopen(NativePath(from).c_str(), "rb"));
+  if (!in) return false;
+  return ReplaceThroughBeside(to, [&in](std::FILE* out) {
+    char buffer[64 * 1024];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
+      if (std::fwrite(buffer, 1, n, out) != n) return false;
+    return !std::ferror(in.get());
+  });
+}
+
 bool WriteFileDurably(const std::string& path, const void* data, std::size_t size) {
-  const std::string beside = path + ".new";
-  {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(NativePath(beside).c_str(), "wb"));
-    if (!f) return false;
-    bool ok = std::fwrite(data, 1, size, f.get()) == size && FlushToDisk(f.get());
-    if (std::fclose(f.release()) != 0) ok = false;
-    if (!ok) {
-      std::remove(NativePath(beside).c_str());
-      return false;
-    }
-  }
-  if (Hook()) Hook()(path);
-  if (MoveFileOver(beside, path) == ReplaceResult::kOk) return true;
-  std::remove(NativePath(beside).c_str());
-  return false;
+  return ReplaceThroughBeside(path, [&](std::FILE* out) { return std::fwrite(data, 1, size, out) == size; });
 }
 
 }  // namespace platform

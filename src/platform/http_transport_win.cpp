@@ -68,11 +68,29 @@ class WinInetTransport : public HttpTransport {
     return true;
   }
 
+  // Bytes outside ASCII (a folder named in the code page) are encoded
+  // before the parser sees them: it counts characters, not bytes, and
+  // would cut such an address short.
+  static std::string EscapeHighBytes(const std::string& url) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : url) {
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+    return out;
+  }
+
   // Spaces and other unsafe characters travel percent-encoded.
   static bool Split(const std::string& url, Target* out) {
     char canonical[2048] = {};
     DWORD size = sizeof canonical;
-    if (!api()->InternetCanonicalizeUrlA(url.c_str(), canonical, &size, 0)) return false;
+    if (!api()->InternetCanonicalizeUrlA(EscapeHighBytes(url).c_str(), canonical, &size, 0)) return false;
     char host[256] = {}, path[2048] = {}, extra[2048] = {};
     URL_COMPONENTSA parts;
     std::memset(&parts, 0, sizeof parts);

@@ -411,18 +411,7 @@ case_implausible_version() {
 . "$src_dir/tests/e2e/tamper.sh"
 
 case_tampered() {
-  local kind=${case_name#tampered-}
-  make_client 0 81 1001 100
-  echo "the player's own file" >"$client/keep.dat"
-  mkdir -p "$client/data"; echo "a.dat before patching" >"$client/data/a.dat"
-  make_version_files 101
-  make_version_files 102
-  make_tree 101 102
-  cp -r "$tree" "$work/honest"
-  tamper "$kind"
-  start_nginx "$tree"
-  start_versiond "100, 101, 102"
-  local before; before=$(cd "$client" && find . -type f -not -path './Temporary*' | sort | xargs md5sum)
+  prepare_tampered "${case_name#tampered-}"
   run_launcher
   expect_status 3
   [ "$(output | grep -c '^\[message:')" -eq 1 ] || { output >&2; fail "not exactly one message"; }
@@ -431,10 +420,9 @@ case_tampered() {
   cp "$work/out.txt" "$work/refused-out.txt"
   cp "$work/err.txt" "$work/refused-err.txt"
   expect_not_launched
-  [ "$before" = "$(cd "$client" && find . -type f -not -path './Temporary*' | sort | xargs md5sum)" ] ||
-    fail "the client changed"
+  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
   # The honest tree, served from the same place, patches.
-  rm -rf "$tree" && cp -r "$work/honest" "$tree"
+  restore_honest_tree
   run_launcher
   expect_status 0
   expect_launched_with_ticket

@@ -44,3 +44,24 @@ tamper() {
   esac
 }
 
+
+client_checksums() { (cd "$client" && find . -type f -not -path './Temporary*' | sort | xargs md5sum); }
+
+# The client at 100 with a file of the player's own and an older a.dat,
+# versions 101 and 102 published (an honest copy kept), the tree tampered
+# with as $1 says and served; the client's checksums in $client_sums.
+prepare_tampered() {
+  make_client 0 81 1001 100
+  echo "the player's own file" >"$client/keep.dat"
+  mkdir -p "$client/data"; echo "a.dat before patching" >"$client/data/a.dat"
+  make_version_files 101
+  make_version_files 102
+  make_tree 101 102
+  cp -r "$tree" "$work/honest"
+  tamper "$1"
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+  client_sums=$(client_checksums)
+}
+
+restore_honest_tree() { rm -rf "$tree" && cp -r "$work/honest" "$tree"; }

@@ -189,6 +189,36 @@ case_exit_during_download() {
   }
 }
 
+# run.exe killed outright during a download: the version file is as it
+# was, and the next start resumes the transfer with one ranged request and
+# ends at the new version.
+case_killed_and_rerun() {
+  make_client 0 81 1001 100
+  make_version_files 101 6000000
+  make_tree 101
+  start_nginx "$tree" "limit_rate 1m;"
+  start_versiond "100, 101"
+  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.v101.zip.tmp
+  start_run
+  wait_for_size "$archive" 300000 || fail "the transfer did not begin"
+  kill -KILL "$run_pid"
+  set +e; wait "$run_pid"; set -e
+  sleep 0.5
+  local kept; kept=$(stat -c %s "$archive")
+  [ "$kept" -lt 6000008 ] || fail "the transfer was not cut"
+  cmp -s "$client/Online/vsn.dat" <(version_file 100) || fail "the version file changed"
+  expect_not_launched
+  start_run
+  expect_launched_with_ticket
+  wait_run
+  expect_same_files "$work/v101"
+  grep -q "big.dat.v101.zip range=bytes=$((kept - 8))- " "$work/nginx/access.log" || {
+    cat "$work/nginx/access.log" >&2
+    fail "the second run did not resume with one ranged request"
+  }
+  [ "$(grep -c 'GET /files/data/big.dat.v101.zip' "$work/nginx/access.log")" -eq 2 ] || fail "big.dat was asked more than twice"
+}
+
 # Another program's close message during a download: the worker is stopped
 # and waited for, the window closes, the transfer file stays for the next run.
 case_close_message_during_download() {
@@ -291,26 +321,14 @@ case_close_rules() {
 # honest tree then patches.
 . "$src_dir/tests/e2e/tamper.sh"
 case_tampered() {
-  local kind=${case_name#tampered-}
-  make_client 0 81 1001 100
-  echo "the player's own file" >"$client/keep.dat"
-  mkdir -p "$client/data"; echo "a.dat before patching" >"$client/data/a.dat"
-  make_version_files 101
-  make_version_files 102
-  make_tree 101 102
-  cp -r "$tree" "$work/honest"
-  tamper "$kind"
-  start_nginx "$tree"
-  start_versiond "100, 101, 102"
-  local before; before=$(cd "$client" && find . -type f -not -path './Temporary*' | sort | xargs md5sum)
+  prepare_tampered "${case_name#tampered-}"
   start_run
   expect_box "Tolmark(Brelinvar) Patch" "$unverified_text, so nothing more was installed."$'\n'"Please try again later."
   expect_gone
   wait_run
   expect_not_launched
-  [ "$before" = "$(cd "$client" && find . -type f -not -path './Temporary*' | sort | xargs md5sum)" ] ||
-    fail "the client changed"
-  rm -rf "$tree" && cp -r "$work/honest" "$tree"
+  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
+  restore_honest_tree
   start_run
   expect_launched_with_ticket
   wait_run
@@ -329,9 +347,11 @@ case_korean_names() {
   fi
   make_client 0 81 1001 100
   local name=$'\xed\x95\x9c\xea\xb8\x80.dat'  # 한글.dat
-  mkdir -p "$work/v100" "$work/v101/data"
+  local folder=$'\xec\x9e\x90\xeb\xa3\x8c'  # 자료
+  mkdir -p "$work/v100" "$work/v101/data" "$work/v101/$folder"
   echo "Korean data" >"$work/v101/data/$name"
   echo "Korean at the top" >"$work/v101/$name"
+  echo "in a Korean folder" >"$work/v101/$folder/$name"
   tree=$work/tree
   "$bin/tolmark-patchset" --version 101 --tree "$tree" --files "$work/v101" --previous "$work/v100" \
     --codepage 949 --sign-key "$src_dir/samples/signing/sample.key" >/dev/null || fail "publishing failed"
@@ -343,6 +363,7 @@ case_korean_names() {
   expect_gone
   [ "$(cat "$client/data/$name" 2>/dev/null)" = "Korean data" ] || fail "data/$name was not installed: $(ls "$client/data")"
   [ "$(cat "$client/$name" 2>/dev/null)" = "Korean at the top" ] || fail "$name was not installed: $(ls "$client")"
+  [ "$(cat "$client/$folder/$name" 2>/dev/null)" = "in a Korean folder" ] || fail "$folder/$name was not installed"
   cmp -s "$client/Online/vsn.dat" <(version_file 101) || fail "vsn.dat is not 101's"
 }
 
