@@ -114,6 +114,11 @@ bool CZeruVoroz_TolmarkDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
       result = reinterpret_cast<LRESULT>(m_icon);
       return true;
     case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == IDM_REPAIR) {
+        if (m_repairHandler) m_repairHandler();
+        result = 0;
+        return true;
+      }
       if ((wp & 0xFFF0) != IDM_ABOUTBOX) return false;
       {
         CAboutDlg about;

@@ -31,6 +31,7 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
  public:
   static constexpr UINT kCloseMessage = WM_USER + 5;
   static constexpr WPARAM kCloseRequest = 10;
+  static constexpr char kRepairMenuText[] = "Repair game files";
   using StartupHook = std::function<void(CZeruVoroz_TolmarkDlg&)>;
 
   CZeruVoroz_TolmarkDlg();
@@ -50,6 +51,8 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   void SetCloseMessageHandler(std::function<void(WPARAM)> handler) { m_closeMessageHandler = std::move(handler); }
   // Receives the clicks of the start, partner, web and exit buttons.
   void SetCommandHandler(std::function<void(int id)> handler) { m_commandHandler = std::move(handler); }
+  // Receives "Repair game files" from the system menu; without one the entry does nothing.
+  void SetRepairHandler(std::function<void()> handler) { m_repairHandler = std::move(handler); }
 
   // --- operations for the launcher's flow (any thread) ---
   int ShowOwnedMessageBox(const char* text, const char* caption, unsigned flags);
@@ -135,4 +138,5 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   std::function<bool()> m_closeGuard;
   std::function<void(WPARAM)> m_closeMessageHandler;
   std::function<void(int id)> m_commandHandler;
+  std::function<void()> m_repairHandler;
 };
