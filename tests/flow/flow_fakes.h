@@ -318,6 +318,9 @@ class FakeEngine : public flow::PatchEnginePort {
   void DeleteUnnecessaryDirectory(const std::string& folder) override { Step("DeleteUnnecessaryDirectory:" + folder); }
   void ReleaseLists() override { log_.Add("eng:ReleaseLists"); }
   bool CanRepair() override { return can_repair; }
+  int FetchListIfPresent(const std::string& base, std::int32_t version) override {
+    return Step("FetchListIfPresent:" + base + " " + std::to_string(version));
+  }
 
  private:
   int Step(const std::string& name) {

@@ -439,6 +439,7 @@ TEST_F(WorkerTest, RepairFromNoticeModeLeavesTheNoticePageAndRepairs) {
   EXPECT_LT(Index("notice-hidden"), Index("region:2"));
   EXPECT_LT(Index("region:2"), Index("eng:QueryVersions"));
   EXPECT_LT(Index("eng:QueryVersions"), Index(std::string("status0:") + flow::kRepairCheckingText));
+  EXPECT_GE(Index("eng:FetchListIfPresent:http://h/lists 100"), 0);  // every version's list, not only the newer
   EXPECT_GE(Index(std::string("status0:") + flow::kRepairNothingText), 0);
   EXPECT_EQ(Index("eng:DownloadSmallFile:http://h/notice/delete.txt"), -1);
   EXPECT_EQ(Index("eng:DownloadSmallFile:http://h/notice/readme.txt"), -1);
