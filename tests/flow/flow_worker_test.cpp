@@ -431,6 +431,7 @@ TEST_F(WorkerTest, RepairFromNoticeModeLeavesTheNoticePageAndRepairs) {
   view.region_answer = 1;
   launcher.Start();
   EXPECT_EQ(Index("eng:QueryVersions"), -1);  // waiting in notice mode
+  EXPECT_TRUE(launcher.CanStartRepair());
   ASSERT_TRUE(launcher.StartRepair());
   ASSERT_TRUE(log.WaitFor("close"));
   launcher.OnClose();
@@ -459,10 +460,12 @@ TEST_F(WorkerTest, RepairIsRefusedWhileAWorkerRuns) {
   };
   launcher.Start();
   while (!in_download.load()) std::this_thread::yield();
+  EXPECT_FALSE(launcher.CanStartRepair());
   EXPECT_FALSE(launcher.StartRepair());
   EXPECT_FALSE(launcher.context().repair_requested);
   go_on = true;
   ASSERT_TRUE(log.WaitFor("close"));
+  EXPECT_FALSE(launcher.CanStartRepair());
   EXPECT_FALSE(launcher.StartRepair());
   launcher.OnClose();
   EXPECT_EQ(Index(std::string("status0:") + flow::kRepairCheckingText), -1);

@@ -223,6 +223,22 @@ TEST_F(MainWindowTest, SystemMenuHasTheRepairItemAfterTheAboutItem) {
   EXPECT_TRUE(::IsWindow(Hwnd()));
 }
 
+// The entry is greyed when the system menu opens while a repair cannot start.
+TEST_F(MainWindowTest, RepairItemIsGreyedWhileNoRepairCanStart) {
+  HMENU menu = ::GetSystemMenu(Hwnd(), FALSE);
+  ASSERT_NE(menu, nullptr);
+  bool available = false;
+  m_window->SetRepairAvailability([&] { return available; });
+  auto open_menu = [&] {
+    ::SendMessageA(Hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+    return ::GetMenuState(menu, IDM_REPAIR, MF_BYCOMMAND);
+  };
+  EXPECT_TRUE(open_menu() & MF_GRAYED);
+  available = true;
+  EXPECT_FALSE(open_menu() & MF_GRAYED);
+  m_window->SetRepairAvailability(nullptr);
+}
+
 TEST_F(MainWindowTest, AboutBoxOpensFromTheSystemMenu) {
   HWND about = nullptr;
   std::thread closer([&] {

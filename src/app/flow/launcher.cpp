@@ -47,8 +47,12 @@ void Launcher::ConfirmNotice() {
 
 // One worker per run: a worker that has ended has also closed the window,
 // so only a run that never started one (notice mode) can repair.
+bool Launcher::CanStartRepair() const {
+  return !worker_.joinable() && !ctx_.flags.worker_running.load() && !ctx_.flags.exit_permitted.load();
+}
+
 bool Launcher::StartRepair() {
-  if (worker_.joinable() || ctx_.flags.worker_running.load() || ctx_.flags.exit_permitted.load()) return false;
+  if (!CanStartRepair()) return false;
   ctx_.repair_requested = true;
   LeaveNoticeMode();
   StartWorker();

@@ -34,6 +34,8 @@ class Launcher {
   // has started yet (the window waits in notice mode). False, doing
   // nothing, while a worker runs, once one has run, or while the run ends.
   bool StartRepair();
+  // Whether StartRepair would start one now (the menu entry is greyed otherwise).
+  bool CanStartRepair() const;
   // Button 1029: asks, then stops the worker or closes.
   void PressExit();
   // Button 1008: starts the client and closes.

@@ -32,6 +32,7 @@ LauncherSession::~LauncherSession() {
   m_window.SetStartupHook(nullptr);
   m_window.SetCommandHandler(nullptr);
   m_window.SetRepairHandler(nullptr);
+  m_window.SetRepairAvailability(nullptr);
   m_window.SetCloseGuard(nullptr);
   m_window.SetCloseMessageHandler(nullptr);
   m_runtime.reset();
@@ -42,6 +43,7 @@ void LauncherSession::Attach() {
   m_window.SetStartupHook([this](CZeruVoroz_TolmarkDlg&) { OnStartup(); });
   m_window.SetCommandHandler([this](int id) { OnButton(id); });
   m_window.SetRepairHandler([this] { OnRepairMenu(); });
+  m_window.SetRepairAvailability([this] { return RepairAvailable(); });
   m_window.SetCloseGuard([this] { return MayClose(); });
   m_window.SetCloseMessageHandler([this](WPARAM wp) { OnCloseMessage(wp); });
 }
@@ -79,8 +81,12 @@ void LauncherSession::OnButton(int id) {
 // "Repair game files" from the system menu. Not while a handler of ours is
 // on the stack (the startup, or a question it has open): the startup
 // decides first whether a worker runs; the launcher refuses the rest.
+bool LauncherSession::RepairAvailable() {
+  return m_startupRan && m_busy == 0 && m_runtime->launcher().CanStartRepair();
+}
+
 void LauncherSession::OnRepairMenu() {
-  if (!m_startupRan || m_busy > 0) return;
+  if (!RepairAvailable()) return;
   Busy busy(*this);
   m_runtime->launcher().StartRepair();
 }

@@ -35,6 +35,7 @@ class LauncherSession {
   void OnStartup();
   void OnButton(int id);
   void OnRepairMenu();
+  bool RepairAvailable();
   void OpenWebPage(int id);
   void OnCloseMessage(WPARAM wp);
   bool MayClose();

@@ -53,6 +53,8 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   void SetCommandHandler(std::function<void(int id)> handler) { m_commandHandler = std::move(handler); }
   // Receives "Repair game files" from the system menu; without one the entry does nothing.
   void SetRepairHandler(std::function<void()> handler) { m_repairHandler = std::move(handler); }
+  // Asked as the system menu opens: false greys the entry. Without one it stays enabled.
+  void SetRepairAvailability(std::function<bool()> available) { m_repairAvailable = std::move(available); }
 
   // --- operations for the launcher's flow (any thread) ---
   int ShowOwnedMessageBox(const char* text, const char* caption, unsigned flags);
@@ -139,4 +141,5 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   std::function<void(WPARAM)> m_closeMessageHandler;
   std::function<void(int id)> m_commandHandler;
   std::function<void()> m_repairHandler;
+  std::function<bool()> m_repairAvailable;
 };
