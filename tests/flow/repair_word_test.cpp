@@ -2,44 +2,45 @@
 // words as they would be without it.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "app/flow/command_line_key.h"
 #include "app/flow/repair_word.h"
 
 namespace {
 
-struct Case {
-  const char* line;
-  bool taken;
-  const char* left;
-};
-
-class RepairWordTest : public ::testing::TestWithParam<Case> {};
-
-TEST_P(RepairWordTest, TakesOnlyTheStandaloneWord) {
-  const Case& c = GetParam();
-  std::string line = c.line;
-  EXPECT_EQ(flow::TakeRepairWord(line), c.taken);
-  EXPECT_EQ(line, c.left);
+TEST(RepairWord, TakesOnlyTheStandaloneWord) {
+  struct Case {
+    const char* line;
+    bool taken;
+    const char* left;
+  } cases[] = {
+      {"", false, ""},
+      {"/repair", true, ""},
+      {"  /repair  ", true, ""},
+      {"/repair KEY1\tKEY2", true, "KEY1\tKEY2"},
+      {"/repair\tKEY1\tKEY2", true, "KEY1\tKEY2"},
+      {"KEY1\tKEY2 /repair", true, "KEY1\tKEY2"},
+      {"KEY1\tKEY2\t/repair", true, "KEY1\tKEY2"},
+      {"KEY1 /repair\tKEY2", true, "KEY1\tKEY2"},
+      {"KEY1\t/repair\tKEY2", true, "KEY1\tKEY2"},
+      {"KEY1\n/repair\nKEY2", true, "KEY1\nKEY2"},
+      {"/REPAIR KEY1\tKEY2", true, "KEY1\tKEY2"},
+      {"KEY1\tKEY2 /RePair", true, "KEY1\tKEY2"},
+      {"/repair /repair KEY1\tKEY2 /Repair", true, "KEY1\tKEY2"},
+      {"/repairs KEY1\tKEY2", false, "/repairs KEY1\tKEY2"},
+      {"KEY1\tx/repair", false, "KEY1\tx/repair"},
+      {"KEY1\t/repair/\tKEY2", false, "KEY1\t/repair/\tKEY2"},
+      {"repair KEY1\tKEY2", false, "repair KEY1\tKEY2"},
+      {"KEY/repair1\tKEY2", false, "KEY/repair1\tKEY2"},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    EXPECT_EQ(flow::TakeRepairWord(line), c.taken) << c.line;
+    EXPECT_EQ(line, c.left) << c.line;
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, RepairWordTest,
-    ::testing::Values(Case{"", false, ""}, Case{"/repair", true, ""}, Case{"  /repair  ", true, ""},
-                      Case{"/repair KEY1\tKEY2", true, "KEY1\tKEY2"},
-                      Case{"/repair\tKEY1\tKEY2", true, "KEY1\tKEY2"},
-                      Case{"KEY1\tKEY2 /repair", true, "KEY1\tKEY2"},
-                      Case{"KEY1\tKEY2\t/repair", true, "KEY1\tKEY2"},
-                      Case{"KEY1 /repair\tKEY2", true, "KEY1\tKEY2"},
-                      Case{"KEY1\t/repair\tKEY2", true, "KEY1\tKEY2"},
-                      Case{"KEY1\n/repair\nKEY2", true, "KEY1\nKEY2"},
-                      Case{"/REPAIR KEY1\tKEY2", true, "KEY1\tKEY2"},
-                      Case{"KEY1\tKEY2 /RePair", true, "KEY1\tKEY2"},
-                      Case{"/repair /repair KEY1\tKEY2 /Repair", true, "KEY1\tKEY2"},
-                      Case{"/repairs KEY1\tKEY2", false, "/repairs KEY1\tKEY2"},
-                      Case{"KEY1\tx/repair", false, "KEY1\tx/repair"},
-                      Case{"KEY1\t/repair/\tKEY2", false, "KEY1\t/repair/\tKEY2"},
-                      Case{"repair KEY1\tKEY2", false, "repair KEY1\tKEY2"},
-                      Case{"KEY/repair1\tKEY2", false, "KEY/repair1\tKEY2"}));
 
 // The key check after the word is taken gives what it gives without it:
 // the result, the message and the copy the client is handed.
