@@ -265,6 +265,7 @@ class FakeEngine : public flow::PatchEnginePort {
   std::string temporary_folder;  // where readme.txt is written
   std::string readme = "Version 1.02\n";
   std::function<void(const std::string&)> on_step;  // called as each step starts
+  bool can_repair = false;
 
   int QueryVersions(std::int32_t& latest, std::int32_t& oldest) override {
     log_.Add("eng:QueryVersions");
@@ -316,6 +317,10 @@ class FakeEngine : public flow::PatchEnginePort {
   int CopyVersion() override { return Step("CopyVersion"); }
   void DeleteUnnecessaryDirectory(const std::string& folder) override { Step("DeleteUnnecessaryDirectory:" + folder); }
   void ReleaseLists() override { log_.Add("eng:ReleaseLists"); }
+  bool CanRepair() override { return can_repair; }
+  int FetchListIfPresent(const std::string& base, std::int32_t version) override {
+    return Step("FetchListIfPresent:" + base + " " + std::to_string(version));
+  }
 
  private:
   int Step(const std::string& name) {

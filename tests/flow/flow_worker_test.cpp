@@ -12,6 +12,7 @@
 #include "app/flow/launcher.h"
 #include "app/flow/notice_list.h"
 #include "app/flow/patch_sequence.h"
+#include "app/flow/patch_worker.h"
 #include "flow_fakes.h"
 
 namespace {
@@ -419,6 +420,57 @@ TEST_F(WorkerTest, RegionExitStopsBeforeTheQuery) {
   EXPECT_EQ(Index("eng:QueryVersions"), -1);
   EXPECT_EQ(Index("rewrite:1001"), -1);
   EXPECT_EQ(launcher.outcome(), Outcome::kStopped);
+}
+
+// The window's "Repair game files" in notice mode: the notice page goes as
+// with the confirm button, and the worker takes the repair road (no delete
+// list, no notes) after the region choice.
+TEST_F(WorkerTest, RepairFromNoticeModeLeavesTheNoticePageAndRepairs) {
+  config.group = 1;
+  engine.can_repair = true;
+  view.region_answer = 1;
+  launcher.Start();
+  EXPECT_EQ(Index("eng:QueryVersions"), -1);  // waiting in notice mode
+  EXPECT_TRUE(launcher.CanStartRepair());
+  ASSERT_TRUE(launcher.StartRepair());
+  ASSERT_TRUE(log.WaitFor("close"));
+  launcher.OnClose();
+  EXPECT_TRUE(launcher.context().repair_requested);
+  EXPECT_LT(Index("enable:1027:0"), Index("region:2"));
+  EXPECT_LT(Index("notice-hidden"), Index("region:2"));
+  EXPECT_LT(Index("region:2"), Index("eng:QueryVersions"));
+  EXPECT_LT(Index("eng:QueryVersions"), Index(std::string("status0:") + flow::kRepairCheckingText));
+  EXPECT_GE(Index("eng:FetchListIfPresent:http://h/lists 100"), 0);  // every version's list, not only the newer
+  EXPECT_GE(Index(std::string("status0:") + flow::kRepairNothingText), 0);
+  EXPECT_EQ(Index("eng:DownloadSmallFile:http://h/notice/delete.txt"), -1);
+  EXPECT_EQ(Index("eng:DownloadSmallFile:http://h/notice/readme.txt"), -1);
+  EXPECT_GE(Index("launch"), 0);
+  EXPECT_EQ(launcher.outcome(), Outcome::kClientStarted);
+}
+
+// While a worker runs (and after it has run) the menu entry does nothing:
+// the patch goes on as a patch.
+TEST_F(WorkerTest, RepairIsRefusedWhileAWorkerRuns) {
+  engine.can_repair = true;
+  std::atomic<bool> in_download{false}, go_on{false};
+  engine.on_step = [&](const std::string& step) {
+    if (step.rfind("DownloadPatchFile", 0) != 0) return;
+    in_download = true;
+    while (!go_on.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  launcher.Start();
+  while (!in_download.load()) std::this_thread::yield();
+  EXPECT_FALSE(launcher.CanStartRepair());
+  EXPECT_FALSE(launcher.StartRepair());
+  EXPECT_FALSE(launcher.context().repair_requested);
+  go_on = true;
+  ASSERT_TRUE(log.WaitFor("close"));
+  EXPECT_FALSE(launcher.CanStartRepair());
+  EXPECT_FALSE(launcher.StartRepair());
+  launcher.OnClose();
+  EXPECT_EQ(Index(std::string("status0:") + flow::kRepairCheckingText), -1);
+  EXPECT_EQ(log.Count("notice-hidden"), 0);
+  EXPECT_EQ(launcher.outcome(), Outcome::kClientStarted);
 }
 
 }  // namespace

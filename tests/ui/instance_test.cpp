@@ -104,5 +104,24 @@ TEST(CommandLineKey, MissingKeyIsReportedInAPlainBox) {
   EXPECT_EQ(boxes.Boxes()[0].flags, static_cast<unsigned>(platform::kMbOk));
 }
 
+// "/repair" is taken off before the key check: the check, its message and
+// the copy the client gets are those of the line without the word.
+TEST(CommandLineKey, RepairWordLeavesTheKeyWordsAsTheyWere) {
+  CZeruVoroz_TolmarkApp app;
+  platform::MessageBoxRecorder boxes;
+  app.m_lpCmdLine = "user /REPAIR\tkey";
+  EXPECT_TRUE(app.TakeRepairWord());
+  EXPECT_STREQ(app.m_lpCmdLine, "user\tkey");
+  EXPECT_EQ(app.CheckCommandLineKey(), 1);
+  EXPECT_STREQ(app.CommandLineCopy(), "user\tkey");
+  app.m_lpCmdLine = "/repair";
+  EXPECT_TRUE(app.TakeRepairWord());
+  EXPECT_EQ(app.CheckCommandLineKey(), 0);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  app.m_lpCmdLine = "user\t/repairs";
+  EXPECT_FALSE(app.TakeRepairWord());
+  EXPECT_STREQ(app.m_lpCmdLine, "user\t/repairs");
+}
+
 }  // namespace
 }  // namespace uitest

@@ -197,6 +197,48 @@ TEST_F(MainWindowTest, SystemMenuHasTheAboutItemBelowASeparator) {
   EXPECT_TRUE(::GetWindowLongPtrA(Hwnd(), GWL_STYLE) & WS_SYSMENU);
 }
 
+TEST_F(MainWindowTest, SystemMenuHasTheRepairItemAfterTheAboutItem) {
+  HMENU menu = ::GetSystemMenu(Hwnd(), FALSE);
+  ASSERT_NE(menu, nullptr);
+  int count = ::GetMenuItemCount(menu);
+  int about = -1, repair = -1;
+  for (int i = 0; i < count; ++i) {
+    if (::GetMenuItemID(menu, i) == static_cast<UINT>(IDM_ABOUTBOX)) about = i;
+    if (::GetMenuItemID(menu, i) == static_cast<UINT>(IDM_REPAIR)) repair = i;
+  }
+  ASSERT_GE(about, 1);
+  EXPECT_EQ(repair, about + 1);
+  char text[128] = {};
+  ::GetMenuStringA(menu, repair, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "Repair game files");
+  // The choice reaches the window's repair handler (and no other command).
+  int repairs = 0, commands = 0;
+  m_window->SetRepairHandler([&] { ++repairs; });
+  m_window->SetCommandHandler([&](int) { ++commands; });
+  ::SendMessageA(Hwnd(), WM_SYSCOMMAND, IDM_REPAIR, 0);
+  EXPECT_EQ(repairs, 1);
+  EXPECT_EQ(commands, 0);
+  m_window->SetRepairHandler(nullptr);
+  ::SendMessageA(Hwnd(), WM_SYSCOMMAND, IDM_REPAIR, 0);  // nothing to call: nothing happens
+  EXPECT_TRUE(::IsWindow(Hwnd()));
+}
+
+// The entry is greyed when the system menu opens while a repair cannot start.
+TEST_F(MainWindowTest, RepairItemIsGreyedWhileNoRepairCanStart) {
+  HMENU menu = ::GetSystemMenu(Hwnd(), FALSE);
+  ASSERT_NE(menu, nullptr);
+  bool available = false;
+  m_window->SetRepairAvailability([&] { return available; });
+  auto open_menu = [&] {
+    ::SendMessageA(Hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+    return ::GetMenuState(menu, IDM_REPAIR, MF_BYCOMMAND);
+  };
+  EXPECT_TRUE(open_menu() & MF_GRAYED);
+  available = true;
+  EXPECT_FALSE(open_menu() & MF_GRAYED);
+  m_window->SetRepairAvailability(nullptr);
+}
+
 TEST_F(MainWindowTest, AboutBoxOpensFromTheSystemMenu) {
   HWND about = nullptr;
   std::thread closer([&] {

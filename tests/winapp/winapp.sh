@@ -317,6 +317,66 @@ case_close_rules() {
   expect_not_launched
 }
 
+# --- repair ----------------------------------------------------------------
+
+# A client at 102 damaged after patching: a file changed, one missing, one
+# cut short, and a file of the player's own beside them.
+make_damaged_client() {  # group nation type
+  make_client "$1" "$2" "$3" 102
+  make_version_files 101 300000
+  make_version_files 102 300000
+  make_tree 101 102
+  cp -r "$work/v102/." "$client/"
+  echo "changed by a mod" >"$client/data/a.dat"
+  rm "$client/Online/b.dat"
+  truncate -s 1000 "$client/data/big.dat"
+  echo "the player's own" >"$client/data/my-notes.txt"
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+}
+
+expect_repaired() {
+  expect_same_files "$work/v102"
+  [ "$(cat "$client/data/my-notes.txt")" = "the player's own" ] || fail "the player's file was touched"
+  local got; got=$(grep -o '^GET /files/[^ ]*' "$work/nginx/access.log" | sort | tr '\n' ' ')
+  local want; want=$(printf 'GET /files/%s\n' data/a.dat.v102.zip Online/b.dat.v102.zip data/big.dat.v102.zip \
+    Online/vsn.dat.v102.zip | sort | tr '\n' ' ')
+  [ "$got" = "$want" ] || fail "fetched: $got, expected: $want"
+}
+
+# "/repair" on the command line: the damaged files come back, and the
+# client gets the parameters it gets without the word.
+case_repair_word() {
+  make_damaged_client 0 81 1001
+  start_run /repair
+  expect_launched_with_ticket
+  wait_run
+  expect_gone
+  [ "$run_status" -eq 0 ] || fail "run.exe ended with $run_status"
+  expect_repaired
+}
+
+# "Repair game files" from the system menu while the window waits in notice
+# mode: the notice page goes, the region is asked as with the confirm
+# button, and the repair runs.
+case_repair_menu() {
+  make_damaged_client 1 852 101
+  start_run
+  drive window 20000 || fail "no window"
+  for _ in $(seq 100); do drive shown 0xE900 && break; sleep 0.1; done
+  drive shown 0xE900 || fail "the notice view is not shown"
+  drive post 0x0112 0x0020  # WM_SYSCOMMAND with the repair entry
+  local lines; lines=$(drive region 20000) || fail "no region dialog after the repair entry"
+  local line; line=$(echo "$lines" | grep -nxF "  Hong Kong" | cut -d: -f1)
+  [ -n "$line" ] || fail "Hong Kong is not listed: $lines"
+  drive shown 0xE900 && fail "the notice view is still shown"
+  drive region-select $((line - 1))
+  expect_launched_with_ticket
+  wait_run
+  expect_gone
+  expect_repaired
+}
+
 # A tampered patch tree: one message, nothing changed, no client; the
 # honest tree then patches.
 . "$src_dir/tests/e2e/tamper.sh"

@@ -33,12 +33,30 @@ void Launcher::WorkerMain() {
   worker_ended_.notify_all();
 }
 
-void Launcher::ConfirmNotice() {
+void Launcher::LeaveNoticeMode() {
   ctx_.view.EnableControl(kConfirmButton, false);
   ctx_.view.HideNoticePage();
   ctx_.view.ShowControl(kPartnerButton, true);
   ctx_.view.ShowControl(kNoticeList, true);
+}
+
+void Launcher::ConfirmNotice() {
+  LeaveNoticeMode();
   StartWorker();
+}
+
+// One worker per run: a worker that has ended has also closed the window,
+// so only a run that never started one (notice mode) can repair.
+bool Launcher::CanStartRepair() const {
+  return !worker_.joinable() && !ctx_.flags.worker_running.load() && !ctx_.flags.exit_permitted.load();
+}
+
+bool Launcher::StartRepair() {
+  if (!CanStartRepair()) return false;
+  ctx_.repair_requested = true;
+  LeaveNoticeMode();
+  StartWorker();
+  return true;
 }
 
 void Launcher::PressExit() {

@@ -30,6 +30,12 @@ class Launcher {
   void Start();
   // Button 1027 in notice mode: leave the notice page and start patching.
   void ConfirmNotice();
+  // "Repair game files" in the window's menu: a repair run where no worker
+  // has started yet (the window waits in notice mode). False, doing
+  // nothing, while a worker runs, once one has run, or while the run ends.
+  bool StartRepair();
+  // Whether StartRepair would start one now (the menu entry is greyed otherwise).
+  bool CanStartRepair() const;
   // Button 1029: asks, then stops the worker or closes.
   void PressExit();
   // Button 1008: starts the client and closes.
@@ -47,6 +53,7 @@ class Launcher {
 
  private:
   void StartWorker();
+  void LeaveNoticeMode();
   void WorkerMain();
   bool WaitForWorkerEnd(unsigned milliseconds);
   void JoinWorker(const std::function<void()>& while_waiting);

@@ -31,6 +31,8 @@ LauncherSession::LauncherSession(CZeruVoroz_TolmarkDlg& window, std::string prog
 LauncherSession::~LauncherSession() {
   m_window.SetStartupHook(nullptr);
   m_window.SetCommandHandler(nullptr);
+  m_window.SetRepairHandler(nullptr);
+  m_window.SetRepairAvailability(nullptr);
   m_window.SetCloseGuard(nullptr);
   m_window.SetCloseMessageHandler(nullptr);
   m_runtime.reset();
@@ -40,6 +42,8 @@ LauncherSession::~LauncherSession() {
 void LauncherSession::Attach() {
   m_window.SetStartupHook([this](CZeruVoroz_TolmarkDlg&) { OnStartup(); });
   m_window.SetCommandHandler([this](int id) { OnButton(id); });
+  m_window.SetRepairHandler([this] { OnRepairMenu(); });
+  m_window.SetRepairAvailability([this] { return RepairAvailable(); });
   m_window.SetCloseGuard([this] { return MayClose(); });
   m_window.SetCloseMessageHandler([this](WPARAM wp) { OnCloseMessage(wp); });
 }
@@ -72,6 +76,19 @@ void LauncherSession::OnButton(int id) {
     default:
       break;
   }
+}
+
+// "Repair game files" from the system menu. Not while a handler of ours is
+// on the stack (the startup, or a question it has open): the startup
+// decides first whether a worker runs; the launcher refuses the rest.
+bool LauncherSession::RepairAvailable() {
+  return m_startupRan && m_busy == 0 && m_runtime->launcher().CanStartRepair();
+}
+
+void LauncherSession::OnRepairMenu() {
+  if (!RepairAvailable()) return;
+  Busy busy(*this);
+  m_runtime->launcher().StartRepair();
 }
 
 // The page numbers are read from the selected service at the moment of the click.

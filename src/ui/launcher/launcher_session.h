@@ -23,6 +23,8 @@ class LauncherSession {
 
   // The text the flow stored from the command line (the game gets it for some services).
   const std::string& CommandLineCopy() { return m_runtime->launcher().context().command_line_copy; }
+  // The run repairs instead of patching ("/repair" on the command line).
+  void RequestRepair() { m_runtime->launcher().context().repair_requested = true; }
 
  private:
   // Window handlers run the flow inside this guard; a close that arrives
@@ -32,6 +34,8 @@ class LauncherSession {
   void Attach();
   void OnStartup();
   void OnButton(int id);
+  void OnRepairMenu();
+  bool RepairAvailable();
   void OpenWebPage(int id);
   void OnCloseMessage(WPARAM wp);
   bool MayClose();

@@ -1,10 +1,14 @@
 #include "ui/window/app.h"
 
 #include "app/flow/command_line_key.h"
+#include "app/flow/repair_word.h"
 
 CZeruVoroz_TolmarkApp::~CZeruVoroz_TolmarkApp() { DestroyMainDialog(); }
 
 BOOL CZeruVoroz_TolmarkApp::InitInstance() {
+  // "/repair" leaves the command line before anything reads it: the key
+  // check and the copy the game client gets see the line without it.
+  bool repair = TakeRepairWord();
   EnableControlContainer();
   // A second copy ends silently while the first one's window exists.
   if (::FindWindowA(nullptr, kWindowTitle)) return FALSE;
@@ -15,6 +19,7 @@ BOOL CZeruVoroz_TolmarkApp::InitInstance() {
   m_messageBoxes = std::make_unique<MainWindowMessageBoxes>(*m_mainDialog);
   platform::SetMessageBoxSink(m_messageBoxes.get());
   m_session = std::make_unique<LauncherSession>(*m_mainDialog, ProgramPath(), m_lpCmdLine, ApplicationName());
+  if (repair) m_session->RequestRepair();
   if (!m_mainDialog->Create(nullptr)) {
     DestroyMainDialog();
     return FALSE;
@@ -34,6 +39,13 @@ void CZeruVoroz_TolmarkApp::DestroyMainDialog() {
 int CZeruVoroz_TolmarkApp::ExitInstance() {
   DestroyMainDialog();
   return CWinApp::ExitInstance();
+}
+
+bool CZeruVoroz_TolmarkApp::TakeRepairWord() {
+  m_keyWords = m_lpCmdLine ? m_lpCmdLine : "";
+  bool taken = flow::TakeRepairWord(m_keyWords);
+  m_lpCmdLine = m_keyWords.c_str();
+  return taken;
 }
 
 int CZeruVoroz_TolmarkApp::CheckCommandLineKey() {

@@ -37,12 +37,16 @@ class CZeruVoroz_TolmarkApp : public CWinApp {
   // "Key is empty." otherwise.
   int CheckCommandLineKey();
   const char* CommandLineCopy() const { return m_commandLine.c_str(); }
+  // Takes a "/repair" word off m_lpCmdLine (which then points at the rest);
+  // true when there was one.
+  bool TakeRepairWord();
   CZeruVoroz_TolmarkDlg* MainDialog() const { return m_mainDialog.get(); }
 
  private:
   void DestroyMainDialog();
 
   std::string m_commandLine;
+  std::string m_keyWords;  // the command line without "/repair"
   std::unique_ptr<CZeruVoroz_TolmarkDlg> m_mainDialog;
   std::unique_ptr<MainWindowMessageBoxes> m_messageBoxes;
   // The launcher's flow in the window; it ends before the window object.

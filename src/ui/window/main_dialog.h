@@ -31,6 +31,7 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
  public:
   static constexpr UINT kCloseMessage = WM_USER + 5;
   static constexpr WPARAM kCloseRequest = 10;
+  static constexpr char kRepairMenuText[] = "Repair game files";
   using StartupHook = std::function<void(CZeruVoroz_TolmarkDlg&)>;
 
   CZeruVoroz_TolmarkDlg();
@@ -50,6 +51,10 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   void SetCloseMessageHandler(std::function<void(WPARAM)> handler) { m_closeMessageHandler = std::move(handler); }
   // Receives the clicks of the start, partner, web and exit buttons.
   void SetCommandHandler(std::function<void(int id)> handler) { m_commandHandler = std::move(handler); }
+  // Receives "Repair game files" from the system menu; without one the entry does nothing.
+  void SetRepairHandler(std::function<void()> handler) { m_repairHandler = std::move(handler); }
+  // Asked as the system menu opens: false greys the entry. Without one it stays enabled.
+  void SetRepairAvailability(std::function<bool()> available) { m_repairAvailable = std::move(available); }
 
   // --- operations for the launcher's flow (any thread) ---
   int ShowOwnedMessageBox(const char* text, const char* caption, unsigned flags);
@@ -135,4 +140,6 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   std::function<bool()> m_closeGuard;
   std::function<void(WPARAM)> m_closeMessageHandler;
   std::function<void(int id)> m_commandHandler;
+  std::function<void()> m_repairHandler;
+  std::function<bool()> m_repairAvailable;
 };

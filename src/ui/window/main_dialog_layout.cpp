@@ -38,9 +38,10 @@ void CZeruVoroz_TolmarkDlg::SetupWindow() {
   ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, ::GetWindowLongPtrA(m_hWnd, GWL_STYLE) | WS_SYSMENU);
   char about[256] = {};
   ::LoadStringA(AfxGetResourceHandle(), IDS_ABOUTBOX, about, sizeof about);
-  if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE); menu && about[0]) {
+  if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE)) {
     ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about);
+    if (about[0]) ::AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about);
+    ::AppendMenuA(menu, MF_STRING, IDM_REPAIR, kRepairMenuText);
   }
   ::SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
   ::SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));

@@ -42,6 +42,7 @@
 #define IDC_LABEL_SIZE 1035
 
 #define IDM_ABOUTBOX 0x0010
+#define IDM_REPAIR 0x0020
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
