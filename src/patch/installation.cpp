@@ -9,11 +9,7 @@
 
 namespace {
 
-// Only "\Online\vsn.dat" is the client's version file: a "vsn.dat" in any
-// other folder is an ordinary file, or the real one would never advance.
-bool IsVersionFile(const PatchFileEntry& e) {
-  return patchpath::ToLowerAnsi(e.fileName) == "vsn.dat" && patchpath::ToLowerAnsi(e.folder) == "\\online\\";
-}
+bool IsVersionFile(const PatchFileEntry& e) { return patchpath::IsClientVersionFile(e.folder, e.fileName); }
 
 }  // namespace
 

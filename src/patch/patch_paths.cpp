@@ -34,6 +34,10 @@ std::string FolderPart(const std::string& folder) {
   return (!folder.empty() && folder[0] == '\\') ? folder.substr(1) : folder;
 }
 
+bool IsClientVersionFile(const std::string& folder, const std::string& file) {
+  return ToLowerAnsi(file) == "vsn.dat" && ToLowerAnsi(folder) == "\\online\\";
+}
+
 std::string ToLowerAnsi(const std::string& text) {
   std::string out = text;
   for (size_t i = 0; i < out.size(); ++i) {

@@ -20,6 +20,10 @@ std::string FolderPart(const std::string& folder);
 // double-byte characters are kept as they are.
 std::string ToLowerAnsi(const std::string& text);
 
+// Only "\Online\vsn.dat" is the client's version file: a "vsn.dat" in any
+// other folder is an ordinary file, or the real one would never advance.
+bool IsClientVersionFile(const std::string& folder, const std::string& file);
+
 // The text with every "\" turned into "/".
 std::string ToSlashes(const std::string& text);
 

@@ -9,14 +9,6 @@
 #include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
 
-namespace {
-
-bool IsClientVersionFile(const PatchFileEntry& e) {
-  return patchpath::ToLowerAnsi(e.fileName) == "vsn.dat" && patchpath::ToLowerAnsi(e.folder) == "\\online\\";
-}
-
-}  // namespace
-
 int CHTTPDownloader::FetchListIfPresent(const char* base, std::int32_t version) {
   const std::string name = std::to_string(version);
   const std::string from = std::string(base ? base : "");
@@ -38,7 +30,7 @@ int CHTTPDownloader::KeepIntactFiles() {
     engine::Yield();
     if (Stopped()) return 0;
     // The version file is written anew at the end of every repair.
-    if (e->IsListedOnly() || (e->state & kEntrySuperseded) || IsClientVersionFile(*e)) continue;
+    if (e->IsListedOnly() || (e->state & kEntrySuperseded) || patchpath::IsClientVersionFile(e->folder, e->fileName)) continue;
     std::string relative = patchpath::FolderPart(e->folder) + e->fileName;
     Status(1, relative.c_str());
     if (verifier_.InstalledFileMatches(*e, install + relative)) {

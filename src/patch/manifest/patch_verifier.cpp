@@ -109,19 +109,21 @@ bool PatchVerifier::CheckInstalledFile(const PatchFileEntry& entry, const std::s
 bool PatchVerifier::InstalledFileMatches(const PatchFileEntry& entry, const std::string& path) {
   const manifest::Row* row = RowOf(entry);
   if (!row || !row->installs) return false;
-  std::int64_t size = manifest::FileSize(path);
-  if (size < 0 || static_cast<std::uint64_t>(size) != row->file.size) return false;
-  manifest::FileDigest got;
-  return manifest::DigestFile(path, &got) && got == row->file;
+  return FileMatches(path, row->file);
 }
 
 bool PatchVerifier::ArchiveMatches(const PatchFileEntry& entry, const std::string& path) {
   const manifest::Row* row = RowOf(entry);
   if (!row) return false;
+  return FileMatches(path, row->archive);
+}
+
+// The size is compared first, so a file of another length is never hashed.
+bool PatchVerifier::FileMatches(const std::string& path, const manifest::FileDigest& want) {
   std::int64_t size = manifest::FileSize(path);
-  if (size < 0 || static_cast<std::uint64_t>(size) != row->archive.size) return false;
+  if (size < 0 || static_cast<std::uint64_t>(size) != want.size) return false;
   manifest::FileDigest got;
-  return manifest::DigestFile(path, &got) && got == row->archive;
+  return manifest::DigestFile(path, &got) && got == want;
 }
 
 bool PatchVerifier::ArchiveSize(std::int32_t version, std::int32_t row, std::uint64_t* size) const {

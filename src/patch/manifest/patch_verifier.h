@@ -55,6 +55,7 @@ class PatchVerifier {
  private:
   const manifest::Manifest* Newest() const;
   const manifest::Row* RowOf(const PatchFileEntry& entry);
+  static bool FileMatches(const std::string& path, const manifest::FileDigest& want);
   bool CheckFile(const std::string& path, const manifest::FileDigest& want, const std::string& what);
   bool Refuse(const std::string& why);
 
