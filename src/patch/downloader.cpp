@@ -9,25 +9,39 @@
 
 CHTTPDownloader::CHTTPDownloader() = default;
 
-CHTTPDownloader::~CHTTPDownloader() { CloseInternetHandles(); }
+CHTTPDownloader::~CHTTPDownloader() {
+  for (int i = 0; i < kMaxTransferSlots; ++i) CloseInternetHandles(i);
+}
 
 void CHTTPDownloader::SetHttpOptions(const platform::HttpOptions& options) {
   http_options_ = options;
-  transport_.reset();
+  for (TransferSlot& slot : slots_) slot.transport.reset();
 }
 
-platform::HttpTransport& CHTTPDownloader::Transport() {
-  if (!transport_) transport_ = platform::CreateHttpTransport(http_options_);
-  return *transport_;
+// Each slot is used by one thread at a time, so making it needs no lock.
+CHTTPDownloader::TransferSlot& CHTTPDownloader::Slot(int slot) {
+  if (slot < 0 || slot >= kMaxTransferSlots) slot = 0;
+  return slots_[slot];
 }
 
-char* CHTTPDownloader::TransferBuffer() {
-  if (transfer_buffer_.empty()) transfer_buffer_.resize(kTransferBufferSize);
-  return transfer_buffer_.data();
+platform::HttpTransport& CHTTPDownloader::Transport(int slot) {
+  TransferSlot& s = Slot(slot);
+  if (!s.transport) s.transport = platform::CreateHttpTransport(http_options_);
+  return *s.transport;
+}
+
+char* CHTTPDownloader::TransferBuffer(int slot) {
+  TransferSlot& s = Slot(slot);
+  if (s.buffer.empty()) s.buffer.resize(kTransferBufferSize);
+  return s.buffer.data();
 }
 
 void CHTTPDownloader::Status(int field, const char* text) {
   if (owner_) owner_->ShowStatusText(field, text);
+}
+
+void CHTTPDownloader::Progress(int slot, std::int64_t done, std::int64_t total) {
+  if (owner_) owner_->ShowTransferProgress(slot, done, total);
 }
 
 std::string CHTTPDownloader::InstallFolder() const { return owner_ ? owner_->InstallFolder() : std::string(".\\"); }
@@ -44,26 +58,26 @@ int CHTTPDownloader::SetContext(PatchHost* owner) {
 
 int CHTTPDownloader::OpenUrl(const char* address) { return OpenAddress(address, false); }
 
-int CHTTPDownloader::OpenAddress(const char* address, bool head_only) {
+int CHTTPDownloader::OpenAddress(const char* address, bool head_only, int slot) {
   return OpenWith(address, [head_only](platform::HttpTransport& t, const std::string& url) {
     return head_only ? t.OpenHead(url) : t.Open(url);
-  });
+  }, slot);
 }
 
-int CHTTPDownloader::OpenAddressWithHeader(const char* address, const std::string& header) {
+int CHTTPDownloader::OpenAddressWithHeader(const char* address, const std::string& header, int slot) {
   return OpenWith(address, [&header](platform::HttpTransport& t, const std::string& url) {
     return t.OpenWithHeader(url, header);
-  });
+  }, slot);
 }
 
-int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open) {
-  CloseInternetHandles();
+int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open, int slot) {
+  CloseInternetHandles(slot);
   std::string url = address ? address : "";
   if (!platform::IsValidHttpAddress(url)) {
     url = "http://" + url;
     if (!platform::IsValidHttpAddress(url)) return 0;
   }
-  platform::HttpTransport& t = Transport();
+  platform::HttpTransport& t = Transport(slot);
   switch (open(t, url)) {
     case platform::HttpTransport::OpenResult::kOk:
       return 1;
@@ -76,8 +90,9 @@ int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open) {
   }
 }
 
-void CHTTPDownloader::CloseInternetHandles() {
-  if (transport_) transport_->Close();
+void CHTTPDownloader::CloseInternetHandles(int slot) {
+  TransferSlot& s = Slot(slot);
+  if (s.transport) s.transport->Close();
 }
 
 void CHTTPDownloader::RefuseLargeSmallFile(const char* name) {

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr int kMemberBufferSize = 8192;
+// Large blocks: fewer calls into the file system and the progress panel.
+constexpr int kMemberBufferSize = 1 << 16;
 constexpr int kStoppedResult = -1;
 
 struct ZipCloser {
@@ -41,26 +42,37 @@ void CreateMemberFolders(const std::string& base, const std::string& relative) {
 }  // namespace
 
 int CHTTPDownloader::UncompressDownloadFile() {
-  std::string temp = TemporaryFolder();
   for (PatchFileEntry* e : result_list_) {
     engine::Yield();
     engine::Yield();
     Status(0, GetRunText(18));
-    if (e->IsListedOnly() || (e->state & (kEntrySuperseded | kEntryExtractedBit))) continue;
-    std::string folder = temp + patchpath::FolderPart(e->folder);
-    // The archive was stored under its lower-case name by the download step.
-    int result = ExtractArchive(folder + patchpath::ToLowerAnsi(e->archiveName), folder);
-    engine::Yield();
-    if (result != 0) {
-      engine::ShowError(engine::FillTwoStrings(GetRunText(28), e->archiveName, DescribeZipError(result)));
-      return 0;
-    }
-    e->state = kEntryExtracted;
+    if (!ExtractOne(e, true)) return 0;
   }
   return 1;
 }
 
-int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& folder) {
+int CHTTPDownloader::ExtractEntry(PatchFileEntry* entry) { return entry ? ExtractOne(entry, false) : 0; }
+
+// Entries already extracted (behind a parallel download) are passed over.
+int CHTTPDownloader::ExtractOne(PatchFileEntry* e, bool report) {
+  if (e->IsListedOnly() || (e->state & (kEntrySuperseded | kEntryExtractedBit))) return 1;
+  e->extractedHashed = false;
+  std::string folder = TemporaryFolder() + patchpath::FolderPart(e->folder);
+  // The archive was stored under its lower-case name by the download step.
+  int result = ExtractArchive(folder + patchpath::ToLowerAnsi(e->archiveName), folder, report, e);
+  engine::Yield();
+  if (result != 0) {
+    // A stop (or another transfer's failure) has its own message.
+    if (Stopped()) return 0;
+    engine::ShowError(engine::FillTwoStrings(GetRunText(28), e->archiveName, DescribeZipError(result)));
+    return 0;
+  }
+  e->state = kEntryExtracted;
+  return 1;
+}
+
+int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& folder, bool report,
+                                    PatchFileEntry* entry) {
   ZipFile zip = OpenZip(path);
   if (!zip) zip = OpenZip(path);
   if (!zip) {
@@ -77,10 +89,11 @@ int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& 
     std::printf("too many files in zip file.\n");
     return UNZ_PARAMERROR;
   }
-  return ExtractCurrentMember(zip.get(), folder);
+  return ExtractCurrentMember(zip.get(), folder, report, entry);
 }
 
-int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& folder) {
+int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& folder, bool report,
+                                          PatchFileEntry* entry) {
   unz_file_info info;
   char name[256] = {};
   int err = unzGetCurrentFileInfo(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
@@ -116,7 +129,10 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
     unzCloseCurrentFile(archive);
     return 0;
   }
-  int result = CopyMemberData(archive, out.release(), output, info.uncompressed_size);
+  // Only a member that lands where the installation takes the entry's file
+  // from stands for that file; any other is checked from the disk.
+  if (entry && patchpath::ToLowerAnsi(member) != patchpath::ToLowerAnsi(entry->fileName)) entry = nullptr;
+  int result = CopyMemberData(archive, out.release(), output, info.uncompressed_size, report, entry);
   if (result != 0) {
     unzCloseCurrentFile(archive);
     return result;
@@ -133,10 +149,14 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
 }
 
 // Copies the open member into `file` (taken over and closed): 0 done,
-// otherwise the error; the partial output is then deleted.
-int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::string& output, std::uint64_t size) {
+// otherwise the error; the partial output is then deleted. For a signed
+// patch set the bytes are hashed as they are written, into `entry`.
+int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::string& output, std::uint64_t size,
+                                    bool report, PatchFileEntry* entry) {
   patchfs::File out(file);
   std::vector<char> buffer(kMemberBufferSize);
+  std::unique_ptr<crypto::Sha256> sha;
+  if (entry && verifier_.Enabled()) sha = std::make_unique<crypto::Sha256>();
   std::printf(" extracting: %s\n", output.c_str());
   std::int64_t done = 0;
   int result = 0;
@@ -155,12 +175,21 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
       result = -1;
       break;
     }
+    if (sha) sha->Update(buffer.data(), static_cast<size_t>(n));
     done += n;
-    if (owner_) owner_->ShowFileProgress(output.c_str(), done, static_cast<std::int64_t>(size));
+    if (owner_ && report) owner_->ShowFileProgress(output.c_str(), done, static_cast<std::int64_t>(size));
     engine::Yield();
     if (Stopped()) { result = kStoppedResult; break; }
   }
   out.reset();
-  if (result != 0) ForceDeleteFile(output);
-  return result;
+  if (result != 0) {
+    ForceDeleteFile(output);
+    return result;
+  }
+  if (sha) {
+    entry->extracted.size = static_cast<std::uint64_t>(done);
+    entry->extracted.sha256 = sha->Final();
+    entry->extractedHashed = true;
+  }
+  return 0;
 }

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "patch/file_system.h"
 #include "patch/manifest/patch_verifier.h"
 #include "patch/patch_entry.h"
 #include "patch/patch_host.h"
@@ -72,17 +75,26 @@ class CHTTPDownloader {
   // Transfers.
   int SetContext(PatchHost* owner);
   int OpenUrl(const char* address);
-  void CloseInternetHandles();
+  void CloseInternetHandles(int slot = 0);
   int DownloadSmallFile(const char* address, const char* name);
-  int DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry);
+  // Archives may be fetched on up to kMaxTransferSlots threads at once, each
+  // with its own slot (connection and buffer); slot 0 also carries every
+  // other request. Slots other than 0 are made at their first use.
+  static constexpr int kMaxTransferSlots = 4;
+  int DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry, int slot = 0);
   static std::int32_t ComputeFileDigest(const std::string& path);
-  static void StripTransferHeader(const std::string& from, const std::string& to);
   static void ForceDeleteFile(const std::string& path);
 
   // Extraction and installation.
   int UncompressDownloadFile();
-  int ExtractArchive(const std::string& path, const std::string& folder);
-  int ExtractCurrentMember(void* archive, const std::string& folder);
+  // Extracts one downloaded entry at once, without progress reports: the
+  // way a parallel download unpacks each archive behind its transfer.
+  // 1 done (or nothing to do), 0 failed (message shown).
+  int ExtractEntry(PatchFileEntry* entry);
+  int ExtractArchive(const std::string& path, const std::string& folder, bool report = true,
+                     PatchFileEntry* entry = nullptr);
+  int ExtractCurrentMember(void* archive, const std::string& folder, bool report = true,
+                           PatchFileEntry* entry = nullptr);
   int InstallExtractedFiles();
   int CopyVersion();
 
@@ -99,40 +111,56 @@ class CHTTPDownloader {
   void RefuseLargeSmallFile(const char* name);
   int FetchSmallFile(const char* address, const char* name, bool absent_is_quiet);
   int FetchManifest(const std::string& base, std::int32_t version, bool with_list);
+  struct TransferSlot {
+    std::unique_ptr<platform::HttpTransport> transport;
+    std::vector<char> buffer;
+  };
+
   int Unverified();
+  bool CheckArchiveDigest(const PatchFileEntry& entry, const manifest::FileDigest& got);
+  bool ArchiveDigestMatches(const PatchFileEntry& entry, const manifest::FileDigest& got);
   bool VerifyExtractedFiles();
   bool Stopped() const { return owner_ && owner_->StopRequested(); }
   void Status(int field, const char* text);
+  void Progress(int slot, std::int64_t done, std::int64_t total);
   std::string InstallFolder() const;
   std::string TemporaryFolder() const;
-  platform::HttpTransport& Transport();
-  int OpenAddress(const char* address, bool head_only);
-  char* TransferBuffer();
+  TransferSlot& Slot(int slot);
+  platform::HttpTransport& Transport(int slot = 0);
+  int OpenAddress(const char* address, bool head_only, int slot = 0);
+  char* TransferBuffer(int slot = 0);
+  int ExtractOne(PatchFileEntry* entry, bool report);
 
   // Helpers of the steps, one job each.
   void MeasureArchive(PatchFileEntry& entry, const char* base, std::int32_t version, std::int32_t row);
   std::uint64_t MeasureAddress(const std::string& address);
   int ReadVersionRows(class TableReader& reader, std::vector<std::unique_ptr<PatchFileEntry>>* entries);
   std::string MakeWorkFolders(const char* folder);
-  int ReceiveBody(std::FILE* out, std::int64_t done, std::int64_t total, std::int64_t* received);
-  bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, PatchFileEntry* entry);
-  int OpenAddressWithHeader(const char* address, const std::string& header);
+  int ReceiveBody(int slot, std::FILE* out, class ArchiveHasher* hasher, std::int64_t done, std::int64_t total,
+                  std::int64_t* received);
+  patchfs::File OpenTransferFile(const std::string& transfer, bool resume, std::int32_t version, std::int64_t length,
+                                 class ArchiveHasher* hasher);
+  static void WriteHeaderLength(const std::string& transfer, std::int64_t length);
+  bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, PatchFileEntry* entry, int slot);
+  int OpenAddressWithHeader(const char* address, const std::string& header, int slot);
   using OpenRequest = std::function<platform::HttpTransport::OpenResult(platform::HttpTransport&, const std::string&)>;
-  int OpenWith(const char* address, const OpenRequest& open);
-  int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry);
+  int OpenWith(const char* address, const OpenRequest& open, int slot);
+  int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
+                    class ArchiveHasher* hasher);
   bool InstallEntry(const PatchFileEntry& entry);
-  int CopyMemberData(void* archive, std::FILE* file, const std::string& output, std::uint64_t size);
+  int CopyMemberData(void* archive, std::FILE* file, const std::string& output, std::uint64_t size, bool report,
+                     PatchFileEntry* entry);
 
   PatchHost* owner_ = nullptr;
   platform::HttpOptions http_options_;
-  std::unique_ptr<platform::HttpTransport> transport_;
-  std::vector<char> transfer_buffer_;
+  TransferSlot slots_[kMaxTransferSlots];
+  std::mutex verify_mutex_;  // the verifier's refusal text, written from any slot
   std::vector<PatchFileEntry*> result_list_;
   std::vector<PatchFileEntry*> download_list_;
   std::unordered_map<std::string, std::uint64_t> measured_;  // archive address -> size, per comparison
   PatchFileEntry* version_file_entry_ = nullptr;
   PatchVerifier verifier_;
-  bool verification_failed_ = false;
+  std::atomic<bool> verification_failed_{false};
   bool small_file_absent_ = false;
   std::vector<std::string> repaired_files_;  // the last small file was answered with an error page
 };

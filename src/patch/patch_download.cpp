@@ -1,17 +1,24 @@
 // Download of one patch archive, resumable: the bytes go to "<archive>.tmp"
 // behind an 8-byte header (entry version, full length, both 32-bit little
 // endian). A later attempt for the same version asks only for the rest.
+// The digests are taken as the bytes arrive, and a finished transfer file
+// becomes the archive by a rename, header and all: a ZIP reader finds its
+// directory from the end and skips leading bytes, so no byte is copied.
 #include <cstdio>
 #include <cstring>
 
 #include "config/run_text.h"
+#include "patch/archive_hasher.h"
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
-#include "patch/manifest/file_digest.h"
 #include "patch/http_downloader.h"
+#include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
+#include "platform/durable_file.h"
 
 namespace {
+
+constexpr std::int64_t kHeaderSize = 8;
 
 void PutLe32(unsigned char* p, std::int32_t value) {
   auto v = static_cast<std::uint32_t>(value);
@@ -33,7 +40,7 @@ TransferHeader ReadTransferHeader(const std::string& path) {
   TransferHeader h;
   patchfs::File f = patchfs::Open(path, "rb");
   if (!f) return h;
-  unsigned char raw[8] = {};
+  unsigned char raw[kHeaderSize] = {};
   size_t n = std::fread(raw, 1, sizeof raw, f.get());
   std::fseek(f.get(), 0, SEEK_END);
   h.present = true;
@@ -58,13 +65,20 @@ bool IsOfEntry(const TransferHeader& h, const PatchFileEntry& entry) {
 // One exactly as long as the archive (header included) starts again, as it
 // always has.
 bool CanResume(const TransferHeader& h, const PatchFileEntry& entry) {
-  return IsOfEntry(h, entry) && h.file_length > 8 && h.file_length - 8 < h.archive_length &&
+  return IsOfEntry(h, entry) && h.file_length > kHeaderSize && h.file_length - kHeaderSize < h.archive_length &&
          h.file_length != h.archive_length;
 }
 
-// A transfer file that received the whole archive before the run ended.
+// A transfer file that holds the whole archive: one whose run ended before
+// the rename, or the archive itself as this launcher keeps it.
 bool IsComplete(const TransferHeader& h, const PatchFileEntry& entry) {
-  return IsOfEntry(h, entry) && h.file_length - 8 == h.archive_length;
+  return IsOfEntry(h, entry) && h.file_length - kHeaderSize == h.archive_length;
+}
+
+std::string RangeHeader(std::int64_t offset) {
+  char range[96];
+  std::snprintf(range, sizeof range, "Range: bytes=%lld-", static_cast<long long>(offset));
+  return range;
 }
 
 }  // namespace
@@ -83,7 +97,7 @@ std::string CHTTPDownloader::MakeWorkFolders(const char* folder) {
   return work;
 }
 
-int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry) {
+int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry, int slot) {
   if (!entry || !name || !patchpath::IsSafeFolder(entry->folder) || !patchpath::IsSafeRelative(name)) {
     engine::ShowError("FileList Error");
     return kDownloadFailed;
@@ -97,24 +111,19 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
   std::string transfer = archive + ".tmp";
   // An archive that an earlier run completed and that still verifies is
   // not fetched again.
-  if (ReuseFinishedArchive(archive, transfer, entry)) return kDownloadDone;
+  if (ReuseFinishedArchive(archive, transfer, entry, slot)) return kDownloadDone;
   TransferHeader h = ReadTransferHeader(transfer);
   bool resume = CanResume(h, *entry);
-  std::int64_t offset = resume ? h.file_length - 8 : 0;
-  if (resume) {
-    // One request: the range goes with the first GET.
-    char range[96];
-    std::snprintf(range, sizeof range, "Range: bytes=%lld-", static_cast<long long>(offset));
-    OpenAddressWithHeader(address, range);
-  } else {
-    OpenUrl(address);
-  }
-  platform::HttpTransport& t = Transport();
+  std::int64_t offset = resume ? h.file_length - kHeaderSize : 0;
+  // One request: a resume sends its range with the first GET.
+  if (resume) OpenAddressWithHeader(address, RangeHeader(offset), slot);
+  else OpenAddress(address, false, slot);
+  platform::HttpTransport& t = Transport(slot);
   if (t.Status() >= 400) {
     // An error page is not the archive; a refused range means the part
     // kept is of no use: the next attempt starts this archive afresh.
     if (resume) ForceDeleteFile(transfer);
-    CloseInternetHandles();
+    CloseInternetHandles(slot);
     return kDownloadReadFailed;
   }
   // Any answer that does not continue the part carries the whole archive.
@@ -122,36 +131,54 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
   std::int64_t length = resume ? h.archive_length : (t.ContentLength() < 0 ? 0 : t.ContentLength());
   if (engine::IsTooLarge(length)) {
     engine::ShowTooLarge(name);
-    CloseInternetHandles();
+    CloseInternetHandles(slot);
     return kDownloadFailed;
   }
-
-  patchfs::File out;
-  std::int64_t done = 0;
-  if (resume) {
-    out = patchfs::Open(transfer, "ab");
-    done = h.file_length;
-  } else {
-    out = patchfs::Open(transfer, "wb");
-    unsigned char header[8];
-    PutLe32(header, entry->version);
-    PutLe32(header + 4, static_cast<std::int32_t>(length));
-    if (out) std::fwrite(header, 1, sizeof header, out.get());
-  }
+  ArchiveHasher hasher(verifier_.Enabled());
+  patchfs::File out = OpenTransferFile(transfer, resume, entry->version, length, &hasher);
   if (!out) {
     engine::ShowNotice("An exception occured while writing to the download file\n");
+    CloseInternetHandles(slot);
     return kDownloadFailed;
   }
   std::int64_t received = 0;
-  int result = ReceiveBody(out.get(), done, length, &received);
+  int result = ReceiveBody(slot, out.get(), &hasher, resume ? h.file_length : 0, length, &received);
   out.reset();
   if (result != kDownloadDone) return result;
   std::int64_t expected = t.ContentLength();
   if (expected >= 0 && received < expected) {  // the connection ended early; resume later
-    CloseInternetHandles();
+    CloseInternetHandles(slot);
     return kDownloadReadFailed;
   }
-  return FinishArchive(transfer, archive, entry);
+  CloseInternetHandles(slot);
+  // A server that gave no length left 0 in the header; the archive kept
+  // must say its length, so that a later run can reuse it.
+  std::int64_t body = static_cast<std::int64_t>(hasher.Digest().size);
+  if (body != length) WriteHeaderLength(transfer, body);
+  return FinishArchive(transfer, archive, entry, &hasher);
+}
+
+void CHTTPDownloader::WriteHeaderLength(const std::string& transfer, std::int64_t length) {
+  patchfs::File f = patchfs::Open(transfer, "r+b");
+  unsigned char field[4];
+  PutLe32(field, static_cast<std::int32_t>(length));
+  if (f && std::fseek(f.get(), 4, SEEK_SET) == 0) std::fwrite(field, 1, sizeof field, f.get());
+}
+
+// The transfer file, ready for the body: appended to on a resume (the part
+// kept is hashed first, the one time it is read), else new with its header.
+patchfs::File CHTTPDownloader::OpenTransferFile(const std::string& transfer, bool resume, std::int32_t version,
+                                                std::int64_t length, ArchiveHasher* hasher) {
+  if (resume) {
+    if (!hasher->UpdateFromFile(transfer, kHeaderSize)) return nullptr;
+    return patchfs::Open(transfer, "ab");
+  }
+  patchfs::File out = patchfs::Open(transfer, "wb");
+  unsigned char header[kHeaderSize];
+  PutLe32(header, version);
+  PutLe32(header + 4, static_cast<std::int32_t>(length));
+  if (out && std::fwrite(header, 1, sizeof header, out.get()) != sizeof header) return nullptr;
+  return out;
 }
 
 // An archive left whole by an earlier run (or a transfer file that got all
@@ -159,68 +186,77 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
 // unsigned tree, its list digest) and counted as done at once. What no
 // longer verifies is deleted and fetched.
 bool CHTTPDownloader::ReuseFinishedArchive(const std::string& archive, const std::string& transfer,
-                                           PatchFileEntry* entry) {
+                                           PatchFileEntry* entry, int slot) {
   bool from_transfer = IsComplete(ReadTransferHeader(transfer), *entry);
-  if (from_transfer) StripTransferHeader(transfer, archive);
-  if (!patchfs::Exists(archive)) return false;
-  bool good = verifier_.Enabled() ? verifier_.ArchiveMatches(*entry, archive)
-                                  : ComputeFileDigest(archive) == entry->archiveDigest;
+  const std::string& found = from_transfer ? transfer : archive;
+  if (!from_transfer && !patchfs::Exists(archive)) return false;
+  // An archive that an older launcher stripped of its header starts with
+  // the ZIP signature; one kept by this launcher still has it.
+  std::int64_t offset = from_transfer || IsComplete(ReadTransferHeader(archive), *entry) ? kHeaderSize : 0;
+  ArchiveHasher hasher(verifier_.Enabled());
+  bool good = hasher.UpdateFromFile(found, offset) &&
+              (verifier_.Enabled() ? ArchiveDigestMatches(*entry, hasher.Digest())
+                                   : hasher.ListDigest() == entry->archiveDigest);
   if (!good) {
-    ForceDeleteFile(archive);
-    if (from_transfer) ForceDeleteFile(transfer);
+    ForceDeleteFile(found);
     return false;
   }
-  ForceDeleteFile(transfer);
+  if (from_transfer) platform::MoveFileOver(transfer, archive);
+  else ForceDeleteFile(transfer);
   entry->state |= kEntryDownloaded;
-  std::int64_t size = manifest::FileSize(archive);
-  if (owner_) owner_->ShowFileProgress("", size, size);
+  std::int64_t size = static_cast<std::int64_t>(hasher.Digest().size);
+  Progress(slot, size, size);
   return true;
 }
 
-int CHTTPDownloader::ReceiveBody(std::FILE* out, std::int64_t done, std::int64_t total, std::int64_t* received) {
-  platform::HttpTransport& t = Transport();
-  char* buffer = TransferBuffer();
+int CHTTPDownloader::ReceiveBody(int slot, std::FILE* out, ArchiveHasher* hasher, std::int64_t done,
+                                 std::int64_t total, std::int64_t* received) {
+  platform::HttpTransport& t = Transport(slot);
+  char* buffer = TransferBuffer(slot);
   for (;;) {
     std::uint32_t available = 0, got = 0;
     if (!t.QueryAvailable(&available)) {
-      CloseInternetHandles();
+      CloseInternetHandles(slot);
       return kDownloadQueryFailed;
     }
     // The whole buffer is offered, not only what was reported available,
     // so a fast link is read in large blocks.
     if (!t.Read(buffer, kTransferBufferSize, &got)) {
-      CloseInternetHandles();
+      CloseInternetHandles(slot);
       return kDownloadReadFailed;
     }
     if (got == 0) return kDownloadDone;
     if (std::fwrite(buffer, 1, got, out) != got) {
       engine::ShowNotice("An exception occured while writing to the download file\n");
+      CloseInternetHandles(slot);
       return kDownloadFailed;
     }
+    hasher->Update(buffer, got);
     done += got;
     *received += got;
-    if (owner_) owner_->ShowFileProgress("", done, total);
+    Progress(slot, done, total);
     engine::Yield();
     if (Stopped()) {
-      CloseInternetHandles();
+      CloseInternetHandles(slot);
       return kDownloadFailed;
     }
   }
 }
 
-int CHTTPDownloader::FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry) {
-  StripTransferHeader(transfer, archive);
-  bool digest_matches = ComputeFileDigest(archive) == entry->archiveDigest;
+int CHTTPDownloader::FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
+                                   ArchiveHasher* hasher) {
+  bool digest_matches = hasher->ListDigest() == entry->archiveDigest;
   // The archive is checked against its manifest before anything opens it.
-  if (digest_matches && verifier_.CheckArchive(*entry, archive)) {
-    ForceDeleteFile(transfer);
+  if (digest_matches && CheckArchiveDigest(*entry, hasher->Digest())) {
+    if (platform::MoveFileOver(transfer, archive) != platform::ReplaceResult::kOk) {
+      engine::ShowNotice("An exception occured while writing to the download file\n");
+      return kDownloadFailed;
+    }
     entry->state |= kEntryDownloaded;
-    CloseInternetHandles();
     return kDownloadDone;
   }
   ForceDeleteFile(transfer);
   ForceDeleteFile(archive);
-  CloseInternetHandles();
   if (!digest_matches) {
     engine::ShowNotice(GetRunText(52));
     return kDownloadFailed;

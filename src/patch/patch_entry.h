@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "patch/manifest/manifest.h"
+
 // Progress flags of an entry.
 enum PatchEntryState : std::uint32_t {
   kEntrySuperseded = 1,  // a later version lists the same file
@@ -26,6 +28,10 @@ struct PatchFileEntry {
   std::int32_t version;
   std::int32_t listRow;  // position among its list's rows, from 0
   std::uint64_t archiveBytes;  // the archive's size, as measured (or as its manifest says)
+  // Size and SHA-256 of the extracted file, taken as it was written, so
+  // that checking it before the installation reads nothing back.
+  bool extractedHashed = false;
+  manifest::FileDigest extracted{};
 
   bool IsListedOnly() const { return kind == 3 || kind == 4; }
 };

@@ -9,10 +9,29 @@
 #include "patch/patch_paths.h"
 
 int CHTTPDownloader::Unverified() {
-  verification_failed_ = true;
-  if (owner_) owner_->LogDiagnostic("patch verification failed: " + verifier_.failure());
-  engine::ShowError(engine::kUnverifiedText);
+  std::string why;
+  {
+    std::lock_guard<std::mutex> lock(verify_mutex_);
+    why = verifier_.failure();
+  }
+  // Parallel transfers refused together say it once.
+  if (!verification_failed_.exchange(true)) {
+    if (owner_) owner_->LogDiagnostic("patch verification failed: " + why);
+    engine::ShowError(engine::kUnverifiedText);
+  }
   return 0;
+}
+
+// Both are called from every transfer slot; the verifier's refusal text is
+// the one thing they write.
+bool CHTTPDownloader::CheckArchiveDigest(const PatchFileEntry& entry, const manifest::FileDigest& got) {
+  std::lock_guard<std::mutex> lock(verify_mutex_);
+  return verifier_.CheckArchiveDigest(entry, got);
+}
+
+bool CHTTPDownloader::ArchiveDigestMatches(const PatchFileEntry& entry, const manifest::FileDigest& got) {
+  std::lock_guard<std::mutex> lock(verify_mutex_);
+  return verifier_.ArchiveDigestMatches(entry, got);
 }
 
 int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version, bool with_list) {
@@ -54,7 +73,9 @@ bool CHTTPDownloader::VerifyExtractedFiles() {
   for (const PatchFileEntry* e : result_list_) {
     engine::Yield();
     if (e->IsListedOnly() || (e->state & kEntrySuperseded) || !(e->state & kEntryExtractedBit)) continue;
-    if (!verifier_.CheckInstalledFile(*e, temp + patchpath::FolderPart(e->folder) + e->fileName)) {
+    bool good = e->extractedHashed ? verifier_.CheckInstalledDigest(*e, e->extracted)
+                                   : verifier_.CheckInstalledFile(*e, temp + patchpath::FolderPart(e->folder) + e->fileName);
+    if (!good) {
       Unverified();
       return false;
     }

@@ -53,8 +53,7 @@ int CHTTPDownloader::ParseVersionInfoText(std::vector<std::unique_ptr<PatchFileE
 int CHTTPDownloader::ReadVersionRows(TableReader& reader, std::vector<std::unique_ptr<PatchFileEntry>>* entries) {
   if (reader.NextLine() == 0) return 1;
   do {
-    auto entry = std::make_unique<PatchFileEntry>();
-    std::memset(entry.get(), 0, sizeof(PatchFileEntry));
+    auto entry = std::make_unique<PatchFileEntry>();  // value-initialised: every field zero
     std::int32_t first = 0;
     int line = 0, column = 0;
     reader.ReadInt32(&first, &line, &column);

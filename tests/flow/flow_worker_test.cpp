@@ -30,6 +30,8 @@ class WorkerTest : public ::testing::Test {
     system.program_path = "";
     system.current = folder.string();
     engine.temporary_folder = (folder / "Temporary ZeruVoroz").string() + "/";
+    // The order of the steps is the subject here: one transfer at a time.
+    launcher.context().transfer_slots = 1;
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -160,6 +162,7 @@ TEST_F(WorkerTest, DownloadAttemptsAndTheirMessages) {
     flowtest::FakeEngine e{l};
     e.download_results = c.results;
     flow::LauncherContext ctx(v, s, cfg, e);
+    ctx.transfer_slots = 1;  // one archive after another, in list order
     flow::PatchSequence sequence(ctx);
     EXPECT_EQ(sequence.DownloadStep(), c.ok ? 1 : 0);
     int calls = l.Count("eng:DownloadPatchFile:http://h/files/Online/a.zip|a.zip") +

@@ -34,8 +34,7 @@ class DownloadTest : public EngineFixture {
   }
   // An entry whose archive (`size` random bytes, not a real zip) is served.
   PatchFileEntry Entry(const std::string& folder, const std::string& data) {
-    PatchFileEntry e;
-    std::memset(&e, 0, sizeof e);
+    PatchFileEntry e{};
     std::snprintf(e.archiveName, 512, "a.zip");
     std::snprintf(e.fileName, 512, "a.dat");
     std::snprintf(e.folder, 512, "%s", folder.c_str());
@@ -46,6 +45,19 @@ class DownloadTest : public EngineFixture {
     return e;
   }
   std::string NginxLog() { return ReadFile(nginx_.state / "access.log"); }
+  // A finished archive keeps its transfer header (the entry's version and
+  // the archive's length) in front of the archive's bytes.
+  std::string KeptArchive(const fs::path& path) {
+    std::string kept = ReadFile(path);
+    if (kept.size() < 8) return "no header: " + kept;
+    auto le32 = [](std::uint32_t v) {
+      std::string b(4, '\0');
+      for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(v >> (8 * i));
+      return b;
+    };
+    EXPECT_EQ(kept.substr(0, 8), le32(7) + le32(static_cast<std::uint32_t>(kept.size() - 8)));
+    return kept.substr(8);
+  }
 
   TestServer nginx_, fault_;
   std::string site_;
@@ -89,7 +101,7 @@ TEST_F(DownloadTest, ArchiveLandsInItsFolderAndIsVerified) {
   Serve("files/Online/Data/a.zip", data);
   PatchFileEntry e = Entry("\\Online\\Data\\", data);
   ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/Online/Data/a.zip").c_str(), "a.zip", &e), 1);
-  EXPECT_EQ(ReadFile(NativeTemp() / "Online" / "Data" / "a.zip"), data);
+  EXPECT_EQ(KeptArchive(NativeTemp() / "Online" / "Data" / "a.zip"), data);
   EXPECT_FALSE(fs::exists(NativeTemp() / "Online" / "Data" / "a.zip.tmp"));
   EXPECT_EQ(e.state, kEntryWanted | kEntryDownloaded);
   EXPECT_EQ(host_.progress.back().done, 250000);
@@ -113,7 +125,7 @@ TEST_F(DownloadTest, CutTransferResumesWithARangeRequest) {
   EXPECT_EQ(partial.substr(8), data.substr(0, 300000));
 
   ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
-  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  EXPECT_EQ(KeptArchive(NativeTemp() / "a.zip"), data);
   // One request, with the range: nothing fetched twice.
   std::string log = NginxLog();
   EXPECT_NE(log.find("GET /" + site_ + "/files/a.zip range=bytes=300000- status=206"), std::string::npos) << log;
@@ -128,7 +140,7 @@ TEST_F(DownloadTest, ServerIgnoringTheRangeRestartsTheTransferFile) {
   engine_.DownloadPatchFile(FaultUrl("drop-1000", "files/a.zip").c_str(), "a.zip", &e);
   ASSERT_EQ(fs::file_size(NativeTemp() / "a.zip.tmp"), 1008u);
   ASSERT_EQ(engine_.DownloadPatchFile(FaultUrl("norange", "files/a.zip").c_str(), "a.zip", &e), 1);
-  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  EXPECT_EQ(KeptArchive(NativeTemp() / "a.zip"), data);
   EXPECT_NE(ReadFile(fault_.state / "requests.log").find("/norange/" + site_ + "/files/a.zip range=bytes=1000-\n"),
             std::string::npos);
   EXPECT_TRUE(boxes_.Boxes().empty());
@@ -142,7 +154,7 @@ TEST_F(DownloadTest, TransferFilesOfOtherVersionsOrCompleteLengthStartAgain) {
   ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
   WriteFile(NativeTemp() / "a.zip.tmp", std::string("\x07\0\0\0\x88\x13\0\0", 8) + std::string(4992, 'j'));
   ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
-  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  EXPECT_EQ(KeptArchive(NativeTemp() / "a.zip"), data);
   EXPECT_EQ(NginxLog().find("/" + site_ + "/files/a.zip range=bytes"), std::string::npos);
 }
 
@@ -158,14 +170,17 @@ TEST_F(DownloadTest, WorkAnEarlierRunFinishedIsNotFetchedAgain) {
   ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
   WriteFile(NativeTemp() / "b.zip.tmp", std::string("\x07\0\0\0\x70\x11\x01\0", 8) + data);
   ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/b.zip").c_str(), "b.zip", &e), 1);
-  EXPECT_EQ(ReadFile(NativeTemp() / "b.zip"), data);
+  EXPECT_EQ(KeptArchive(NativeTemp() / "b.zip"), data);
   EXPECT_FALSE(fs::exists(NativeTemp() / "b.zip.tmp"));
+  // The archive as this launcher keeps it (its header in front) is reused too.
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/b.zip").c_str(), "b.zip", &e), 1);
+  EXPECT_EQ(KeptArchive(NativeTemp() / "b.zip"), data);
   EXPECT_EQ(NginxLog().find("/" + site_ + "/"), std::string::npos);  // no request at all
   ASSERT_FALSE(host_.progress.empty());
   EXPECT_EQ(host_.progress.back().done, 70000);  // counted as done from the start
   WriteFile(NativeTemp() / "a.zip", data.substr(1));
   ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
-  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  EXPECT_EQ(KeptArchive(NativeTemp() / "a.zip"), data);
   EXPECT_NE(NginxLog().find("GET /" + site_ + "/files/a.zip range=- status=200"), std::string::npos);
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
@@ -213,7 +228,7 @@ TEST_F(DownloadTest, WithoutLengthTheBodyEndsAtTheClose) {
   PatchFileEntry e = Entry("\\", data);
   engine_.DownloadPatchFile(FaultUrl("drop-500", "files/a.zip").c_str(), "a.zip", &e);
   ASSERT_EQ(engine_.DownloadPatchFile(FaultUrl("nolen", "files/a.zip").c_str(), "a.zip", &e), 1);
-  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  EXPECT_EQ(KeptArchive(NativeTemp() / "a.zip"), data);
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
@@ -224,7 +239,6 @@ TEST_F(DownloadTest, MeasuringUsesTheReportedLength) {
   lists.push_back(std::make_unique<VersionFileList>());
   for (const char* folder : {"\\Online\\", "\\", "\\Missing\\"}) {
     auto e = std::make_unique<PatchFileEntry>();
-    std::memset(e.get(), 0, sizeof(PatchFileEntry));
     std::snprintf(e->archiveName, 512, "%s", std::string(folder) == "\\" ? "B.dat.zip" : "a.dat.zip");
     std::snprintf(e->fileName, 512, "x.dat");
     std::snprintf(e->folder, 512, "%s", folder);
@@ -296,7 +310,7 @@ TEST_F(LargeAndStopTest, StopKeepsTheTransferFileForLater) {
   EXPECT_EQ(engine_.DownloadSmallFile(NginxUrl("files/a.zip").c_str(), "small"), 0);
   host_.StopAfterProgress(-1);
   ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
-  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), data);
+  EXPECT_EQ(KeptArchive(NativeTemp() / "a.zip"), data);
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 

@@ -21,7 +21,6 @@ class InstallTest : public EngineFixture {
       lists_[0]->version = 2;
     }
     auto e = std::make_unique<PatchFileEntry>();
-    std::memset(e.get(), 0, sizeof(PatchFileEntry));
     std::snprintf(e->archiveName, 512, "%s.ZIP", file.c_str());
     std::snprintf(e->fileName, 512, "%s", file.c_str());
     std::snprintf(e->folder, 512, "%s", folder.c_str());

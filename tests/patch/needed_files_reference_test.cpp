@@ -78,7 +78,6 @@ VersionFileLists RandomLists(std::mt19937& rng, bool hostile) {
     int rows = pick(25);
     for (int r = 0; r < rows; ++r) {
       auto e = std::make_unique<PatchFileEntry>();
-      std::memset(e.get(), 0, sizeof(PatchFileEntry));
       std::snprintf(e->folder, sizeof e->folder, "%s", folders[pick(6)]);
       const char* file = files[pick(8)];
       std::snprintf(e->fileName, sizeof e->fileName, "%s", file);
@@ -151,7 +150,6 @@ TEST(NeededFilesReference, IndexFindsOnlyLaterLists) {
     auto list = std::make_unique<VersionFileList>();
     for (const char* name : {"x.dat", "X.dat"}) {
       auto e = std::make_unique<PatchFileEntry>();
-      std::memset(e.get(), 0, sizeof(PatchFileEntry));
       std::snprintf(e->folder, sizeof e->folder, "\\");
       std::snprintf(e->fileName, sizeof e->fileName, "%s", v == 1 ? "other.dat" : name);
       list->entries.push_back(std::move(e));

@@ -134,7 +134,6 @@ TEST_F(TransportTest, EngineMeasuresEachArchiveOnceAndDownloadsOnTheSameConnecti
     lists.back()->version = 7 + v;
     for (const char* archive : {"a.zip", "A.ZIP", "b.zip"}) {
       auto e = std::make_unique<PatchFileEntry>();
-      std::memset(e.get(), 0, sizeof(PatchFileEntry));
       std::snprintf(e->archiveName, 512, "%s", archive);
       std::snprintf(e->fileName, 512, "%s%d.dat", archive, v);
       std::snprintf(e->folder, 512, "\\");

@@ -102,7 +102,6 @@ class NecessaryFilesTest : public EngineFixture {
     list->version = version;
     for (const Row& r : rows) {
       auto e = std::make_unique<PatchFileEntry>();
-      std::memset(e.get(), 0, sizeof(PatchFileEntry));
       std::snprintf(e->archiveName, sizeof e->archiveName, "%s.zip", r.file);
       std::snprintf(e->fileName, sizeof e->fileName, "%s", r.file);
       std::snprintf(e->folder, sizeof e->folder, "%s", r.folder);

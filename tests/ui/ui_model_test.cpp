@@ -165,6 +165,26 @@ TEST(TransferCounters, DownloaderReportsCountFilesAndBytes) {
   EXPECT_EQ(view.elapsedText, " 0: 1: 9") << "elapsed time stops with the last file";
 }
 
+TEST(TransferCounters, ParallelSlotsAddTheirBytesAndTheNewestFileIsShown) {
+  ui::TransferCounters counters;
+  counters.SetTotalFileCount(3);
+  counters.SetTotalDownloadBytes(30000);
+  ui::FileProgressView view = counters.Report("", 1000, 10000, 0, 0);
+  view = counters.Report("", 2000, 8000, 0, 1);  // slot 1 starts a file: its line is shown
+  EXPECT_EQ(view.line, " [2000/8000]");
+  EXPECT_EQ(view.percentText, "25");
+  view = counters.Report("", 5000, 10000, 0, 0);  // slot 0 counts, slot 1 stays shown
+  EXPECT_EQ(view.line, " [2000/8000]");
+  EXPECT_EQ(view.percent, 25);
+  EXPECT_FALSE(view.repaint);
+  EXPECT_EQ(view.bytesText, "[7000 / 30000]") << "each slot's delta from its own position";
+  view = counters.Report("", 8000, 8000, 0, 1);
+  EXPECT_EQ(view.filesText, "[1 / 3]");
+  view = counters.Report("", 500, 12000, 0, 1);  // slot 1's next file
+  EXPECT_EQ(view.line, " [500/12000]");
+  EXPECT_EQ(view.bytesText, "[7500 / 30000]");
+}
+
 TEST(TransferCounters, PercentEdgeCases) {
   EXPECT_EQ(ui::FilePercent(0, 0), 0);
   EXPECT_EQ(ui::FilePercent(10, 0), 0);

@@ -68,25 +68,30 @@ void ConsoleView::ShowStatusText(int field, const std::string& text) {
   PrintLocked("status: " + text);
 }
 
-// Prints a line when the percentage or the file changes, not for every block.
 void ConsoleView::ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
                                    std::uint32_t now_tick) {
+  Report(0, name, done, total, now_tick);
+}
+
+void ConsoleView::ShowTransferProgress(int slot, std::int64_t done, std::int64_t total, std::uint32_t now_tick) {
+  Report(slot, "", done, total, now_tick);
+}
+
+// Prints a line when the percentage or the file of a transfer slot changes,
+// not for every block; the counters add up the bytes of every slot.
+void ConsoleView::Report(int slot, const std::string& name, std::int64_t done, std::int64_t total,
+                         std::uint32_t now_tick) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::int64_t delta = 0;
+  if (slot < 0 || slot >= kSlots) slot = 0;
+  Position& at = positions_[slot];
   bool finished = name.empty() && done >= total;
-  if (finished) {
-    ++files_completed_;
-    delta = done - last_position_;
-    last_position_ = 0;
-  } else {
-    delta = done - last_position_;
-    last_position_ = done;
-  }
-  bytes_completed_ += delta;
+  bytes_completed_ += done - at.bytes;
+  at.bytes = finished ? 0 : done;
+  if (finished) ++files_completed_;
   int percent = Percent(done, total);
-  if (!finished && percent == last_percent_ && name == last_name_) return;
-  last_percent_ = finished ? -1 : percent;
-  last_name_ = name;
+  if (!finished && percent == at.percent && name == at.name) return;
+  at.percent = finished ? -1 : percent;
+  at.name = name;
   char line[512];
   std::snprintf(line, sizeof line, "progress: %s [%lld/%lld] %d%% files [%d / %d] bytes [%lld / %llu] elapsed %s",
                 name.empty() ? "download" : name.c_str(), static_cast<long long>(done),

@@ -34,6 +34,7 @@ class ConsoleView : public flow::LauncherView, public platform::MessageBoxSink {
   void ShowStatusText(int field, const std::string& text) override;
   void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
                         std::uint32_t now_tick) override;
+  void ShowTransferProgress(int slot, std::int64_t done, std::int64_t total, std::uint32_t now_tick) override;
   void StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) override;
   std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override;
   void AddNoticeLine(const std::string& line, std::uint32_t colour) override;
@@ -66,9 +67,14 @@ class ConsoleView : public flow::LauncherView, public platform::MessageBoxSink {
   std::uint32_t start_tick_ = 0;
   std::uint64_t total_bytes_ = 0;
   std::int64_t bytes_completed_ = 0;
-  std::int64_t last_position_ = 0;
-  int last_percent_ = -1;
-  std::string last_name_;
+  static constexpr int kSlots = 4;
+  struct Position {
+    std::int64_t bytes = 0;
+    int percent = -1;
+    std::string name;
+  };
+  Position positions_[kSlots];
+  void Report(int slot, const std::string& name, std::int64_t done, std::int64_t total, std::uint32_t now_tick);
 };
 
 }  // namespace launchtool

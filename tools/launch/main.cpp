@@ -36,17 +36,20 @@ struct Options {
   bool answer_yes = false;
   int version_port = 0;
   bool repair = false;
+  int parallel = 0;  // 0: the deployment's number of transfer slots
   std::string command_line;
 };
 
 const char kUsage[] =
-    "usage: tolmark-launch [--answer yes|no] [--version-port N] [--repair] [KEY-WORDS...]\n"
+    "usage: tolmark-launch [--answer yes|no] [--version-port N] [--repair] [--parallel N]\n"
+    "                      [KEY-WORDS...]\n"
     "Runs the launcher in the current folder (the client folder): loads the\n"
     "settings, asks the version server, patches when needed and starts Tolmark.exe.\n"
     "  --answer yes|no   answer to every question (default no); Ctrl+C presses Exit\n"
     "  --version-port N  reach the version server on port N instead of 4011 (tests)\n"
     "  --repair          check every game file against the signed patch set and fetch\n"
     "                    only what is missing or damaged (the repaired files go to stderr)\n"
+    "  --parallel N      fetch up to N archives at once (1 to 4; 1: one after another)\n"
     "  KEY-WORDS         the launcher's command line, joined by spaces\n"
     "exit status: 0 client started, 1 startup failed, 2 version query failed,\n"
     "             3 patch failed, 4 stopped, 5 client too old, 6 closed,\n"
@@ -66,6 +69,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.version_port = static_cast<int>(port);
     } else if (arg == "--repair") {
       options.repair = true;
+    } else if (arg == "--parallel" && i + 1 < argc) {
+      char* end = nullptr;
+      long slots = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || slots < 1 || slots > 4) return false;
+      options.parallel = static_cast<int>(slots);
     } else if (arg.rfind("--", 0) == 0) {
       return false;
     } else {
@@ -132,6 +140,7 @@ int main(int argc, char** argv) {
   flow::DefaultSystem system("", options.command_line, "tolmark-launch");
   flow::LauncherRuntime runtime(view, system);
   runtime.launcher().context().repair_requested = options.repair;
+  if (options.parallel > 0) runtime.launcher().context().transfer_slots = options.parallel;
   runtime.launcher().Start();
   RunUntilClosed(runtime.launcher(), view);
   int status = StatusOf(runtime.launcher().outcome());

@@ -95,9 +95,19 @@ std::vector<DownloadItem> EnginePort::DownloadList() {
 }
 
 int EnginePort::DownloadPatchFile(const std::string& address, const std::string& name, std::size_t index) {
+  return DownloadPatchFileOn(0, address, name, index);
+}
+
+int EnginePort::DownloadPatchFileOn(int slot, const std::string& address, const std::string& name,
+                                    std::size_t index) {
   const auto& list = engine_.download_list();
   if (index >= list.size()) return 0;
-  return engine_.DownloadPatchFile(address.c_str(), name.c_str(), list[index]);
+  return engine_.DownloadPatchFile(address.c_str(), name.c_str(), list[index], slot);
+}
+
+int EnginePort::ExtractDownloaded(std::size_t index) {
+  const auto& list = engine_.download_list();
+  return index < list.size() ? engine_.ExtractEntry(list[index]) : 0;
 }
 
 int EnginePort::UncompressDownloadFile() { return engine_.UncompressDownloadFile(); }
@@ -111,10 +121,15 @@ void EnginePort::ReleaseLists() { lists_.clear(); }
 
 std::string EnginePort::InstallFolder() const { return ctx_->install_folder; }
 std::string EnginePort::TemporaryFolder() const { return ctx_->temporary_folder; }
-bool EnginePort::StopRequested() const { return ctx_->StopRequested(); }
+bool EnginePort::StopRequested() const {
+  return ctx_->StopRequested() || ctx_->flags.transfers_abandoned.load();
+}
 void EnginePort::ShowStatusText(int field, const char* text) { ctx_->view.ShowStatusText(field, text ? text : ""); }
 void EnginePort::ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) {
   ctx_->ReportFileProgress(name ? name : "", done, total);
+}
+void EnginePort::ShowTransferProgress(int slot, std::int64_t done, std::int64_t total) {
+  ctx_->ReportTransferProgress(slot, done, total);
 }
 std::uint64_t EnginePort::AddTotalDownloadBytes(std::uint64_t bytes) { return ctx_->view.AddTotalDownloadBytes(bytes); }
 void EnginePort::LogDiagnostic(const std::string& text) { ctx_->view.LogDiagnostic(text); }

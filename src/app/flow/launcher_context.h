@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "app/flow/launcher_config.h"
@@ -14,6 +15,7 @@
 #include "app/flow/patch_engine_port.h"
 #include "app/flow/selected_service.h"
 #include "app/flow/worker_gate.h"
+#include "deployment.h"
 
 namespace flow {
 
@@ -44,6 +46,9 @@ struct LauncherFlags {
   std::atomic<bool> exit_permitted{false};
   std::atomic<bool> stop_requested{false};
   std::atomic<bool> worker_running{false};
+  // Set when one of several parallel transfers failed for good: the others
+  // end at their next block, as on a stop, without messages of their own.
+  std::atomic<bool> transfers_abandoned{false};
 };
 
 class LauncherContext {
@@ -72,6 +77,8 @@ class LauncherContext {
   // window's menu) or chosen because the local version cannot be believed.
   bool repair_requested = false;
   bool local_version_unknown = false;  // "Online\vsn.dat" could not be read
+  // Patch archives fetched at once (1 to 4); 1 keeps them one after another.
+  int transfer_slots = deployment::kParallelTransfers;
 
   // Sleep 0 ms; while the exit question is open the worker waits here.
   void YieldStep() {
@@ -85,7 +92,19 @@ class LauncherContext {
   // blocks is where the exit question holds a transfer (never inside a
   // network call).
   void ReportFileProgress(const std::string& name, std::int64_t done, std::int64_t total) {
-    view.ShowFileProgress(name, done, total, system.TickCount());
+    {
+      std::lock_guard<std::mutex> lock(progress_mutex_);
+      view.ShowFileProgress(name, done, total, system.TickCount());
+    }
+    gate.Pass();
+  }
+  // The same for a block of the transfer on `slot`; parallel transfers
+  // report from their own threads, one at a time to the view.
+  void ReportTransferProgress(int slot, std::int64_t done, std::int64_t total) {
+    {
+      std::lock_guard<std::mutex> lock(progress_mutex_);
+      view.ShowTransferProgress(slot, done, total, system.TickCount());
+    }
     gate.Pass();
   }
   bool AdminOptionsActive() const { return admin_options_result == kAdminOptionsActive; }
@@ -108,6 +127,7 @@ class LauncherContext {
 
  private:
   std::atomic<Outcome> outcome_{Outcome::kRunning};
+  std::mutex progress_mutex_;
 };
 
 }  // namespace flow

@@ -64,6 +64,13 @@ class LauncherView {
   // elapsed time is their difference.
   virtual void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
                                 std::uint32_t now_tick) = 0;
+  // One block of the archive transfer on `slot` (from 0): with several
+  // transfers at once, the counters add every slot's bytes and the file
+  // line follows the transfer most recently started.
+  virtual void ShowTransferProgress(int slot, std::int64_t done, std::int64_t total, std::uint32_t now_tick) {
+    (void)slot;
+    ShowFileProgress("", done, total, now_tick);
+  }
   // Download counters of the status panel, set when the download step begins.
   virtual void StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) = 0;
   // Adds to the expected download total (the archives' sizes); returns the new total.

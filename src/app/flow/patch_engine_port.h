@@ -59,6 +59,15 @@ class PatchEnginePort {
   virtual int CheckFreeSpace() { return 1; }
   // 1 done, 0 failed for good, 2 a read failed, 3 a query for data failed.
   virtual int DownloadPatchFile(const std::string& address, const std::string& name, std::size_t index) = 0;
+  // The same on transfer slot `slot` (1 to 3 run beside slot 0 on threads of
+  // their own), for parallel downloads.
+  virtual int DownloadPatchFileOn(int slot, const std::string& address, const std::string& name, std::size_t index) {
+    (void)slot;
+    return DownloadPatchFile(address, name, index);
+  }
+  // Unpacks the archive of download item `index` right after its transfer:
+  // 1 done, 0 failed (message shown).
+  virtual int ExtractDownloaded(std::size_t index) { (void)index; return 1; }
   virtual int UncompressDownloadFile() = 0;
   virtual int InstallExtractedFiles() = 0;
   virtual int CopyVersion() = 0;

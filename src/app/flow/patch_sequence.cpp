@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/flow/launcher_context.h"
+#include "app/flow/parallel_downloads.h"
 #include "config/run_text.h"
 #include "patch/patch_paths.h"
 #include "platform/message_box.h"
@@ -100,25 +101,18 @@ int PatchSequence::DownloadStep() {
   std::vector<DownloadItem> items = ctx_.engine.DownloadList();
   ctx_.view.StartDownloadCounters(static_cast<std::int32_t>(items.size()), start_tick);
   std::string file_base = ctx_.engine.FileBase();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    std::string name = patchpath::ToLowerAnsi(items[i].archive_name);
-    if (DownloadEntry(ArchiveAddress(file_base, items[i].folder, name), name, i) == 0) return 0;
+  if (ctx_.transfer_slots > 1) {
+    if (ParallelDownloads(ctx_, items, file_base, ctx_.transfer_slots).Run() == 0) return 0;
+  } else {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      std::string name = patchpath::ToLowerAnsi(items[i].archive_name);
+      if (DownloadWithAttempts(ctx_, 0, ArchiveAddress(file_base, items[i].folder, name), name, i,
+                               [] { return true; }) == 0)
+        return 0;
+    }
   }
   ctx_.YieldStep();
   return ctx_.StopRequested() ? 0 : 1;
-}
-
-int PatchSequence::DownloadEntry(const std::string& address, const std::string& name, std::size_t index) {
-  int result = 0;
-  for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
-    ctx_.YieldStep();
-    result = ctx_.engine.DownloadPatchFile(address, name, index);
-    if (result == 1) return 1;
-    // A transfer broken by a stop is not tried again.
-    if (result == 0 || ctx_.StopRequested()) return 0;
-  }
-  ctx_.Message(GetRunText(result == 2 ? 54 : 55), ctx_.system.ApplicationName(), platform::kMbOk);
-  return 0;
 }
 
 void PatchSequence::Fail(const std::string& message) {

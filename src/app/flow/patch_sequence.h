@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/flow/download_attempts.h"
+
 namespace flow {
 
 class LauncherContext;
-
-// Attempts per archive before the transfer is given up.
-inline constexpr int kDownloadAttempts = 3;
 
 class PatchSequence {
  public:
@@ -26,7 +25,8 @@ class PatchSequence {
   // The server versions newer than the local one (every one for a repair),
   // in the server's order; 0 when a stop was requested on the way.
   int CreatePatchList();
-  // Every archive of the download list, with up to three attempts each.
+  // Every archive of the download list, with up to three attempts each;
+  // with several transfer slots, in parallel and unpacked as they arrive.
   int DownloadStep();
 
   const std::vector<std::int32_t>& needed_versions() const { return needed_versions_; }
@@ -34,7 +34,6 @@ class PatchSequence {
  private:
   int ParseVersionLists();
   int FetchRepairLists();
-  int DownloadEntry(const std::string& address, const std::string& name, std::size_t index);
   void Fail(const std::string& message);
 
   LauncherContext& ctx_;

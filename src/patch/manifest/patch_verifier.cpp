@@ -106,6 +106,25 @@ bool PatchVerifier::CheckInstalledFile(const PatchFileEntry& entry, const std::s
   return CheckFile(path, row->file, std::string("the file ") + FilePathOf(entry));
 }
 
+bool PatchVerifier::CheckArchiveDigest(const PatchFileEntry& entry, const manifest::FileDigest& got) {
+  if (!enabled_) return true;
+  const manifest::Row* row = RowOf(entry);
+  if (!row) return Refuse(std::string("no manifest row vouches for the archive ") + entry.archiveName);
+  return CheckDigest(got, row->archive, std::string("the archive ") + entry.archiveName);
+}
+
+bool PatchVerifier::CheckInstalledDigest(const PatchFileEntry& entry, const manifest::FileDigest& got) {
+  if (!enabled_) return true;
+  const manifest::Row* row = RowOf(entry);
+  if (!row || !row->installs) return Refuse(std::string("no manifest row vouches for the file ") + entry.fileName);
+  return CheckDigest(got, row->file, std::string("the file ") + FilePathOf(entry));
+}
+
+bool PatchVerifier::ArchiveDigestMatches(const PatchFileEntry& entry, const manifest::FileDigest& got) {
+  const manifest::Row* row = RowOf(entry);
+  return row && row->archive == got;
+}
+
 bool PatchVerifier::InstalledFileMatches(const PatchFileEntry& entry, const std::string& path) {
   const manifest::Row* row = RowOf(entry);
   if (!row || !row->installs) return false;
@@ -143,6 +162,11 @@ bool PatchVerifier::InstalledSize(const PatchFileEntry& entry, std::uint64_t* si
 bool PatchVerifier::CheckFile(const std::string& path, const manifest::FileDigest& want, const std::string& what) {
   manifest::FileDigest got;
   if (!manifest::DigestFile(path, &got)) return Refuse(what + " cannot be read");
+  return CheckDigest(got, want, what);
+}
+
+bool PatchVerifier::CheckDigest(const manifest::FileDigest& got, const manifest::FileDigest& want,
+                                const std::string& what) {
   if (got.size != want.size)
     return Refuse(what + " has " + std::to_string(got.size) + " bytes; its manifest says " +
                   std::to_string(want.size));

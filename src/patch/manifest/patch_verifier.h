@@ -39,6 +39,10 @@ class PatchVerifier {
   bool BindRows(std::int32_t version, const std::vector<std::unique_ptr<PatchFileEntry>>& entries);
   bool CheckArchive(const PatchFileEntry& entry, const std::string& path);
   bool CheckInstalledFile(const PatchFileEntry& entry, const std::string& path);
+  // The same checks of digests taken while the bytes were written.
+  bool CheckArchiveDigest(const PatchFileEntry& entry, const manifest::FileDigest& got);
+  bool CheckInstalledDigest(const PatchFileEntry& entry, const manifest::FileDigest& got);
+  bool ArchiveDigestMatches(const PatchFileEntry& entry, const manifest::FileDigest& got);
   // The same check without a refusal: true when the file at `path` is the
   // one the entry's row describes (the size is compared before any hashing).
   bool InstalledFileMatches(const PatchFileEntry& entry, const std::string& path);
@@ -57,6 +61,7 @@ class PatchVerifier {
   const manifest::Row* RowOf(const PatchFileEntry& entry);
   static bool FileMatches(const std::string& path, const manifest::FileDigest& want);
   bool CheckFile(const std::string& path, const manifest::FileDigest& want, const std::string& what);
+  bool CheckDigest(const manifest::FileDigest& got, const manifest::FileDigest& want, const std::string& what);
   bool Refuse(const std::string& why);
 
   bool enabled_ = false;

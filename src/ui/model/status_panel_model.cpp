@@ -36,18 +36,26 @@ std::string FormatElapsed(std::uint32_t seconds) {
 }
 
 FileProgressView TransferCounters::Report(const char* name, std::int32_t done, std::int32_t total,
-                                          std::uint32_t nowTick) {
+                                          std::uint32_t nowTick, int slot) {
   if (!name) name = "";
+  if (slot < 0 || slot >= kSlots) slot = 0;
+  std::int32_t& position = m_lastFilePosition[slot];
+  // A slot without a position starts a file: its line is the one shown.
+  if (position == 0) m_shownSlot = slot;
   FileProgressView view;
-  view.line = Format("%s [%ld/%ld]", name, static_cast<long>(done), static_cast<long>(total));
-  view.percent = FilePercent(done, total);
+  if (slot == m_shownSlot) {
+    m_shownLine = Format("%s [%ld/%ld]", name, static_cast<long>(done), static_cast<long>(total));
+    m_shownPercent = FilePercent(done, total);
+  }
+  view.line = m_shownLine;
+  view.percent = m_shownPercent;
   std::int32_t delta = 0;
   if (!*name && done >= total) {
     m_filesCompleted = Add32(m_filesCompleted, 1);
-    m_lastFilePosition = 0;
+    position = 0;
   } else {
-    delta = Sub32(done, m_lastFilePosition);
-    m_lastFilePosition = done;
+    delta = Sub32(done, position);
+    position = done;
   }
   if (m_filesCompleted != m_totalFileCount) {
     m_elapsedText = FormatElapsed((nowTick - m_downloadStartTick) / 1000u);
@@ -60,7 +68,7 @@ FileProgressView TransferCounters::Report(const char* name, std::int32_t done, s
   view.filesText = Format("[%d / %d]", m_filesCompleted, m_totalFileCount);
   view.elapsedText = m_elapsedText;
   view.showStatusLine = !*name;
-  view.repaint = view.percent == 0;
+  view.repaint = slot == m_shownSlot && view.percent == 0;
   return view;
 }
 

@@ -66,7 +66,12 @@ class TransferCounters {
 
   // One block written: `name` is empty for the downloader's reports and the
   // member's name for the extraction's; `nowTick` is the current tick count.
-  FileProgressView Report(const char* name, std::int32_t done, std::int32_t total, std::uint32_t nowTick);
+  // `slot` tells parallel transfers apart: each has its own position, every
+  // slot's bytes add to the counters, and the file line and the percentage
+  // follow the slot whose file started most recently.
+  FileProgressView Report(const char* name, std::int32_t done, std::int32_t total, std::uint32_t nowTick,
+                          int slot = 0);
+  static constexpr int kSlots = 4;
 
  private:
   std::uint64_t m_totalDownloadBytes = 0;
@@ -74,8 +79,11 @@ class TransferCounters {
   std::uint32_t m_downloadStartTick = 0;
   std::int32_t m_filesCompleted = 0;
   std::int32_t m_bytesCompleted = 0;
-  std::int32_t m_lastFilePosition = 0;
+  std::int32_t m_lastFilePosition[kSlots] = {};
   std::string m_elapsedText;
+  int m_shownSlot = 0;
+  std::string m_shownLine;
+  int m_shownPercent = 0;
 };
 
 // Whole percent of done in total, truncated; 0 when the total is not positive.

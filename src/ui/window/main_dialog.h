@@ -62,9 +62,9 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   // longer put: every later box returns its negative answer at once.
   void SuppressMessageBoxes() { m_suppressBoxes.store(true); }
   void ShowStatusText(int index, const char* text);
-  // Paints one progress report; returns the figures it painted.
+  // Paints one progress report (of transfer slot `slot`); returns the figures it painted.
   ui::FileProgressView ShowFileProgress(const char* name, std::int32_t done, std::int32_t total,
-                                        std::uint32_t nowTick);
+                                        std::uint32_t nowTick, int slot = 0);
   void SetTotalFileCount(std::int32_t count);
   void SetDownloadStartTick(std::uint32_t tick);
   void AddTotalDownloadBytes(std::uint64_t bytes);

@@ -46,11 +46,11 @@ void CZeruVoroz_TolmarkDlg::AddTotalDownloadBytes(std::uint64_t bytes) {
 // `nowTick` comes from the same clock as the download start tick: the
 // elapsed time is their difference.
 ui::FileProgressView CZeruVoroz_TolmarkDlg::ShowFileProgress(const char* name, std::int32_t done, std::int32_t total,
-                                                             std::uint32_t nowTick) {
+                                                             std::uint32_t nowTick, int slot) {
   ui::FileProgressView view;
   {
     std::lock_guard<std::mutex> lock(m_countersMutex);
-    view = m_counters.Report(name, done, total, nowTick);
+    view = m_counters.Report(name, done, total, nowTick, slot);
   }
   if (view.showStatusLine) ShowStatusText(0, GetRunText(73));
   ShowStatusText(1, view.line.c_str());
