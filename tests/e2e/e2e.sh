@@ -228,6 +228,55 @@ case_exit_during_download() {
   }
 }
 
+# Four transfers at once, each on one connection of its own, stopped with
+# Exit: every transfer ends and keeps its ".tmp"; the next run resumes each
+# one with a single range request and patches the client.
+case_parallel_stop_resume() {
+  make_client 0 81 1001 100
+  make_version_files 101 1500000
+  for i in 1 2 3 4 5; do head -c 1500000 /dev/urandom >"$work/v101/data/big$i.dat"; done
+  make_tree 101
+  start_nginx "$tree" "limit_rate 1m;"
+  start_versiond "100, 101"
+  local temp=$client/Temporary\ ZeruVoroz/data
+  (cd "$client" && exec $(launch_command) --answer yes --parallel 4 --version-port "$version_port" \
+    >"$work/out.txt" 2>"$work/err.txt") &
+  local pid=$!
+  for _ in $(seq 200); do
+    [ "$(find "$temp" -name '*.tmp' -size +100k 2>/dev/null | wc -l)" -ge 3 ] && break
+    sleep 0.05
+  done
+  kill -INT "$pid"
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+  expect_status 4
+  expect_not_launched
+  local kept=()
+  mapfile -t kept < <(find "$temp" -name '*.zip.tmp' -size +8c)
+  [ "${#kept[@]}" -ge 3 ] || fail "only ${#kept[@]} transfer files were kept"
+  local conns; conns=$(sed -n 's/.* conn=\([0-9]*\)$/\1/p' "$work/nginx/access.log" | sort -u | wc -l)
+  [ "$conns" -le 4 ] || fail "$conns connections for 4 transfer slots"
+  local first_run_requests; first_run_requests=$(wc -l <"$work/nginx/access.log")
+  declare -A offsets
+  for f in "${kept[@]}"; do offsets[$(basename "$f" .tmp)]=$(($(stat -c %s "$f") - 8)); done
+  run_launcher --parallel 4
+  expect_status 0
+  expect_launched_with_ticket
+  expect_same_files "$work/v101"
+  local second; second=$(tail -n +$((first_run_requests + 1)) "$work/nginx/access.log")
+  for name in "${!offsets[@]}"; do
+    grep -q "$name range=bytes=${offsets[$name]}- status=206" <<<"$second" || {
+      echo "$second" >&2
+      fail "$name was not resumed from byte ${offsets[$name]}"
+    }
+    [ "$(grep -c "$name " <<<"$second")" -eq 1 ] || fail "$name was asked for more than once"
+  done
+  conns=$(sed -n 's/.* conn=\([0-9]*\)$/\1/p' <<<"$second" | sort -u | wc -l)
+  [ "$conns" -le 4 ] || fail "$conns connections for 4 transfer slots on the second run"
+}
+
 case_exit_answered_no() {
   make_client 0 81 1001 100
   make_version_files 101 2000000

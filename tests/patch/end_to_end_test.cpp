@@ -41,6 +41,7 @@ class EndToEndTest : public EngineFixture {
     std::error_code ec;
     if (!site_.empty()) fs::remove_all(ServedRoot() / site_, ec);
   }
+  void PatchSampleInstall(int slots);
   void Build(int version, const fs::path& files, const fs::path& previous) {
     PatchSetOptions o;
     o.version = version;
@@ -56,7 +57,8 @@ class EndToEndTest : public EngineFixture {
   std::string site_;
 };
 
-TEST_F(EndToEndTest, SampleInstallGoesFromVersion1To3) {
+// The sample install goes from version 1 to 3 with `slots` transfers at once.
+void EndToEndTest::PatchSampleInstall(int slots) {
   Client v1 = {{"Tolmark.exe", "exe 1"}, {"Online/vsn.dat", VersionFileContent(1)},
                {"Online/Data/map.dat", RandomBytes(300000, 1)}, {"old.dll", "obsolete"},
                {"same.dat", "unchanged"}, {"Sound/a.snd", "a1"}};
@@ -86,7 +88,7 @@ TEST_F(EndToEndTest, SampleInstallGoesFromVersion1To3) {
   std::string base = nginx_.Url("/" + site_);
   PatchAddresses at{base + "/notice", base + "/lists", base + "/files"};
   VersionFileLists lists;
-  ASSERT_EQ(RunPatchSequence(engine_, host_, at, 1, {1, 2, 3}, &lists), "");
+  ASSERT_EQ(RunPatchSequence(engine_, host_, at, 1, {1, 2, 3}, &lists, slots), "");
   EXPECT_TRUE(boxes.Boxes().empty()) << Texts(boxes.Boxes()).front();
 
   Client installed = ReadClient(NativeInstall());
@@ -107,5 +109,8 @@ TEST_F(EndToEndTest, SampleInstallGoesFromVersion1To3) {
   EXPECT_EQ(engine_.download_list().size(), 5u);
   EXPECT_EQ(engine_.version_file_entry()->version, 3);
 }
+
+TEST_F(EndToEndTest, SampleInstallGoesFromVersion1To3) { PatchSampleInstall(1); }
+TEST_F(EndToEndTest, SampleInstallGoesFromVersion1To3WithFourTransfersAtOnce) { PatchSampleInstall(4); }
 
 }  // namespace

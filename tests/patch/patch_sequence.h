@@ -3,8 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "patch/http_downloader.h"
@@ -14,10 +16,40 @@ struct PatchAddresses {
   std::string notice, lists, files;
 };
 
+// Every archive of the download list, three attempts each; with several
+// slots on as many threads, each archive unpacked behind its transfer, as
+// the launcher does (archives of distinct names only: no grouping here).
+inline std::string DownloadArchives(CHTTPDownloader& engine, const PatchAddresses& at, int slots) {
+  const std::vector<PatchFileEntry*>& list = engine.download_list();
+  std::atomic<std::size_t> next{0};
+  std::vector<std::string> failures(static_cast<std::size_t>(slots));
+  auto run = [&](int slot) {
+    for (std::size_t i; (i = next.fetch_add(1)) < list.size() && failures[slot].empty();) {
+      PatchFileEntry* e = list[i];
+      std::string name = patchpath::ToLowerAnsi(e->archiveName);
+      std::string address = at.files + patchpath::ToSlashes(e->folder) + name;
+      int result = 0;
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        result = engine.DownloadPatchFile(address.c_str(), name.c_str(), e, slot);
+        if (result == 0 || result == 1) break;
+      }
+      if (result != 1) failures[slot] = "DownloadPatchFile " + address + " = " + std::to_string(result);
+      else if (slots > 1 && !engine.ExtractEntry(e)) failures[slot] = "ExtractEntry " + name;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int slot = 1; slot < slots; ++slot) threads.emplace_back(run, slot);
+  run(0);
+  for (std::thread& t : threads) t.join();
+  for (const std::string& f : failures)
+    if (!f.empty()) return f;
+  return "";
+}
+
 // "" when the client was patched, else the name of the step that failed.
 inline std::string RunPatchSequence(CHTTPDownloader& engine, PatchHost& host, const PatchAddresses& at,
                                     std::uint32_t local_version, const std::vector<std::int32_t>& server_versions,
-                                    VersionFileLists* lists) {
+                                    VersionFileLists* lists, int slots = 1) {
   engine.SetContext(&host);
   if (!server_versions.empty() &&
       !engine.FetchNewestManifest(at.lists.c_str(), *std::max_element(server_versions.begin(), server_versions.end())))
@@ -42,16 +74,8 @@ inline std::string RunPatchSequence(CHTTPDownloader& engine, PatchHost& host, co
   if (!engine.MakeResultList_NecessaryFile(lists)) return "MakeResultList_NecessaryFile";
   if (!engine.FindNecessaryDownloadFile()) return "FindNecessaryDownloadFile";
   if (!engine.CheckFreeSpace()) return "CheckFreeSpace";
-  for (PatchFileEntry* e : engine.download_list()) {
-    std::string name = patchpath::ToLowerAnsi(e->archiveName);
-    std::string address = at.files + patchpath::ToSlashes(e->folder) + name;
-    int result = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      result = engine.DownloadPatchFile(address.c_str(), name.c_str(), e);
-      if (result == 0 || result == 1) break;
-    }
-    if (result != 1) return "DownloadPatchFile " + address + " = " + std::to_string(result);
-  }
+  std::string failed = DownloadArchives(engine, at, slots);
+  if (!failed.empty()) return failed;
   if (!engine.UncompressDownloadFile()) return "UncompressDownloadFile";
   if (!engine.InstallExtractedFiles()) return "InstallExtractedFiles";
   if (!engine.CopyVersion()) return "CopyVersion";

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,13 @@ class FakeHost : public PatchHost {
   std::string InstallFolder() const override { return install_; }
   std::string TemporaryFolder() const override { return temp_; }
   bool StopRequested() const override { return stop_after_progress_ >= 0 && progress_calls_ > stop_after_progress_; }
-  void ShowStatusText(int field, const char* text) override { status.push_back(std::to_string(field) + ":" + text); }
+  // Parallel transfers report from several threads.
+  void ShowStatusText(int field, const char* text) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    status.push_back(std::to_string(field) + ":" + text);
+  }
   void ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     ++progress_calls_;
     progress.push_back({name, done, total});
   }
@@ -61,7 +67,8 @@ class FakeHost : public PatchHost {
  private:
   std::string install_, temp_;
   int stop_after_progress_ = -1;
-  int progress_calls_ = 0;
+  std::atomic<int> progress_calls_{0};
+  std::mutex mutex_;
 };
 
 // An install and a temporary folder with an engine attached to them.
