@@ -1,5 +1,6 @@
 #include "patch/engine_support.h"
 
+#include <mutex>
 #include <thread>
 
 #include "patch/http_downloader.h"
@@ -9,13 +10,20 @@ namespace engine {
 
 void Yield() { std::this_thread::yield(); }
 
-void ShowError(const std::string& text) {
-  platform::ShowMessageBox(text.c_str(), kPatchCaption, platform::kMbOk | platform::kMbIconError);
+namespace {
+
+// Parallel transfers may fail together: their boxes come one at a time.
+void ShowOneBox(const std::string& text, unsigned flags) {
+  static std::mutex showing;
+  std::lock_guard<std::mutex> lock(showing);
+  platform::ShowMessageBox(text.c_str(), kPatchCaption, flags);
 }
 
-void ShowNotice(const std::string& text) {
-  platform::ShowMessageBox(text.c_str(), kPatchCaption, platform::kMbOk | platform::kMbIconWarning);
-}
+}  // namespace
+
+void ShowError(const std::string& text) { ShowOneBox(text, platform::kMbOk | platform::kMbIconError); }
+
+void ShowNotice(const std::string& text) { ShowOneBox(text, platform::kMbOk | platform::kMbIconWarning); }
 
 bool IsTooLarge(long long length) { return length > 2147483647LL; }
 

@@ -92,13 +92,6 @@ const manifest::Row* PatchVerifier::RowOf(const PatchFileEntry& entry) {
   return &it->second.rows[static_cast<size_t>(entry.listRow)];
 }
 
-bool PatchVerifier::CheckArchive(const PatchFileEntry& entry, const std::string& path) {
-  if (!enabled_) return true;
-  const manifest::Row* row = RowOf(entry);
-  if (!row) return Refuse(std::string("no manifest row vouches for the archive ") + entry.archiveName);
-  return CheckFile(path, row->archive, std::string("the archive ") + entry.archiveName);
-}
-
 bool PatchVerifier::CheckInstalledFile(const PatchFileEntry& entry, const std::string& path) {
   if (!enabled_) return true;
   const manifest::Row* row = RowOf(entry);
@@ -129,12 +122,6 @@ bool PatchVerifier::InstalledFileMatches(const PatchFileEntry& entry, const std:
   const manifest::Row* row = RowOf(entry);
   if (!row || !row->installs) return false;
   return FileMatches(path, row->file);
-}
-
-bool PatchVerifier::ArchiveMatches(const PatchFileEntry& entry, const std::string& path) {
-  const manifest::Row* row = RowOf(entry);
-  if (!row) return false;
-  return FileMatches(path, row->archive);
 }
 
 // The size is compared first, so a file of another length is never hashed.

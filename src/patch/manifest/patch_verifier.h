@@ -37,16 +37,16 @@ class PatchVerifier {
   bool CheckNotes(const std::string& path);
   // Every parsed row must be the manifest's row of the same number.
   bool BindRows(std::int32_t version, const std::vector<std::unique_ptr<PatchFileEntry>>& entries);
-  bool CheckArchive(const PatchFileEntry& entry, const std::string& path);
   bool CheckInstalledFile(const PatchFileEntry& entry, const std::string& path);
-  // The same checks of digests taken while the bytes were written.
+  // The checks of digests taken while the bytes were written (the archive
+  // as it arrived, a file as it was extracted).
   bool CheckArchiveDigest(const PatchFileEntry& entry, const manifest::FileDigest& got);
   bool CheckInstalledDigest(const PatchFileEntry& entry, const manifest::FileDigest& got);
+  // Without a refusal: true when `got` is the entry's archive by its manifest.
   bool ArchiveDigestMatches(const PatchFileEntry& entry, const manifest::FileDigest& got);
-  // The same check without a refusal: true when the file at `path` is the
-  // one the entry's row describes (the size is compared before any hashing).
+  // True when the file at `path` is the one the entry's row describes (the
+  // size is compared before any hashing).
   bool InstalledFileMatches(const PatchFileEntry& entry, const std::string& path);
-  bool ArchiveMatches(const PatchFileEntry& entry, const std::string& path);
   // The archive's size from the manifest of `version`, row `row` (from 0);
   // false when no accepted manifest has it.
   bool ArchiveSize(std::int32_t version, std::int32_t row, std::uint64_t* size) const;
