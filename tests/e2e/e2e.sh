@@ -130,6 +130,15 @@ expect_same_files() {  # version folder
   done
 }
 
+# Ctrl+C is the console launcher's Exit button; $status gets its exit status.
+press_exit() {
+  kill -INT "$1"
+  set +e
+  wait "$1"
+  status=$?
+  set -e
+}
+
 # --- cases ---------------------------------------------------------------
 
 case_up_to_date() {
@@ -207,11 +216,7 @@ case_exit_during_download() {
     sleep 0.05
   done
   [ -s "$archive" ] || { kill "$pid"; fail "the transfer did not begin"; }
-  kill -INT "$pid"
-  set +e
-  wait "$pid"
-  status=$?
-  set -e
+  press_exit "$pid"
   expect_status 4
   expect_out "$(run_text 11)"
   expect_not_launched
@@ -246,11 +251,7 @@ case_parallel_stop_resume() {
     [ "$(find "$temp" -name '*.tmp' -size +100k 2>/dev/null | wc -l)" -ge 3 ] && break
     sleep 0.05
   done
-  kill -INT "$pid"
-  set +e
-  wait "$pid"
-  status=$?
-  set -e
+  press_exit "$pid"
   expect_status 4
   expect_not_launched
   local kept=()
@@ -291,11 +292,7 @@ case_exit_answered_no() {
     sleep 0.05
   done
   [ -s "$archive" ] || { kill "$pid"; fail "the transfer did not begin"; }
-  kill -INT "$pid"
-  set +e
-  wait "$pid"
-  status=$?
-  set -e
+  press_exit "$pid"
   expect_status 0
   expect_out "$(run_text 11)"
   expect_launched_with_ticket

@@ -94,9 +94,9 @@ const manifest::Row* PatchVerifier::RowOf(const PatchFileEntry& entry) {
 
 bool PatchVerifier::CheckInstalledFile(const PatchFileEntry& entry, const std::string& path) {
   if (!enabled_) return true;
-  const manifest::Row* row = RowOf(entry);
-  if (!row || !row->installs) return Refuse(std::string("no manifest row vouches for the file ") + entry.fileName);
-  return CheckFile(path, row->file, std::string("the file ") + FilePathOf(entry));
+  manifest::FileDigest got;
+  if (!manifest::DigestFile(path, &got)) return Refuse("the file " + FilePathOf(entry) + " cannot be read");
+  return CheckInstalledDigest(entry, got);
 }
 
 bool PatchVerifier::CheckArchiveDigest(const PatchFileEntry& entry, const manifest::FileDigest& got) {
