@@ -26,8 +26,29 @@ struct ZipCloser {
 };
 using ZipFile = std::unique_ptr<void, ZipCloser>;
 
-ZipFile OpenZip(const std::string& path) {
-  return ZipFile(unzOpen(platform::NativePath(path).c_str()));
+// The archive is read through a large stream buffer: the ZIP reader asks
+// for 16 KB at a time with a seek before each read, which would otherwise
+// cost two system calls a block.
+struct ZipReadBuffer {
+  std::vector<char> bytes = std::vector<char>(1 << 18);
+};
+
+voidpf ZCALLBACK OpenBuffered(voidpf opaque, const void* name, int mode) {
+  zlib_filefunc64_def plain;
+  fill_fopen64_filefunc(&plain);
+  voidpf stream = plain.zopen64_file(plain.opaque, name, mode);
+  auto* buffer = static_cast<ZipReadBuffer*>(opaque);
+  if (stream) std::setvbuf(static_cast<std::FILE*>(stream), buffer->bytes.data(), _IOFBF, buffer->bytes.size());
+  return stream;
+}
+
+// `buffer` must outlive the archive handle.
+ZipFile OpenZip(const std::string& path, ZipReadBuffer* buffer) {
+  zlib_filefunc64_def io;
+  fill_fopen64_filefunc(&io);
+  io.zopen64_file = OpenBuffered;
+  io.opaque = buffer;
+  return ZipFile(unzOpen2_64(platform::NativePath(path).c_str(), &io));
 }
 
 // Creates every folder of the path part of `relative` below `base`.
@@ -73,8 +94,9 @@ int CHTTPDownloader::ExtractOne(PatchFileEntry* e, bool report) {
 
 int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& folder, bool report,
                                     PatchFileEntry* entry) {
-  ZipFile zip = OpenZip(path);
-  if (!zip) zip = OpenZip(path);
+  ZipReadBuffer buffer;
+  ZipFile zip = OpenZip(path, &buffer);
+  if (!zip) zip = OpenZip(path, &buffer);
   if (!zip) {
     std::printf("Cannot open zip file. %s", path.c_str());
     return UNZ_PARAMERROR;
