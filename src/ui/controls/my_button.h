@@ -29,6 +29,8 @@ class CMyButton : public CButton {
   void UpdateToolTip(const char* text) { m_toolTip.UpdateText(text); }
   void EnableToolTip(bool on) { m_toolTipOn = on; }
   std::string GetToolTipText() const { return m_toolTip.GetText(); }
+  // Null until a mouse message has reached the button (see CControlToolTip).
+  HWND GetToolTipWindow() const { return m_toolTip.GetSafeHwnd(); }
 
   bool PreTranslateMessage(MSG* msg) override;
   void DrawItem(DRAWITEMSTRUCT* item) override;
