@@ -84,6 +84,36 @@ TEST_F(MainWindowTest, ExitButtonShowsItsThreeStatesAndTheNormalPictureWhenDisab
   Pump(50);
 }
 
+// The tip's window is made at the first mouse message, with the text of
+// the latest update and the tool over the whole button.
+TEST_F(MainWindowTest, ToolTipWindowComesWithTheFirstMouseMessage) {
+  OpenWindowWithWebButtons();
+  CMyButton& web = m_window->Button(IDC_WEB1);
+  EXPECT_EQ(web.GetToolTipWindow(), nullptr) << "no popup before the pointer comes";
+  web.UpdateToolTip("changed before the mouse");
+  MSG keyboard{web.GetSafeHwnd(), WM_KEYDOWN, VK_SPACE, 0, 0, {}};
+  web.PreTranslateMessage(&keyboard);
+  EXPECT_EQ(web.GetToolTipWindow(), nullptr) << "only a mouse message makes it";
+  MSG move{web.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {}};
+  web.PreTranslateMessage(&move);
+  HWND tip = web.GetToolTipWindow();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(::SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  EXPECT_EQ(web.GetToolTipText(), "changed before the mouse");
+  TTTOOLINFOA info{};
+  info.cbSize = sizeof info;
+  info.hwnd = web.GetSafeHwnd();
+  info.uId = CMyButton::kToolId;
+  ASSERT_TRUE(::SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info)));
+  RECT client{};
+  ::GetClientRect(web.GetSafeHwnd(), &client);
+  EXPECT_TRUE(::EqualRect(&info.rect, &client));
+  web.PreTranslateMessage(&move);
+  EXPECT_EQ(web.GetToolTipWindow(), tip) << "one window per tip";
+  web.UpdateToolTip("after");
+  EXPECT_EQ(web.GetToolTipText(), "after");
+}
+
 TEST_F(MainWindowTest, WebButtonCaptionsChangeColourWithTheState) {
   OpenWindowWithWebButtons();
   const RECT place{6, 303, 114, 335};

@@ -12,11 +12,13 @@ void CMemoryDC::Destroy() {
   m_width = m_height = 0;
 }
 
-bool CMemoryDC::SelectInto(HBITMAP bitmap) {
+// `screen` is the creation's temporary screen DC: one per surface, since
+// opening a display DC is among the dearest GDI calls on some systems and
+// the skin makes some fifty surfaces before the window is first shown.
+bool CMemoryDC::SelectInto(HBITMAP bitmap, const CDC& screen) {
   CBitmap owned(bitmap);
   if (!owned) return false;
-  CDC screen;
-  if (!screen.CreateDisplayDC() || !m_dc.CreateCompatibleDC(screen.GetSafeHdc())) return false;
+  if (!m_dc.CreateCompatibleDC(screen.GetSafeHdc())) return false;
   m_initialBitmap = ::SelectObject(m_dc.GetSafeHdc(), bitmap);
   if (!m_initialBitmap || m_initialBitmap == HGDI_ERROR) {
     m_initialBitmap = nullptr;
@@ -36,7 +38,12 @@ bool CMemoryDC::CreateFromResource(WORD id) {
     if (bitmap) ::DeleteObject(bitmap);
     return false;
   }
-  if (!SelectInto(bitmap)) return false;
+  CDC screen;
+  if (!screen.CreateDisplayDC()) {
+    ::DeleteObject(bitmap);
+    return false;
+  }
+  if (!SelectInto(bitmap, screen)) return false;
   m_width = info.bmWidth;
   m_height = info.bmHeight;
   return true;
@@ -47,7 +54,7 @@ bool CMemoryDC::CreateBlank(int width, int height) {
   CDC screen;
   if (width <= 0 || height <= 0 || !screen.CreateDisplayDC()) return false;
   HBITMAP bitmap = ::CreateCompatibleBitmap(screen.GetSafeHdc(), width, height);
-  if (!SelectInto(bitmap)) return false;
+  if (!SelectInto(bitmap, screen)) return false;
   m_width = width;
   m_height = height;
   return true;

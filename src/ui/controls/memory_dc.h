@@ -23,7 +23,7 @@ class CMemoryDC {
   HDC GetSurfaceDC() const { return m_dc.GetSafeHdc(); }
 
  private:
-  bool SelectInto(HBITMAP bitmap);
+  bool SelectInto(HBITMAP bitmap, const CDC& screen);
   void Destroy();
 
   CDC m_dc;

@@ -5,7 +5,7 @@
 #include "ui/framework/win_app.h"
 
 CMyButton::~CMyButton() {
-  m_toolTip.DestroyWindow();
+  m_toolTip.Destroy();
   UnsubclassWindow();
 }
 
@@ -68,14 +68,11 @@ void CMyButton::SetCaptionColors(COLORREF normal, COLORREF hover, COLORREF press
 
 void CMyButton::SetToolTip(const char* text) {
   m_toolTipOn = true;
-  if (!m_toolTip.Create(m_hWnd, TTS_ALWAYSTIP)) return;
-  if (m_toolTip.GetToolCount() == 0) m_toolTip.AddTool(text, GetClientRect(), kToolId);
-  m_toolTip.UpdateTipText(text, kToolId);
-  m_toolTip.Activate(m_toolTipOn);
+  m_toolTip.Set(m_hWnd, GetClientRect(), text);
 }
 
 bool CMyButton::PreTranslateMessage(MSG* msg) {
-  if (m_toolTipOn) m_toolTip.RelayEvent(msg);
+  if (m_toolTipOn) m_toolTip.Relay(msg);
   return CButton::PreTranslateMessage(msg);
 }
 

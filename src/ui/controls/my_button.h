@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "ui/controls/control_tool_tip.h"
 #include "ui/controls/memory_dc.h"
 #include "ui/framework/controls.h"
-#include "ui/framework/tool_tip.h"
 
 class CMyButton : public CButton {
  public:
@@ -26,9 +26,11 @@ class CMyButton : public CButton {
   void SetCaptionFont(HFONT font) { m_captionFont = font; }
 
   void SetToolTip(const char* text);
-  void UpdateToolTip(const char* text) { m_toolTip.UpdateTipText(text, kToolId); }
+  void UpdateToolTip(const char* text) { m_toolTip.UpdateText(text); }
   void EnableToolTip(bool on) { m_toolTipOn = on; }
-  std::string GetToolTipText() const { return m_toolTip.GetText(kToolId); }
+  std::string GetToolTipText() const { return m_toolTip.GetText(); }
+  // Null until a mouse message has reached the button (see CControlToolTip).
+  HWND GetToolTipWindow() const { return m_toolTip.GetSafeHwnd(); }
 
   bool PreTranslateMessage(MSG* msg) override;
   void DrawItem(DRAWITEMSTRUCT* item) override;
@@ -47,7 +49,7 @@ class CMyButton : public CButton {
   std::unique_ptr<CMemoryDC> m_pressedImage;
   HCURSOR m_cursor = nullptr;  // shared from LoadCursor: not destroyed
   bool m_toolTipOn = false;
-  CToolTipCtrl m_toolTip;
+  CControlToolTip m_toolTip{kToolId};
   bool m_drawCaption = false;
   COLORREF m_colorNormal = RGB(200, 200, 0);
   COLORREF m_colorHover = RGB(255, 255, 0);

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 CMyProgressCtrl::~CMyProgressCtrl() {
-  m_toolTip.DestroyWindow();
+  m_toolTip.Destroy();
   UnsubclassWindow();
 }
 
@@ -39,21 +39,18 @@ void CMyProgressCtrl::SetPercent(int percent) {
   if (m_toolTipOn) {
     char text[32];
     std::snprintf(text, sizeof text, "%3d%%", percent);
-    m_toolTip.UpdateTipText(text, kToolId);
+    m_toolTip.UpdateText(text);
   }
   SendMessage(PBM_SETPOS, static_cast<WPARAM>(percent / 10));
 }
 
 void CMyProgressCtrl::SetToolTip(const char* text) {
   m_toolTipOn = true;
-  if (!m_toolTip.Create(m_hWnd, TTS_ALWAYSTIP)) return;
-  if (m_toolTip.GetToolCount() == 0) m_toolTip.AddTool(text, GetClientRect(), kToolId);
-  m_toolTip.UpdateTipText(text, kToolId);
-  m_toolTip.Activate(m_toolTipOn);
+  m_toolTip.Set(m_hWnd, GetClientRect(), text);
 }
 
 bool CMyProgressCtrl::PreTranslateMessage(MSG* msg) {
-  if (m_toolTipOn) m_toolTip.RelayEvent(msg);
+  if (m_toolTipOn) m_toolTip.Relay(msg);
   return CProgressCtrl::PreTranslateMessage(msg);
 }
 

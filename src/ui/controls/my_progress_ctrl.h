@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "ui/controls/control_tool_tip.h"
 #include "ui/controls/memory_dc.h"
 #include "ui/framework/controls.h"
-#include "ui/framework/tool_tip.h"
 
 class CMyProgressCtrl : public CProgressCtrl {
  public:
@@ -23,9 +23,9 @@ class CMyProgressCtrl : public CProgressCtrl {
   void SetPercent(int percent);
 
   void SetToolTip(const char* text);
-  void UpdateToolTip(const char* text) { m_toolTip.UpdateTipText(text, kToolId); }
+  void UpdateToolTip(const char* text) { m_toolTip.UpdateText(text); }
   void EnableToolTip(bool on) { m_toolTipOn = on; }
-  std::string GetToolTipText() const { return m_toolTip.GetText(kToolId); }
+  std::string GetToolTipText() const { return m_toolTip.GetText(); }
 
   bool PreTranslateMessage(MSG* msg) override;
 
@@ -45,5 +45,5 @@ class CMyProgressCtrl : public CProgressCtrl {
   int m_clientWidth = 0;
   int m_clientHeight = 0;
   bool m_toolTipOn = false;
-  CToolTipCtrl m_toolTip;
+  CControlToolTip m_toolTip{kToolId};
 };
