@@ -81,6 +81,8 @@ class CHTTPDownloader {
   // with its own slot (connection and buffer); slot 0 also carries every
   // other request. Slots other than 0 are made at their first use.
   static constexpr int kMaxTransferSlots = 4;
+  // How many slots the measuring of archive sizes may use (1 to 4).
+  void SetTransferSlots(int slots) { transfer_slots_ = slots < 1 ? 1 : (slots > kMaxTransferSlots ? kMaxTransferSlots : slots); }
   int DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry, int slot = 0);
   static std::int32_t ComputeFileDigest(const std::string& path);
   static void ForceDeleteFile(const std::string& path);
@@ -133,7 +135,9 @@ class CHTTPDownloader {
 
   // Helpers of the steps, one job each.
   void MeasureArchive(PatchFileEntry& entry, const char* base, std::int32_t version, std::int32_t row);
-  std::uint64_t MeasureAddress(const std::string& address);
+  void MeasureOnEverySlot(const VersionFileLists& lists, const char* base);
+  static std::string ArchiveAddressOf(const PatchFileEntry& entry, const char* base);
+  std::uint64_t MeasureAddress(const std::string& address, int slot = 0);
   int ReadVersionRows(class TableReader& reader, std::vector<std::unique_ptr<PatchFileEntry>>* entries);
   std::string MakeWorkFolders(const char* folder);
   int ReceiveBody(int slot, std::FILE* out, class ArchiveHasher* hasher, std::int64_t done, std::int64_t total,
@@ -154,6 +158,7 @@ class CHTTPDownloader {
   PatchHost* owner_ = nullptr;
   platform::HttpOptions http_options_;
   TransferSlot slots_[kMaxTransferSlots];
+  int transfer_slots_ = 1;
   std::mutex verify_mutex_;  // the verifier's refusal text, written from any slot
   std::vector<PatchFileEntry*> result_list_;
   std::vector<PatchFileEntry*> download_list_;

@@ -1,7 +1,11 @@
 // Which rows are really needed: a file listed by several newer versions is
 // taken from the newest one only.
+#include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <thread>
+#include <unordered_set>
 
 #include "config/run_text.h"
 #include "patch/engine_support.h"
@@ -27,6 +31,7 @@ int CHTTPDownloader::CompareNecessaryFileList(VersionFileLists* lists, const cha
   // the marks made before a bad row are the ones a row-by-row search makes.
   SupersedeIndex later(*lists, &engine::Yield);
   measured_.clear();
+  MeasureOnEverySlot(*lists, base);
   for (size_t i = 0; i < lists->size(); ++i) {
     auto& entries = (*lists)[i]->entries;
     for (size_t row = 0; row < entries.size(); ++row) {
@@ -51,9 +56,7 @@ int CHTTPDownloader::CompareNecessaryFileList(VersionFileLists* lists, const cha
 // named by several rows is asked once; each row still counts its size.
 void CHTTPDownloader::MeasureArchive(PatchFileEntry& entry, const char* base, std::int32_t version,
                                      std::int32_t row) {
-  // Measured at the address the download step will fetch (slashes, lower case).
-  std::string address = std::string(base ? base : "") + patchpath::ToSlashes(entry.folder) +
-                        patchpath::ToLowerAnsi(entry.archiveName);
+  std::string address = ArchiveAddressOf(entry, base);
   auto known = measured_.find(address);
   std::uint64_t added = 0;
   if (known != measured_.end()) {
@@ -70,16 +73,52 @@ void CHTTPDownloader::MeasureArchive(PatchFileEntry& entry, const char* base, st
   Status(1, text);
 }
 
-std::uint64_t CHTTPDownloader::MeasureAddress(const std::string& address) {
-  if (!OpenAddress(address.c_str(), true)) return 0;
-  platform::HttpTransport& t = Transport();
+// The sizes that no manifest gives are asked before the rows are walked,
+// on every transfer slot at once: on a distant link each HEAD costs a round
+// trip, and the slots' connections wait in turn otherwise.
+void CHTTPDownloader::MeasureOnEverySlot(const VersionFileLists& lists, const char* base) {
+  if (transfer_slots_ <= 1) return;
+  std::vector<std::string> addresses;
+  std::unordered_set<std::string> seen;
+  for (const auto& list : lists) {
+    for (size_t row = 0; row < list->entries.size(); ++row) {
+      const PatchFileEntry& e = *list->entries[row];
+      std::uint64_t size = 0;
+      if (!IsAcceptableRow(e) || verifier_.ArchiveSize(list->version, static_cast<std::int32_t>(row), &size)) continue;
+      std::string address = ArchiveAddressOf(e, base);
+      if (seen.insert(address).second) addresses.push_back(address);
+    }
+  }
+  if (addresses.size() < 2) return;
+  std::vector<std::uint64_t> sizes(addresses.size());
+  std::atomic<size_t> next{0};
+  auto measure = [&](int slot) {
+    for (size_t k; !Stopped() && (k = next.fetch_add(1)) < addresses.size();) sizes[k] = MeasureAddress(addresses[k], slot);
+  };
+  int helpers = static_cast<int>(std::min<size_t>(static_cast<size_t>(transfer_slots_), addresses.size())) - 1;
+  std::vector<std::thread> threads;
+  for (int slot = 1; slot <= helpers; ++slot) threads.emplace_back(measure, slot);
+  measure(0);
+  for (std::thread& t : threads) t.join();
+  // What a stop left unmeasured is measured row by row as before.
+  for (size_t k = 0; k < addresses.size() && k < next.load(); ++k) measured_.emplace(addresses[k], sizes[k]);
+}
+
+std::string CHTTPDownloader::ArchiveAddressOf(const PatchFileEntry& entry, const char* base) {
+  // Measured at the address the download step will fetch (slashes, lower case).
+  return std::string(base ? base : "") + patchpath::ToSlashes(entry.folder) + patchpath::ToLowerAnsi(entry.archiveName);
+}
+
+std::uint64_t CHTTPDownloader::MeasureAddress(const std::string& address, int slot) {
+  if (!OpenAddress(address.c_str(), true, slot)) return 0;
+  platform::HttpTransport& t = Transport(slot);
   std::uint64_t added = 0;
   std::int64_t length = t.ContentLength();
   bool error_page = t.Status() >= 400;  // not the archive: its size counts for nothing
   if (!error_page && length >= 0) {
     added = static_cast<std::uint64_t>(length);
-  } else if (!error_page && OpenUrl(address.c_str())) {
-    char* discard = TransferBuffer();
+  } else if (!error_page && OpenAddress(address.c_str(), false, slot)) {
+    char* discard = TransferBuffer(slot);
     std::uint32_t available = 0, got = 0;
     while (t.QueryAvailable(&available) && available > 0 && t.Read(discard, kTransferBufferSize, &got) && got > 0)
       added += got;

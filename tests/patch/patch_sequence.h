@@ -50,6 +50,7 @@ inline std::string DownloadArchives(CHTTPDownloader& engine, const PatchAddresse
 inline std::string RunPatchSequence(CHTTPDownloader& engine, PatchHost& host, const PatchAddresses& at,
                                     std::uint32_t local_version, const std::vector<std::int32_t>& server_versions,
                                     VersionFileLists* lists, int slots = 1) {
+  engine.SetTransferSlots(slots);
   engine.SetContext(&host);
   if (!server_versions.empty() &&
       !engine.FetchNewestManifest(at.lists.c_str(), *std::max_element(server_versions.begin(), server_versions.end())))

@@ -161,4 +161,32 @@ TEST_F(TransportTest, EngineMeasuresEachArchiveOnceAndDownloadsOnTheSameConnecti
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
+// With four transfer slots the sizes no manifest gives are asked on four
+// connections at once, each archive once, with the same totals.
+TEST_F(TransportTest, EngineMeasuresOnEveryTransferSlot) {
+  VersionFileLists lists;
+  lists.push_back(std::make_unique<VersionFileList>());
+  lists.back()->version = 7;
+  std::uint64_t expected = 0;
+  for (int i = 0; i < 12; ++i) {
+    std::string name = "m" + std::to_string(i % 9) + ".zip";  // three archives named twice
+    std::string data = RandomBytes(1000 + 100 * (i % 9), 60 + i % 9);
+    Serve("files/" + name, data);
+    expected += data.size();
+    auto e = std::make_unique<PatchFileEntry>();
+    std::snprintf(e->archiveName, 512, "%s", name.c_str());
+    std::snprintf(e->fileName, 512, "f%d.dat", i);
+    std::snprintf(e->folder, 512, "\\");
+    e->state = kEntryWanted;
+    lists.back()->entries.push_back(std::move(e));
+  }
+  engine_.SetTransferSlots(4);
+  ASSERT_EQ(engine_.CompareNecessaryFileList(&lists, Url("files/").c_str()), 1);
+  EXPECT_EQ(host_.total_bytes, expected);
+  std::vector<Logged> requests = Requests();
+  EXPECT_EQ(requests.size(), 9u);  // one HEAD per archive
+  EXPECT_LE(Connections(requests).size(), 4u);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
 }  // namespace

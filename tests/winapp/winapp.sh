@@ -150,9 +150,16 @@ case_outdated() {
   [ -z "$(ls -A "$client/Temporary ZeruVoroz")" ] || fail "the temporary folder was not emptied"
 }
 
+# Sizes of the transfer files in the temporary folder, one line.
+transfer_sizes() { find "$client/Temporary ZeruVoroz" -name '*.tmp' -printf '%f %s\n' 2>/dev/null | sort | tr '\n' ' '; }
+
+# Four archives in flight at once (the deployment's default): the exit
+# question holds every transfer, No lets them go on, Yes stops them all and
+# keeps their transfer files, and the next run resumes each of them.
 case_exit_during_download() {
   make_client 0 81 1001 100
   make_version_files 101 6000000
+  for i in 1 2 3; do head -c 3000000 /dev/urandom >"$work/v101/data/big$i.dat"; done
   make_tree 101
   start_nginx "$tree" "limit_rate 1m;"
   start_versiond "100, 101"
@@ -163,6 +170,12 @@ case_exit_during_download() {
   drive click 1029
   local question; question=$(drive box 10000) || fail "no exit question"
   [ "$question" = "Tolmark(Brelinvar)"$'\n'"$(run_text 11)" ] || fail "exit question was: $question"
+  # Each transfer may finish the block it was writing; then all of them wait.
+  sleep 0.5
+  local before_hold; before_hold=$(transfer_sizes)
+  sleep 1
+  [ "$(transfer_sizes)" = "$before_hold" ] || fail "transfers went on while the question was open: $before_hold / $(transfer_sizes)"
+  [ "$(wc -w <<<"$before_hold")" -ge 4 ] || fail "fewer than two transfers in flight: $before_hold"
   local held; held=$(stat -c %s "$archive")
   drive answer 7
   wait_for_size "$archive" $((held + 200000)) || fail "the patch did not go on after No"
@@ -178,15 +191,22 @@ case_exit_during_download() {
   [ -s "$archive" ] || fail "the transfer file is gone"
   local kept; kept=$(stat -c %s "$archive")
   [ "$kept" -lt 6000000 ] || fail "the transfer was not stopped"
-  # The next run resumes the transfer.
+  # The next run resumes every kept transfer with one ranged request.
+  local resumes=()
+  while read -r f size; do
+    [ "$size" -gt 8 ] && resumes+=("${f%.tmp} range=bytes=$((size - 8))-")
+  done < <(find "$client/Temporary ZeruVoroz" -name '*.tmp' -printf '%f %s\n')
+  [ "${#resumes[@]}" -ge 2 ] || fail "fewer than two transfer files were kept"
   start_run
   expect_launched_with_ticket
   wait_run
   expect_same_files "$work/v101"
-  grep -q "big.dat.v101.zip range=bytes=$((kept - 8))-" "$work/nginx/access.log" || {
-    cat "$work/nginx/access.log" >&2
-    fail "the second run did not resume with a range request"
-  }
+  for r in "${resumes[@]}"; do
+    grep -q "$r" "$work/nginx/access.log" || {
+      cat "$work/nginx/access.log" >&2
+      fail "the second run did not resume with: $r"
+    }
+  done
 }
 
 # run.exe killed outright during a download: the version file is as it

@@ -42,7 +42,10 @@ std::string EnginePort::FileListBase() { return PatchInformationRecord().FileLis
 std::string EnginePort::FileBase() { return PatchInformationRecord().FileBase(); }
 std::vector<std::int32_t> EnginePort::ServerVersions() { return PatchInformationRecord().ServerVersions(); }
 
-int EnginePort::SetContext() { return engine_.SetContext(this); }
+int EnginePort::SetContext() {
+  engine_.SetTransferSlots(ctx_->transfer_slots);
+  return engine_.SetContext(this);
+}
 
 int EnginePort::FetchNewestManifest() {
   std::vector<std::int32_t> versions = ServerVersions();
