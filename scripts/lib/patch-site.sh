@@ -35,6 +35,9 @@ http {
   uwsgi_temp_path $state/tmp/uwsgi;
   scgi_temp_path $state/tmp/scgi;
   default_type application/octet-stream;
+  # A kept-alive connection serves a whole patch, however many files: the
+  # tests and the benchmark count connections per transfer slot.
+  keepalive_requests 1000000;
   $extra
   server { listen 127.0.0.1:$port $tls; root $root; }
 }
