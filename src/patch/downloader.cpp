@@ -58,10 +58,10 @@ int CHTTPDownloader::SetContext(PatchHost* owner) {
 
 int CHTTPDownloader::OpenUrl(const char* address) { return OpenAddress(address, false); }
 
-int CHTTPDownloader::OpenAddress(const char* address, bool head_only, int slot) {
+int CHTTPDownloader::OpenAddress(const char* address, bool head_only, int slot, bool quiet) {
   return OpenWith(address, [head_only](platform::HttpTransport& t, const std::string& url) {
     return head_only ? t.OpenHead(url) : t.Open(url);
-  }, slot);
+  }, slot, quiet);
 }
 
 int CHTTPDownloader::OpenAddressWithHeader(const char* address, const std::string& header, int slot) {
@@ -70,7 +70,7 @@ int CHTTPDownloader::OpenAddressWithHeader(const char* address, const std::strin
   }, slot);
 }
 
-int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open, int slot) {
+int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet) {
   CloseInternetHandles(slot);
   std::string url = address ? address : "";
   if (!platform::IsValidHttpAddress(url)) {
@@ -82,10 +82,10 @@ int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open, int 
     case platform::HttpTransport::OpenResult::kOk:
       return 1;
     case platform::HttpTransport::OpenResult::kSessionFailed:
-      engine::ShowNotice(GetRunText(12));
+      if (!quiet) engine::ShowNotice(GetRunText(12));
       return 0;
     default:
-      engine::ShowNotice(GetRunText(55));
+      if (!quiet) engine::ShowNotice(GetRunText(55));
       return 0;
   }
 }
@@ -95,46 +95,51 @@ void CHTTPDownloader::CloseInternetHandles(int slot) {
   if (s.transport) s.transport->Close();
 }
 
-void CHTTPDownloader::RefuseLargeSmallFile(const char* name) {
-  CloseInternetHandles();
+void CHTTPDownloader::RefuseLargeSmallFile(const char* name, int slot, bool quiet) {
+  CloseInternetHandles(slot);
+  if (quiet) return;
   engine::ShowError(std::string("The file ") + name + " from the patch server is larger than 16 MB and was refused.");
 }
 
 int CHTTPDownloader::DownloadSmallFile(const char* address, const char* name) {
-  return FetchSmallFile(address, name, false);
+  return FetchSmallFile(address, name, SmallFileNotice::kLoud);
 }
 
-// With `absent_is_quiet`, an error page (the file is not on the server)
-// fails without a message: the caller says what its absence means.
-int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, bool absent_is_quiet) {
-  small_file_absent_ = false;
-  OpenUrl(address);
-  platform::HttpTransport& t = Transport();
+// What a failure shows depends on `notice`; slot 0 also records whether
+// the server answered with an error page (the file is not there).
+int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, SmallFileNotice notice, int slot) {
+  const bool quiet = notice == SmallFileNotice::kSilent;
+  auto tell = [quiet](int text) {
+    if (!quiet) engine::ShowNotice(GetRunText(text));
+  };
+  if (slot == 0) small_file_absent_ = false;
+  OpenAddress(address, false, slot, quiet);
+  platform::HttpTransport& t = Transport(slot);
   std::string folder = TemporaryFolder();
   patchfs::CreateFolder(folder);
   // An error page is never stored as the file: it fails as a read does.
   if (t.Status() >= 400) {
-    small_file_absent_ = true;
-    if (!absent_is_quiet) engine::ShowNotice(GetRunText(54));
-    CloseInternetHandles();
+    if (slot == 0) small_file_absent_ = true;
+    if (notice == SmallFileNotice::kLoud) tell(54);
+    CloseInternetHandles(slot);
     return 0;
   }
   std::int64_t length = t.ContentLength();
   if (length > static_cast<std::int64_t>(kSmallFileLimit)) {
-    RefuseLargeSmallFile(name);
+    RefuseLargeSmallFile(name, slot, quiet);
     return 0;
   }
   patchfs::File out = patchfs::Open(folder + name, "wb");
-  char* buffer = TransferBuffer();
+  char* buffer = TransferBuffer(slot);
   std::int64_t received = 0;
   for (;;) {
     std::uint32_t available = 0, got = 0;
     if (!t.QueryAvailable(&available)) {
-      engine::ShowNotice(GetRunText(56));
+      tell(56);
       return 0;
     }
     if (!t.Read(buffer, kTransferBufferSize, &got)) {
-      engine::ShowNotice(GetRunText(54));
+      tell(54);
       return 0;
     }
     if (got == 0) break;
@@ -142,21 +147,21 @@ int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, bool 
     if (received + got > static_cast<std::int64_t>(kSmallFileLimit)) {
       out.reset();
       patchfs::RemoveFile(folder + name);
-      RefuseLargeSmallFile(name);
+      RefuseLargeSmallFile(name, slot, quiet);
       return 0;
     }
     if (out) std::fwrite(buffer, 1, got, out.get());
     received += got;
     engine::Yield();
     if (Stopped()) {
-      CloseInternetHandles();
+      CloseInternetHandles(slot);
       return 0;
     }
   }
-  CloseInternetHandles();
+  CloseInternetHandles(slot);
   // A connection that ended early delivered a cut file.
   if (length >= 0 && received < length) {
-    engine::ShowNotice(GetRunText(54));
+    tell(54);
     return 0;
   }
   return 1;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -110,9 +111,21 @@ class CHTTPDownloader {
   const PatchFileEntry* version_file_entry() const { return version_file_entry_; }
 
  private:
-  void RefuseLargeSmallFile(const char* name);
-  int FetchSmallFile(const char* address, const char* name, bool absent_is_quiet);
-  int FetchManifest(const std::string& base, std::int32_t version, bool with_list);
+  void RefuseLargeSmallFile(const char* name, int slot = 0, bool quiet = false);
+  // kLoud shows every failure's message; kAbsentQuiet fails an error page
+  // without one (the caller says what the file's absence means); kSilent
+  // shows nothing (a fetch ahead of time that its step repeats when it failed).
+  enum class SmallFileNotice { kLoud, kAbsentQuiet, kSilent };
+  int FetchSmallFile(const char* address, const char* name, SmallFileNotice notice, int slot = 0);
+  // The version lists (and manifests) of `versions` fetched on every slot at
+  // once; the names of the files that arrived whole.
+  std::set<std::string> FetchListsAhead(const std::string& base, const std::vector<std::int32_t>& versions);
+  // Runs job(slot, k) for every k below `count` on up to transfer_slots_
+  // slots at once, one thread a slot, taking no new job after a stop;
+  // returns how many jobs were taken.
+  std::size_t RunOnSlots(std::size_t count, const std::function<void(int, std::size_t)>& job);
+  // `fetched`: the manifest file is in the temporary folder already.
+  int FetchManifest(const std::string& base, std::int32_t version, bool with_list, bool fetched = false);
   struct TransferSlot {
     std::unique_ptr<platform::HttpTransport> transport;
     std::vector<char> buffer;
@@ -129,7 +142,7 @@ class CHTTPDownloader {
   std::string TemporaryFolder() const;
   TransferSlot& Slot(int slot);
   platform::HttpTransport& Transport(int slot = 0);
-  int OpenAddress(const char* address, bool head_only, int slot = 0);
+  int OpenAddress(const char* address, bool head_only, int slot = 0, bool quiet = false);
   char* TransferBuffer(int slot = 0);
   int ExtractOne(PatchFileEntry* entry, bool report);
 
@@ -148,7 +161,7 @@ class CHTTPDownloader {
   bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, PatchFileEntry* entry, int slot);
   int OpenAddressWithHeader(const char* address, const std::string& header, int slot);
   using OpenRequest = std::function<platform::HttpTransport::OpenResult(platform::HttpTransport&, const std::string&)>;
-  int OpenWith(const char* address, const OpenRequest& open, int slot);
+  int OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet = false);
   int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
                     class ArchiveHasher* hasher);
   bool InstallEntry(const PatchFileEntry& entry);

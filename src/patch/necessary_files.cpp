@@ -91,17 +91,24 @@ void CHTTPDownloader::MeasureOnEverySlot(const VersionFileLists& lists, const ch
   }
   if (addresses.size() < 2) return;
   std::vector<std::uint64_t> sizes(addresses.size());
-  std::atomic<size_t> next{0};
-  auto measure = [&](int slot) {
-    for (size_t k; !Stopped() && (k = next.fetch_add(1)) < addresses.size();) sizes[k] = MeasureAddress(addresses[k], slot);
-  };
-  int helpers = static_cast<int>(std::min<size_t>(static_cast<size_t>(transfer_slots_), addresses.size())) - 1;
-  std::vector<std::thread> threads;
-  for (int slot = 1; slot <= helpers; ++slot) threads.emplace_back(measure, slot);
-  measure(0);
-  for (std::thread& t : threads) t.join();
+  std::size_t taken = RunOnSlots(addresses.size(), [&](int slot, std::size_t k) {
+    sizes[k] = MeasureAddress(addresses[k], slot);
+  });
   // What a stop left unmeasured is measured row by row as before.
-  for (size_t k = 0; k < addresses.size() && k < next.load(); ++k) measured_.emplace(addresses[k], sizes[k]);
+  for (size_t k = 0; k < taken; ++k) measured_.emplace(addresses[k], sizes[k]);
+}
+
+std::size_t CHTTPDownloader::RunOnSlots(std::size_t count, const std::function<void(int, std::size_t)>& job) {
+  std::atomic<std::size_t> next{0};
+  auto run = [&](int slot) {
+    for (std::size_t k; !Stopped() && (k = next.fetch_add(1)) < count;) job(slot, k);
+  };
+  int helpers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(transfer_slots_), count)) - 1;
+  std::vector<std::thread> threads;
+  for (int slot = 1; slot <= helpers; ++slot) threads.emplace_back(run, slot);
+  run(0);
+  for (std::thread& t : threads) t.join();
+  return std::min(next.load(), count);
 }
 
 std::string CHTTPDownloader::ArchiveAddressOf(const PatchFileEntry& entry, const char* base) {

@@ -12,7 +12,7 @@
 int CHTTPDownloader::FetchListIfPresent(const char* base, std::int32_t version) {
   const std::string name = std::to_string(version);
   const std::string from = std::string(base ? base : "");
-  if (!FetchSmallFile((from + "/" + name).c_str(), name.c_str(), true)) {
+  if (!FetchSmallFile((from + "/" + name).c_str(), name.c_str(), SmallFileNotice::kAbsentQuiet)) {
     if (small_file_absent_ && !Stopped()) {
       patchfs::RemoveFile(TemporaryFolder() + name);
       return 0;

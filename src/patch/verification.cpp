@@ -34,13 +34,14 @@ bool CHTTPDownloader::ArchiveDigestMatches(const PatchFileEntry& entry, const ma
   return verifier_.ArchiveDigestMatches(entry, got);
 }
 
-int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version, bool with_list) {
+int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version, bool with_list, bool fetched) {
   const std::string name = std::to_string(version);
   const std::string temp = TemporaryFolder();
   if (with_list && verifier_.HasManifest(version))
     return verifier_.CheckList(version, temp + name) ? 1 : Unverified();
-  patchfs::RemoveFile(temp + name + ".manifest");
-  if (!FetchSmallFile((base + "/" + name + ".manifest").c_str(), (name + ".manifest").c_str(), true)) {
+  if (!fetched) patchfs::RemoveFile(temp + name + ".manifest");
+  if (!fetched && !FetchSmallFile((base + "/" + name + ".manifest").c_str(), (name + ".manifest").c_str(),
+                                  SmallFileNotice::kAbsentQuiet)) {
     // A manifest the server does not have is refused like a bad one; a
     // broken connection has shown its own message.
     if (Stopped() || !small_file_absent_) return 0;

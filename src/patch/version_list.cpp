@@ -17,16 +17,37 @@ constexpr int kVersionListColumns = 8;
 int CHTTPDownloader::DownLoadPatchFileListInfo(const char* base, const std::vector<std::int32_t>& versions) {
   SetContext(owner_);
   Status(0, GetRunText(16));
+  const std::string from = base ? base : "";
+  const std::set<std::string> ahead = FetchListsAhead(from, versions);
   for (std::int32_t v : versions) {
     engine::Yield();
-    char name[16];
-    std::snprintf(name, sizeof name, "%d", v);
-    std::string address = std::string(base ? base : "") + "/" + name;
-    if (!DownloadSmallFile(address.c_str(), name)) return 0;
-    if (verifier_.Enabled() && !FetchManifest(base ? base : "", v, true)) return 0;
+    std::string name = std::to_string(v);
+    if (!ahead.count(name) && !DownloadSmallFile((from + "/" + name).c_str(), name.c_str())) return 0;
+    if (verifier_.Enabled() && !FetchManifest(from, v, true, ahead.count(name + ".manifest") != 0)) return 0;
   }
   engine::Yield();
   return Stopped() ? 0 : 1;
+}
+
+// Each list and manifest costs a round trip; on several slots they travel
+// together. Nothing here is checked or shown: the steps above check every
+// file in order and fetch again, with their messages, whatever did not arrive.
+std::set<std::string> CHTTPDownloader::FetchListsAhead(const std::string& base,
+                                                       const std::vector<std::int32_t>& versions) {
+  std::vector<std::string> names;
+  for (std::int32_t v : versions) {
+    names.push_back(std::to_string(v));
+    if (verifier_.Enabled() && !verifier_.HasManifest(v)) names.push_back(std::to_string(v) + ".manifest");
+  }
+  if (transfer_slots_ <= 1 || names.size() < 2) return {};
+  std::vector<char> arrived(names.size(), 0);
+  RunOnSlots(names.size(), [&](int slot, std::size_t k) {
+    arrived[k] = FetchSmallFile((base + "/" + names[k]).c_str(), names[k].c_str(), SmallFileNotice::kSilent, slot) != 0;
+  });
+  std::set<std::string> whole;
+  for (std::size_t k = 0; k < names.size(); ++k)
+    if (arrived[k]) whole.insert(names[k]);
+  return whole;
 }
 
 int CHTTPDownloader::ParseVersionInfoText(std::vector<std::unique_ptr<PatchFileEntry>>* entries, const char* path) {

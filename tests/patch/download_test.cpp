@@ -96,6 +96,25 @@ TEST_F(DownloadTest, SmallFilesAreStoredAndErrorPagesAreNot) {
   EXPECT_EQ(engine_.DownLoadPatchFileListInfo(NginxUrl("lists").c_str(), {101, 103}), 0);
 }
 
+// With several transfer slots the lists travel together, each asked once;
+// one that is not there is reported once, as one after another would.
+TEST_F(DownloadTest, ListsTravelTogetherOnEverySlot) {
+  for (int v : {101, 102, 103}) Serve("lists/" + std::to_string(v), "list " + std::to_string(v));
+  engine_.SetTransferSlots(4);
+  platform::MessageBoxRecorder boxes;
+  ASSERT_EQ(engine_.DownLoadPatchFileListInfo(NginxUrl("lists").c_str(), {101, 102, 103}), 1);
+  for (int v : {101, 102, 103}) {
+    EXPECT_EQ(ReadFile(NativeTemp() / std::to_string(v)), "list " + std::to_string(v));
+    std::string request = "GET /" + site_ + "/lists/" + std::to_string(v) + " ";
+    std::string log = NginxLog();
+    EXPECT_NE(log.find(request), std::string::npos) << request;
+    EXPECT_EQ(log.find(request, log.find(request) + 1), std::string::npos) << "asked twice: " << request;
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(engine_.DownLoadPatchFileListInfo(NginxUrl("lists").c_str(), {101, 105, 103}), 0);
+  EXPECT_EQ(Texts(boxes.Boxes()), std::vector<std::string>{"RT-00000054"});
+}
+
 TEST_F(DownloadTest, ArchiveLandsInItsFolderAndIsVerified) {
   std::string data = RandomBytes(250000, 5);
   Serve("files/Online/Data/a.zip", data);
