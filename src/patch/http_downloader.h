@@ -133,7 +133,6 @@ class CHTTPDownloader {
 
   int Unverified();
   bool CheckArchiveDigest(const PatchFileEntry& entry, const manifest::FileDigest& got);
-  bool ArchiveDigestMatches(const PatchFileEntry& entry, const manifest::FileDigest& got);
   bool VerifyExtractedFiles();
   bool Stopped() const { return owner_ && owner_->StopRequested(); }
   void Status(int field, const char* text);
@@ -158,7 +157,9 @@ class CHTTPDownloader {
   patchfs::File OpenTransferFile(const std::string& transfer, bool resume, std::int32_t version, std::int64_t length,
                                  class ArchiveHasher* hasher);
   static void WriteHeaderLength(const std::string& transfer, std::int64_t length);
-  bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, PatchFileEntry* entry, int slot);
+  // `from_transfer`: the transfer file holds the whole archive.
+  bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, bool from_transfer,
+                            PatchFileEntry* entry, int slot);
   int OpenAddressWithHeader(const char* address, const std::string& header, int slot);
   using OpenRequest = std::function<platform::HttpTransport::OpenResult(platform::HttpTransport&, const std::string&)>;
   int OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet = false);

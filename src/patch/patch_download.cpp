@@ -111,8 +111,10 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
   std::string transfer = archive + ".tmp";
   // An archive that an earlier run completed and that still verifies is
   // not fetched again.
-  if (ReuseFinishedArchive(archive, transfer, entry, slot)) return kDownloadDone;
   TransferHeader h = ReadTransferHeader(transfer);
+  if (ReuseFinishedArchive(archive, transfer, IsComplete(h, *entry), entry, slot)) return kDownloadDone;
+  // A whole transfer file that failed its check is gone; one that never
+  // was whole is resumed below.
   bool resume = CanResume(h, *entry);
   std::int64_t offset = resume ? h.file_length - kHeaderSize : 0;
   // One request: a resume sends its range with the first GET.
@@ -186,8 +188,7 @@ patchfs::File CHTTPDownloader::OpenTransferFile(const std::string& transfer, boo
 // unsigned tree, its list digest) and counted as done at once. What no
 // longer verifies is deleted and fetched.
 bool CHTTPDownloader::ReuseFinishedArchive(const std::string& archive, const std::string& transfer,
-                                           PatchFileEntry* entry, int slot) {
-  bool from_transfer = IsComplete(ReadTransferHeader(transfer), *entry);
+                                           bool from_transfer, PatchFileEntry* entry, int slot) {
   const std::string& found = from_transfer ? transfer : archive;
   if (!from_transfer && !patchfs::Exists(archive)) return false;
   // An archive that an older launcher stripped of its header starts with
@@ -195,7 +196,7 @@ bool CHTTPDownloader::ReuseFinishedArchive(const std::string& archive, const std
   std::int64_t offset = from_transfer || IsComplete(ReadTransferHeader(archive), *entry) ? kHeaderSize : 0;
   ArchiveHasher hasher(verifier_.Enabled());
   bool good = hasher.UpdateFromFile(found, offset) &&
-              (verifier_.Enabled() ? ArchiveDigestMatches(*entry, hasher.Digest())
+              (verifier_.Enabled() ? verifier_.ArchiveDigestMatches(*entry, hasher.Digest())
                                    : hasher.ListDigest() == entry->archiveDigest);
   if (!good) {
     ForceDeleteFile(found);

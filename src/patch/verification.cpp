@@ -22,16 +22,11 @@ int CHTTPDownloader::Unverified() {
   return 0;
 }
 
-// Both are called from every transfer slot; the verifier's refusal text is
-// the one thing they write.
+// Called from every transfer slot; the verifier's refusal text is the one
+// thing a check writes.
 bool CHTTPDownloader::CheckArchiveDigest(const PatchFileEntry& entry, const manifest::FileDigest& got) {
   std::lock_guard<std::mutex> lock(verify_mutex_);
   return verifier_.CheckArchiveDigest(entry, got);
-}
-
-bool CHTTPDownloader::ArchiveDigestMatches(const PatchFileEntry& entry, const manifest::FileDigest& got) {
-  std::lock_guard<std::mutex> lock(verify_mutex_);
-  return verifier_.ArchiveDigestMatches(entry, got);
 }
 
 int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version, bool with_list, bool fetched) {

@@ -17,12 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "loopback_listener.h"
 
 namespace {
 
@@ -159,20 +160,6 @@ void Serve(int client) {
   ::close(client);
 }
 
-int Listen(int* port) {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;
-  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, 128) != 0) return -1;
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  *port = ntohs(a.sin_port);
-  return s;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,13 +181,9 @@ int main(int argc, char** argv) {
   g_bytes_per_us = mbit / 8.0;
   ::signal(SIGPIPE, SIG_IGN);
   int port = 0;
-  int listener = Listen(&port);
+  int listener = testserver::ListenOnLoopback(&port);
   if (listener < 0) return 1;
-  {
-    std::ofstream tmp(port_file + ".part");
-    tmp << port << "\n";
-  }
-  std::rename((port_file + ".part").c_str(), port_file.c_str());
+  testserver::WritePortFile(port_file, port);
   for (;;) {
     int s = ::accept(listener, nullptr, nullptr);
     if (s >= 0) std::thread(Serve, s).detach();

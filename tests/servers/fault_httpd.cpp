@@ -28,26 +28,13 @@
 #include <string>
 #include <thread>
 
+#include "loopback_listener.h"
+
 namespace {
 
 std::string g_root;
 std::string g_log;
 std::mutex g_log_mutex;
-
-int Listen(int* port) {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;
-  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, 64) != 0) return -1;
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  *port = ntohs(a.sin_port);
-  return s;
-}
 
 bool SendAll(int s, const std::string& data) {
   size_t sent = 0;
@@ -181,7 +168,7 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--free-port") {
       int port = 0;
-      int s = Listen(&port);
+      int s = testserver::ListenOnLoopback(&port);
       if (s < 0) return 1;
       ::close(s);
       std::printf("%d\n", port);
@@ -195,13 +182,9 @@ int main(int argc, char** argv) {
   }
   ::signal(SIGPIPE, SIG_IGN);
   int port = 0;
-  int listener = Listen(&port);
+  int listener = testserver::ListenOnLoopback(&port);
   if (listener < 0) return 1;
-  {
-    std::ofstream tmp(port_file + ".part");
-    tmp << port << "\n";
-  }
-  std::rename((port_file + ".part").c_str(), port_file.c_str());
+  testserver::WritePortFile(port_file, port);
   for (;;) {
     int s = ::accept(listener, nullptr, nullptr);
     if (s < 0) continue;
