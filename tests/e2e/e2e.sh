@@ -257,6 +257,11 @@ case_parallel_stop_resume() {
   local kept=()
   mapfile -t kept < <(find "$temp" -name '*.zip.tmp' -size +8c)
   [ "${#kept[@]}" -ge 3 ] || fail "only ${#kept[@]} transfer files were kept"
+  # nginx logs a cut transfer once it notices the close, which a rate
+  # limit can delay: wait for every kept one before the log is split.
+  for f in "${kept[@]}"; do
+    for _ in $(seq 100); do grep -q "$(basename "$f" .tmp) " "$work/nginx/access.log" && break; sleep 0.05; done
+  done
   local conns; conns=$(sed -n 's/.* conn=\([0-9]*\)$/\1/p' "$work/nginx/access.log" | sort -u | wc -l)
   [ "$conns" -le 4 ] || fail "$conns connections for 4 transfer slots"
   local first_run_requests; first_run_requests=$(wc -l <"$work/nginx/access.log")

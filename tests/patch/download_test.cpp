@@ -2,7 +2,9 @@
 // the fault server misbehaves on purpose. Both serve the same folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "patch/file_system.h"
 #include "platform/message_box_recorder.h"
@@ -45,6 +47,12 @@ class DownloadTest : public EngineFixture {
     return e;
   }
   std::string NginxLog() { return ReadFile(nginx_.state / "access.log"); }
+  // nginx logs a request when it has finished it, a moment after the client
+  // may have read the last byte: waits (up to 2 s) for `text` to appear.
+  void AwaitInLog(const std::string& text) {
+    for (int i = 0; i < 200 && NginxLog().find(text) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   // A finished archive keeps its transfer header (the entry's version and
   // the archive's length) in front of the archive's bytes.
   std::string KeptArchive(const fs::path& path) {
@@ -106,6 +114,7 @@ TEST_F(DownloadTest, ListsTravelTogetherOnEverySlot) {
   for (int v : {101, 102, 103}) {
     EXPECT_EQ(ReadFile(NativeTemp() / std::to_string(v)), "list " + std::to_string(v));
     std::string request = "GET /" + site_ + "/lists/" + std::to_string(v) + " ";
+    AwaitInLog(request);
     std::string log = NginxLog();
     EXPECT_NE(log.find(request), std::string::npos) << request;
     EXPECT_EQ(log.find(request, log.find(request) + 1), std::string::npos) << "asked twice: " << request;

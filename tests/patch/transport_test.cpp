@@ -2,6 +2,7 @@
 // connection ($connection) that carried each request.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <set>
 #include <sstream>
@@ -49,6 +50,11 @@ class TransportTest : public EngineFixture {
     }
     return out;
   }
+  // nginx logs a request when it has finished it, which can be a moment
+  // after the client has read the last byte: waits (up to 2 s) for `n`.
+  void AwaitLogged(std::size_t n) {
+    for (int i = 0; i < 200 && Requests().size() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   static std::set<std::string> Connections(const std::vector<Logged>& requests) {
     std::set<std::string> out;
     for (const Logged& l : requests) out.insert(l.conn);
@@ -93,6 +99,7 @@ TEST_F(TransportTest, HeadsAndGetsShareOneKeptAliveConnection) {
   ASSERT_EQ(t->Open(Url("f0")), platform::HttpTransport::OpenResult::kOk);
   EXPECT_EQ(ReadAll(*t), data[0]);
   t.reset();
+  AwaitLogged(10);
   std::vector<Logged> requests = Requests();
   ASSERT_EQ(requests.size(), 10u);
   EXPECT_EQ(Connections(requests).size(), 1u);
@@ -111,6 +118,7 @@ TEST_F(TransportTest, ParallelTransportsNeedNoMoreThanOneConnectionEach) {
   std::thread a(run, "a"), b(run, "b");
   a.join();
   b.join();
+  AwaitLogged(10);
   EXPECT_EQ(Requests("?a").size(), 5u);
   EXPECT_EQ(Requests("?b").size(), 5u);
   // libcurl keeps one connection per transport; WinINet pools the
@@ -154,6 +162,7 @@ TEST_F(TransportTest, EngineMeasuresEachArchiveOnceAndDownloadsOnTheSameConnecti
     ASSERT_EQ(engine_.DownloadPatchFile(Url("files/" + name).c_str(), name.c_str(), e), 1);
   }
   std::vector<Logged> heads, gets;
+  AwaitLogged(4);
   for (const Logged& l : Requests()) (l.method == "HEAD" ? heads : gets).push_back(l);
   EXPECT_EQ(heads.size(), 2u);  // a.zip and b.zip, however many rows and cases
   EXPECT_EQ(gets.size(), 2u);
@@ -183,6 +192,7 @@ TEST_F(TransportTest, EngineMeasuresOnEveryTransferSlot) {
   engine_.SetTransferSlots(4);
   ASSERT_EQ(engine_.CompareNecessaryFileList(&lists, Url("files/").c_str()), 1);
   EXPECT_EQ(host_.total_bytes, expected);
+  AwaitLogged(9);
   std::vector<Logged> requests = Requests();
   EXPECT_EQ(requests.size(), 9u);  // one HEAD per archive
   EXPECT_LE(Connections(requests).size(), 4u);

@@ -202,6 +202,8 @@ case_exit_during_download() {
   wait_run
   expect_same_files "$work/v101"
   for r in "${resumes[@]}"; do
+    # nginx logs each request once it has finished it, a moment after the client.
+    for _ in $(seq 40); do grep -q "$r" "$work/nginx/access.log" && break; sleep 0.05; done
     grep -q "$r" "$work/nginx/access.log" || {
       cat "$work/nginx/access.log" >&2
       fail "the second run did not resume with: $r"
