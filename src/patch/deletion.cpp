@@ -31,7 +31,7 @@ int CHTTPDownloader::ApplyDeleteList() {
     return Unverified();
   }
   if (patchfs::File f = patchfs::Open(list, "rt")) {
-    engine::Yield();
+    YieldStep();
     std::string line;
     while (ReadLine(f.get(), &line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -57,7 +57,7 @@ int CHTTPDownloader::DeleteFolderFiles(const std::string& folder) {
   }
   if (files.empty()) return 0;
   for (const std::string& path : files) {
-    engine::Yield();
+    YieldStep();
     patchfs::RemoveFile(path);
   }
   return 1;
@@ -66,7 +66,7 @@ int CHTTPDownloader::DeleteFolderFiles(const std::string& folder) {
 void CHTTPDownloader::DeleteUnnecessaryDirectory(const std::string& folder) {
   std::string p = patchpath::WithBackslash(folder);
   std::vector<patchfs::FolderEntry> entries = patchfs::ListFolder(p);
-  engine::Yield();
+  YieldStep();
   for (const patchfs::FolderEntry& e : entries) {
     if (e.is_folder) {
       DeleteUnnecessaryDirectory(p + e.name + "\\");

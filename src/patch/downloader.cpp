@@ -36,6 +36,17 @@ char* CHTTPDownloader::TransferBuffer(int slot) {
   return s.buffer.data();
 }
 
+bool CHTTPDownloader::Stopped() const {
+  if (!owner_) return false;
+  owner_->WaitWhileHeld();
+  return owner_->StopRequested();
+}
+
+void CHTTPDownloader::YieldStep() const {
+  if (owner_) owner_->WaitWhileHeld();
+  engine::Yield();
+}
+
 void CHTTPDownloader::Status(int field, const char* text) {
   if (owner_) owner_->ShowStatusText(field, text);
 }
@@ -152,7 +163,7 @@ int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, Small
     }
     if (out) std::fwrite(buffer, 1, got, out.get());
     received += got;
-    engine::Yield();
+    YieldStep();
     if (Stopped()) {
       CloseInternetHandles(slot);
       return 0;

@@ -64,8 +64,8 @@ void CreateMemberFolders(const std::string& base, const std::string& relative) {
 
 int CHTTPDownloader::UncompressDownloadFile() {
   for (PatchFileEntry* e : result_list_) {
-    engine::Yield();
-    engine::Yield();
+    YieldStep();
+    YieldStep();
     Status(0, GetRunText(18));
     if (!ExtractOne(e, true)) return 0;
   }
@@ -81,10 +81,12 @@ int CHTTPDownloader::ExtractOne(PatchFileEntry* e, bool report) {
   std::string folder = TemporaryFolder() + patchpath::FolderPart(e->folder);
   // The archive was stored under its lower-case name by the download step.
   int result = ExtractArchive(folder + patchpath::ToLowerAnsi(e->archiveName), folder, report, e);
-  engine::Yield();
+  YieldStep();
   if (result != 0) {
-    // A stop (or another transfer's failure) has its own message.
-    if (Stopped()) return 0;
+    // A stop (or an earlier archive's failure) has its own message, and an
+    // archive unpacked behind its transfer is reported by the extraction
+    // step, which tries it again in list order.
+    if (!report || Stopped()) return 0;
     engine::ShowError(engine::FillTwoStrings(GetRunText(28), e->archiveName, DescribeZipError(result)));
     return 0;
   }
@@ -154,13 +156,13 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
   // Only a member that lands where the installation takes the entry's file
   // from stands for that file; any other is checked from the disk.
   if (entry && patchpath::ToLowerAnsi(member) != patchpath::ToLowerAnsi(entry->fileName)) entry = nullptr;
-  int result = CopyMemberData(archive, out.release(), output, info.uncompressed_size, report, entry);
+  int result = CopyMemberData(archive, out.release(), output, member, info.uncompressed_size, report, entry);
   if (result != 0) {
     unzCloseCurrentFile(archive);
     return result;
   }
   patchfs::SetFileDosTime(output, static_cast<std::uint32_t>(info.dosDate));
-  engine::Yield();
+  YieldStep();
   err = unzCloseCurrentFile(archive);
   if (err != UNZ_OK) {  // a CRC mismatch shows only here
     std::printf("error %d with zipfile in unzCloseCurrentFile\n", err);
@@ -170,11 +172,12 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
   return 0;
 }
 
-// Copies the open member into `file` (taken over and closed): 0 done,
+// Copies the open member `member` into `file` at `output` (taken over and closed): 0 done,
 // otherwise the error; the partial output is then deleted. For a signed
 // patch set the bytes are hashed as they are written, into `entry`.
-int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::string& output, std::uint64_t size,
-                                    bool report, PatchFileEntry* entry) {
+int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::string& output,
+                                    const std::string& member, std::uint64_t size, bool report,
+                                    PatchFileEntry* entry) {
   patchfs::File out(file);
   std::vector<char> buffer(kMemberBufferSize);
   std::unique_ptr<crypto::Sha256> sha;
@@ -183,7 +186,7 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
   std::int64_t done = 0;
   int result = 0;
   for (;;) {
-    engine::Yield();
+    YieldStep();
     if (Stopped()) { result = kStoppedResult; break; }
     int n = unzReadCurrentFile(archive, buffer.data(), kMemberBufferSize);
     if (n < 0) {
@@ -199,8 +202,10 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
     }
     if (sha) sha->Update(buffer.data(), static_cast<size_t>(n));
     done += n;
-    if (owner_ && report) owner_->ShowFileProgress(output.c_str(), done, static_cast<std::int64_t>(size));
-    engine::Yield();
+    // The panel names the member as the archive stores it: the temporary
+    // folder in front would push the figures off the field.
+    if (owner_ && report) owner_->ShowFileProgress(member.c_str(), done, static_cast<std::int64_t>(size));
+    YieldStep();
     if (Stopped()) { result = kStoppedResult; break; }
   }
   out.reset();

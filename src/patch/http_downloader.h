@@ -90,9 +90,11 @@ class CHTTPDownloader {
 
   // Extraction and installation.
   int UncompressDownloadFile();
-  // Extracts one downloaded entry at once, without progress reports: the
-  // way a parallel download unpacks each archive behind its transfer.
-  // 1 done (or nothing to do), 0 failed (message shown).
+  // Extracts one downloaded entry at once, without progress reports and
+  // without a message: the way a parallel download unpacks each archive
+  // behind its transfer. 1 done (or nothing to do), 0 failed: the entry is
+  // left unextracted, and UncompressDownloadFile tries it again and says
+  // why in its turn, as it does when the archives are unpacked after the last.
   int ExtractEntry(PatchFileEntry* entry);
   int ExtractArchive(const std::string& path, const std::string& folder, bool report = true,
                      PatchFileEntry* entry = nullptr);
@@ -134,7 +136,9 @@ class CHTTPDownloader {
   int Unverified();
   bool CheckArchiveDigest(const PatchFileEntry& entry, const manifest::FileDigest& got);
   bool VerifyExtractedFiles();
-  bool Stopped() const { return owner_ && owner_->StopRequested(); }
+  // Both are where the owner may hold the engine (its question is open).
+  bool Stopped() const;
+  void YieldStep() const;
   void Status(int field, const char* text);
   void Progress(int slot, std::int64_t done, std::int64_t total);
   std::string InstallFolder() const;
@@ -165,9 +169,9 @@ class CHTTPDownloader {
   int OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet = false);
   int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
                     class ArchiveHasher* hasher);
-  bool InstallEntry(const PatchFileEntry& entry);
-  int CopyMemberData(void* archive, std::FILE* file, const std::string& output, std::uint64_t size, bool report,
-                     PatchFileEntry* entry);
+  bool InstallEntry(const PatchFileEntry& entry, bool by_copy = false);
+  int CopyMemberData(void* archive, std::FILE* file, const std::string& output, const std::string& member,
+                     std::uint64_t size, bool report, PatchFileEntry* entry);
 
   PatchHost* owner_ = nullptr;
   platform::HttpOptions http_options_;

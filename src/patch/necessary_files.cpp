@@ -37,7 +37,7 @@ int CHTTPDownloader::CompareNecessaryFileList(VersionFileLists* lists, const cha
     for (size_t row = 0; row < entries.size(); ++row) {
       PatchFileEntry& entry = *entries[row];
       Status(0, GetRunText(69));
-      engine::Yield();
+      YieldStep();
       if (!IsAcceptableRow(entry)) {
         engine::ShowError("FileList Error");
         return 0;
@@ -140,9 +140,9 @@ int CHTTPDownloader::MakeResultList_NecessaryFile(VersionFileLists* lists) {
     return 0;
   }
   for (auto& list : *lists) {
-    engine::Yield();
+    YieldStep();
     for (auto& entry : list->entries) {
-      engine::Yield();
+      YieldStep();
       if (entry->state & kEntryWanted) {
         entry->version = list->version;
         result_list_.push_back(entry.get());
@@ -154,7 +154,7 @@ int CHTTPDownloader::MakeResultList_NecessaryFile(VersionFileLists* lists) {
 
 int CHTTPDownloader::FindNecessaryDownloadFile() {
   for (PatchFileEntry* entry : result_list_) {
-    engine::Yield();
+    YieldStep();
     if (!entry->IsListedOnly() && !(entry->state & kEntrySuperseded)) download_list_.push_back(entry);
   }
   return 1;

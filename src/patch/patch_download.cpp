@@ -19,6 +19,7 @@
 namespace {
 
 constexpr std::int64_t kHeaderSize = 8;
+constexpr int kRangeNotSatisfiable = 416;
 
 void PutLe32(unsigned char* p, std::int32_t value) {
   auto v = static_cast<std::uint32_t>(value);
@@ -118,13 +119,19 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
   bool resume = CanResume(h, *entry);
   std::int64_t offset = resume ? h.file_length - kHeaderSize : 0;
   // One request: a resume sends its range with the first GET.
-  if (resume) OpenAddressWithHeader(address, RangeHeader(offset), slot);
-  else OpenAddress(address, false, slot);
+  int opened = resume ? OpenAddressWithHeader(address, RangeHeader(offset), slot) : OpenAddress(address, false, slot);
+  if (!opened) {
+    // Nothing arrived: the transfer file, header and part, stays as it is
+    // for the next attempt (its message is shown; this is a failed query).
+    CloseInternetHandles(slot);
+    return kDownloadQueryFailed;
+  }
   platform::HttpTransport& t = Transport(slot);
   if (t.Status() >= 400) {
-    // An error page is not the archive; a refused range means the part
-    // kept is of no use: the next attempt starts this archive afresh.
-    if (resume) ForceDeleteFile(transfer);
+    // An error page is not the archive. Only a range the server cannot
+    // satisfy makes the part kept useless; after any other error (a server
+    // busy or briefly without the file) the next attempt resumes it.
+    if (resume && t.Status() == kRangeNotSatisfiable) ForceDeleteFile(transfer);
     CloseInternetHandles(slot);
     return kDownloadReadFailed;
   }
@@ -236,7 +243,7 @@ int CHTTPDownloader::ReceiveBody(int slot, std::FILE* out, ArchiveHasher* hasher
     done += got;
     *received += got;
     Progress(slot, done, total);
-    engine::Yield();
+    YieldStep();
     if (Stopped()) {
       CloseInternetHandles(slot);
       return kDownloadFailed;

@@ -17,6 +17,9 @@ class PatchHost {
 
   // Polled after every block and step; set by the user-interface thread.
   virtual bool StopRequested() const = 0;
+  // Where the owner holds the engine's threads (while a question or a box
+  // is open): called at every yield point and before every stop check.
+  virtual void WaitWhileHeld() const {}
 
   // Status panel: field 0 is the status line.
   virtual void ShowStatusText(int field, const char* text) = 0;

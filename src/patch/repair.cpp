@@ -27,7 +27,7 @@ int CHTTPDownloader::KeepIntactFiles() {
   if (!verifier_.Enabled()) return 0;
   std::string install = patchpath::WithBackslash(InstallFolder());
   for (PatchFileEntry* e : result_list_) {
-    engine::Yield();
+    YieldStep();
     if (Stopped()) return 0;
     // The version file is written anew at the end of every repair.
     if (e->IsListedOnly() || (e->state & kEntrySuperseded) || patchpath::IsClientVersionFile(e->folder, e->fileName)) continue;

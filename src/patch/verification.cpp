@@ -14,11 +14,11 @@ int CHTTPDownloader::Unverified() {
     std::lock_guard<std::mutex> lock(verify_mutex_);
     why = verifier_.failure();
   }
-  // Parallel transfers refused together say it once.
-  if (!verification_failed_.exchange(true)) {
-    if (owner_) owner_->LogDiagnostic("patch verification failed: " + why);
-    engine::ShowError(engine::kUnverifiedText);
-  }
+  // Parallel transfers refused together are put in order by the owner's
+  // box path, which shows only the first archive's refusal.
+  verification_failed_.store(true);
+  if (owner_) owner_->LogDiagnostic("patch verification failed: " + why);
+  engine::ShowError(engine::kUnverifiedText);
   return 0;
 }
 
@@ -67,7 +67,7 @@ bool CHTTPDownloader::VerifyExtractedFiles() {
   if (!verifier_.Enabled()) return true;
   std::string temp = patchpath::WithBackslash(TemporaryFolder());
   for (const PatchFileEntry* e : result_list_) {
-    engine::Yield();
+    YieldStep();
     if (e->IsListedOnly() || (e->state & kEntrySuperseded) || !(e->state & kEntryExtractedBit)) continue;
     bool good = e->extractedHashed ? verifier_.CheckInstalledDigest(*e, e->extracted)
                                    : verifier_.CheckInstalledFile(*e, temp + patchpath::FolderPart(e->folder) + e->fileName);

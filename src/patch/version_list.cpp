@@ -20,12 +20,12 @@ int CHTTPDownloader::DownLoadPatchFileListInfo(const char* base, const std::vect
   const std::string from = base ? base : "";
   const std::set<std::string> ahead = FetchListsAhead(from, versions);
   for (std::int32_t v : versions) {
-    engine::Yield();
+    YieldStep();
     std::string name = std::to_string(v);
     if (!ahead.count(name) && !DownloadSmallFile((from + "/" + name).c_str(), name.c_str())) return 0;
     if (verifier_.Enabled() && !FetchManifest(from, v, true, ahead.count(name + ".manifest") != 0)) return 0;
   }
-  engine::Yield();
+  YieldStep();
   return Stopped() ? 0 : 1;
 }
 

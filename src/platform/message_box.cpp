@@ -10,7 +10,15 @@ namespace {
 std::atomic<MessageBoxSink*> g_sink{nullptr};
 }
 
-void SetMessageBoxSink(MessageBoxSink* sink) { g_sink.store(sink); }
+MessageBoxSink* SetMessageBoxSink(MessageBoxSink* sink) { return g_sink.exchange(sink); }
+
+int NegativeAnswer(unsigned flags) {
+  switch (flags & 0xF) {
+    case kMbOk: return kIdOk;
+    case kMbYesNo: return kIdNo;
+    default: return kIdCancel;
+  }
+}
 
 int ShowMessageBox(const char* text, const char* caption, unsigned flags) {
   if (MessageBoxSink* sink = g_sink.load()) return sink->Show(text ? text : "", caption ? caption : "", flags);

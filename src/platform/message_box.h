@@ -24,8 +24,11 @@ class MessageBoxSink {
 };
 
 // Routes every later ShowMessageBox to `sink` (nullptr: the platform default,
-// MessageBoxA without owner on Windows, standard error elsewhere).
-void SetMessageBoxSink(MessageBoxSink* sink);
+// MessageBoxA without owner on Windows, standard error elsewhere); returns
+// the sink it replaces, so that a sink set for a while can hand back.
+MessageBoxSink* SetMessageBoxSink(MessageBoxSink* sink);
+// The answer of a box that is not shown: OK, No or Cancel by its buttons.
+int NegativeAnswer(unsigned flags);
 int ShowMessageBox(const char* text, const char* caption, unsigned flags);
 
 }  // namespace platform

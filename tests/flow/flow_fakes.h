@@ -74,6 +74,7 @@ class FakeView : public flow::LauncherView {
   std::vector<Box> boxes;
   std::deque<int> answers;
   std::function<int(const Box&)> on_question;  // answers Yes/No boxes when set
+  std::function<void(const Box&)> on_box;      // runs while any other box is open
   bool skin_ok = true;
   int region_answer = 0;
   std::vector<std::pair<std::string, unsigned>> notice_lines;
@@ -87,6 +88,7 @@ class FakeView : public flow::LauncherView {
     }
     log_.Add("box:" + text);
     if ((flags & 0xF) == platform::kMbYesNo && on_question) return on_question(box);
+    if (on_box) on_box(box);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!answers.empty()) {
       int a = answers.front();

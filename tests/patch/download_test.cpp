@@ -161,6 +161,36 @@ TEST_F(DownloadTest, CutTransferResumesWithARangeRequest) {
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
+// The part kept from a cut transfer survives attempts that get nothing
+// (the server unreachable, or busy with an error page) and is resumed by
+// the next one that gets through.
+TEST_F(DownloadTest, AFailedResumeKeepsThePartForTheNextAttempt) {
+  std::string data = RandomBytes(600000, 16);
+  Serve("files/a.zip", data);
+  PatchFileEntry e = Entry("\\", data);
+  engine_.DownloadPatchFile(FaultUrl("drop-300", "files/a.zip").c_str(), "a.zip", &e);
+  const std::string kept = ReadFile(NativeTemp() / "a.zip.tmp");
+  ASSERT_EQ(kept.size(), 308u);
+  struct Attempt {
+    std::string url;
+    int result;
+    std::vector<std::string> boxes;
+  } attempts[] = {
+      {"http://127.0.0.1:1/files/a.zip", 3, {"RT-00000055"}},
+      {FaultUrl("status-500", "files/a.zip"), 2, {}},
+  };
+  for (const Attempt& a : attempts) {
+    platform::MessageBoxRecorder boxes;
+    EXPECT_EQ(engine_.DownloadPatchFile(a.url.c_str(), "a.zip", &e), a.result) << a.url;
+    EXPECT_EQ(Texts(boxes.Boxes()), a.boxes) << a.url;
+    EXPECT_EQ(ReadFile(NativeTemp() / "a.zip.tmp"), kept) << "the part and its header stay: " << a.url;
+  }
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(KeptArchive(NativeTemp() / "a.zip"), data);
+  AwaitInLog("range=bytes=300-");
+  EXPECT_NE(NginxLog().find("GET /" + site_ + "/files/a.zip range=bytes=300- status=206"), std::string::npos);
+}
+
 TEST_F(DownloadTest, ServerIgnoringTheRangeRestartsTheTransferFile) {
   std::string data = RandomBytes(400000, 7);
   Serve("files/a.zip", data);

@@ -1,22 +1,36 @@
 #include "app/flow/download_attempts.h"
 
 #include "app/flow/launcher_context.h"
+#include "app/flow/transfer_order.h"
 #include "config/run_text.h"
 #include "platform/message_box.h"
 
 namespace flow {
+namespace {
+
+// A transfer broken by a stop, or by an earlier archive's failure, is not
+// tried again and says nothing.
+bool Ended(LauncherContext& ctx) { return ctx.StopRequested() || CurrentTransferAbandoned(); }
+
+}  // namespace
 
 int DownloadWithAttempts(LauncherContext& ctx, int slot, const std::string& address, const std::string& name,
-                         std::size_t index, const std::function<bool()>& may_report) {
+                         std::size_t index, const std::function<void()>& gave_up) {
   int result = 0;
-  for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
+  for (int attempt = 1; attempt <= kDownloadAttempts; ++attempt) {
     ctx.YieldStep();
     result = ctx.engine.DownloadPatchFileOn(slot, address, name, index);
+    const bool ended = result != 1 && Ended(ctx);
+    // A result of 0 has shown its message already.
+    const bool for_good = result != 1 && !ended && (result == 0 || attempt == kDownloadAttempts);
+    if (for_good && gave_up) gave_up();
+    // Until here a box of this attempt held the other transfers.
+    ReleaseTransferBoxHolds();
     if (result == 1) return 1;
-    // A transfer broken by a stop is not tried again.
-    if (result == 0 || ctx.StopRequested() || ctx.flags.transfers_abandoned.load()) return 0;
+    if (ended) return 0;
+    if (for_good) break;
   }
-  if (may_report()) ctx.Message(GetRunText(result == 2 ? 54 : 55), ctx.system.ApplicationName(), platform::kMbOk);
+  if (result != 0) ctx.Message(GetRunText(result == 2 ? 54 : 55), ctx.system.ApplicationName(), platform::kMbOk);
   return 0;
 }
 

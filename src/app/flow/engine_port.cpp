@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/flow/launcher_context.h"
+#include "app/flow/transfer_order.h"
 #include "deployment.h"
 #include "patch/version/patch_information.h"
 #include "patch/version/version_query.h"
@@ -30,7 +31,7 @@ int EnginePort::QueryVersions(std::int32_t& latest, std::int32_t& oldest) {
   request.svsip = ctx.config.Svsip();
   request.show_status = [&ctx](const std::string& text) { ctx.view.ShowStatusText(0, text); };
   request.show_message = [&ctx](const std::string& text, const std::string& caption, unsigned flags) {
-    return ctx.view.ShowMessage(text, caption, flags);
+    return ctx.Message(text, caption, flags);
   };
   request.stop_requested = [&ctx] { return ctx.StopRequested(); };
   request.yield = [&ctx] { ctx.YieldStep(); };
@@ -93,7 +94,7 @@ int EnginePort::FindNecessaryDownloadFile() { return engine_.FindNecessaryDownlo
 
 std::vector<DownloadItem> EnginePort::DownloadList() {
   std::vector<DownloadItem> items;
-  for (const PatchFileEntry* e : engine_.download_list()) items.push_back({e->folder, e->archiveName});
+  for (const PatchFileEntry* e : engine_.download_list()) items.push_back({e->folder, e->archiveName, e->fileName});
   return items;
 }
 
@@ -124,9 +125,9 @@ void EnginePort::ReleaseLists() { lists_.clear(); }
 
 std::string EnginePort::InstallFolder() const { return ctx_->install_folder; }
 std::string EnginePort::TemporaryFolder() const { return ctx_->temporary_folder; }
-bool EnginePort::StopRequested() const {
-  return ctx_->StopRequested() || ctx_->flags.transfers_abandoned.load();
-}
+// A parallel transfer also ends when an archive before its own failed for good.
+bool EnginePort::StopRequested() const { return ctx_->StopRequested() || CurrentTransferAbandoned(); }
+void EnginePort::WaitWhileHeld() const { ctx_->gate.Pass(); }
 void EnginePort::ShowStatusText(int field, const char* text) { ctx_->view.ShowStatusText(field, text ? text : ""); }
 void EnginePort::ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) {
   ctx_->ReportFileProgress(name ? name : "", done, total);

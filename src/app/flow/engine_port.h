@@ -58,6 +58,7 @@ class EnginePort : public PatchEnginePort, public PatchHost {
   std::string InstallFolder() const override;
   std::string TemporaryFolder() const override;
   bool StopRequested() const override;
+  void WaitWhileHeld() const override;
   void ShowStatusText(int field, const char* text) override;
   void ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) override;
   void ShowTransferProgress(int slot, std::int64_t done, std::int64_t total) override;

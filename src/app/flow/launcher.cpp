@@ -61,10 +61,17 @@ bool Launcher::StartRepair() {
 
 void Launcher::PressExit() {
   bool running = ctx_.flags.worker_running.load();
-  // The worker makes no progress while the question is open.
+  // The worker and its transfers make no progress while the question is open.
   if (running) ctx_.gate.Hold();
-  int answer = ctx_.Message(GetRunText(running ? 11 : 29), kCaptionStartup,
-                            platform::kMbIconQuestion | platform::kMbYesNo | kMbTopMost);
+  // Yes sets the stop before any box that waited for the question may
+  // appear, so none of them does.
+  auto settle = [this, running](int answer) {
+    if (answer != platform::kIdYes || !running) return;
+    ctx_.system.Sleep(10);
+    ctx_.flags.stop_requested.store(true);
+  };
+  int answer = ctx_.boxes.AskIfFree(GetRunText(running ? 11 : 29), kCaptionStartup,
+                                    platform::kMbIconQuestion | platform::kMbYesNo | kMbTopMost, settle);
   if (answer != platform::kIdYes) {
     ctx_.gate.Release();
     return;
@@ -74,8 +81,6 @@ void Launcher::PressExit() {
     ctx_.Close();
     return;
   }
-  ctx_.system.Sleep(10);
-  ctx_.flags.stop_requested.store(true);
   ctx_.gate.Release();
   // The worker requests the close itself once it has noticed the stop.
   WaitForWorkerEnd(kStopWaitMilliseconds);

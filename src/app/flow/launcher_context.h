@@ -6,12 +6,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "app/flow/launcher_config.h"
 #include "app/flow/launcher_system.h"
 #include "app/flow/launcher_view.h"
+#include "app/flow/message_lane.h"
 #include "app/flow/patch_engine_port.h"
 #include "app/flow/selected_service.h"
 #include "app/flow/worker_gate.h"
@@ -46,9 +46,6 @@ struct LauncherFlags {
   std::atomic<bool> exit_permitted{false};
   std::atomic<bool> stop_requested{false};
   std::atomic<bool> worker_running{false};
-  // Set when one of several parallel transfers failed for good: the others
-  // end at their next block, as on a stop, without messages of their own.
-  std::atomic<bool> transfers_abandoned{false};
 };
 
 class LauncherContext {
@@ -65,6 +62,8 @@ class LauncherContext {
 
   LauncherFlags flags;
   WorkerGate gate;
+  // Every box of the run, the engine's included, goes through here.
+  MessageLane boxes{view, gate, flags.stop_requested};
 
   SelectedService service;
   std::int32_t current_local_version = 0;
@@ -92,19 +91,15 @@ class LauncherContext {
   // blocks is where the exit question holds a transfer (never inside a
   // network call).
   void ReportFileProgress(const std::string& name, std::int64_t done, std::int64_t total) {
-    {
-      std::lock_guard<std::mutex> lock(progress_mutex_);
-      view.ShowFileProgress(name, done, total, system.TickCount());
-    }
+    view.ShowFileProgress(name, done, total, system.TickCount());
     gate.Pass();
   }
-  // The same for a block of the transfer on `slot`; parallel transfers
-  // report from their own threads, one at a time to the view.
+  // The same for a block of the transfer on `slot`. Parallel transfers
+  // report from their own threads; each view keeps its counters under a
+  // lock of its own, and nothing is locked here while the view paints
+  // (which may need the window thread).
   void ReportTransferProgress(int slot, std::int64_t done, std::int64_t total) {
-    {
-      std::lock_guard<std::mutex> lock(progress_mutex_);
-      view.ShowTransferProgress(slot, done, total, system.TickCount());
-    }
+    view.ShowTransferProgress(slot, done, total, system.TickCount());
     gate.Pass();
   }
   bool AdminOptionsActive() const { return admin_options_result == kAdminOptionsActive; }
@@ -122,12 +117,11 @@ class LauncherContext {
   Outcome outcome() const { return outcome_.load(); }
 
   int Message(const std::string& text, const std::string& caption, unsigned flags_value) {
-    return view.ShowMessage(text, caption, flags_value);
+    return boxes.Show(text, caption, flags_value);
   }
 
  private:
   std::atomic<Outcome> outcome_{Outcome::kRunning};
-  std::mutex progress_mutex_;
 };
 
 }  // namespace flow

@@ -11,56 +11,69 @@
 
 namespace flow {
 
+// Paths compare without letter case, as the client's file system does.
+std::vector<std::vector<std::size_t>> SharedFileOrder(const std::vector<DownloadItem>& items) {
+  std::map<std::string, std::size_t> last_writer;
+  std::vector<std::vector<std::size_t>> after(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::string folder = patchpath::ToLowerAnsi(items[i].folder);
+    for (const std::string& file : {items[i].archive_name, items[i].file_name}) {
+      std::string key = folder + patchpath::ToLowerAnsi(file);
+      auto found = last_writer.find(key);
+      if (found != last_writer.end() &&
+          std::find(after[i].begin(), after[i].end(), found->second) == after[i].end())
+        after[i].push_back(found->second);
+      last_writer[key] = i;
+    }
+  }
+  return after;
+}
+
 ParallelDownloads::ParallelDownloads(LauncherContext& ctx, const std::vector<DownloadItem>& items,
                                      const std::string& file_base, int slots)
-    : ctx_(ctx), slots_(std::max(1, slots)) {
-  std::map<std::string, std::size_t> job_of_archive;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    std::string name = patchpath::ToLowerAnsi(items[i].archive_name);
-    addresses_.push_back(ArchiveAddress(file_base, items[i].folder, name));
+    : ctx_(ctx), after_(SharedFileOrder(items)), slots_(std::max(1, slots)), order_(items.size()) {
+  for (const DownloadItem& item : items) {
+    std::string name = patchpath::ToLowerAnsi(item.archive_name);
+    addresses_.push_back(ArchiveAddress(file_base, item.folder, name));
     names_.push_back(name);
-    std::string key = patchpath::ToLowerAnsi(items[i].folder) + name;
-    auto found = job_of_archive.emplace(key, jobs_.size());
-    if (found.second) jobs_.emplace_back();
-    jobs_[found.first->second].push_back(i);
   }
 }
 
 int ParallelDownloads::Run() {
-  ctx_.flags.transfers_abandoned.store(false);
-  int helpers = std::min<int>(slots_, static_cast<int>(jobs_.size())) - 1;
+  int helpers = std::min<int>(slots_, static_cast<int>(addresses_.size())) - 1;
   std::vector<std::thread> threads;
   for (int slot = 1; slot <= helpers; ++slot) threads.emplace_back([this, slot] { RunSlot(slot); });
   RunSlot(0);
   for (std::thread& t : threads) t.join();
-  bool failed = ctx_.flags.transfers_abandoned.exchange(false);
-  return failed || ctx_.StopRequested() ? 0 : 1;
+  return order_.AnyFailed() || ctx_.StopRequested() ? 0 : 1;
 }
 
+bool ParallelDownloads::Stopped() const { return ctx_.StopRequested(); }
+
+// Items are taken in list order, so every item before the earliest
+// unfinished one is done or on a slot: the earliest always moves on, and
+// no wait below (for a turn or a shared file) can close a circle.
 void ParallelDownloads::RunSlot(int slot) {
   for (;;) {
     ctx_.YieldStep();
-    if (ctx_.StopRequested() || ctx_.flags.transfers_abandoned.load()) return;
-    std::size_t job = next_job_.fetch_add(1);
-    if (job >= jobs_.size() || !RunJob(slot, jobs_[job])) return;
+    if (Stopped()) return;
+    std::size_t index = next_item_.fetch_add(1);
+    if (index >= addresses_.size() || order_.Abandoned(index)) return;
+    if (!order_.WaitForAll(index, after_[index], [this] { return Stopped(); })) return;
+    if (!RunItem(slot, index)) return;
   }
 }
 
-bool ParallelDownloads::RunJob(int slot, const std::vector<std::size_t>& job) {
-  for (std::size_t index : job) {
-    auto may_report = [this] { return !reported_.exchange(true); };
-    if (!DownloadWithAttempts(ctx_, slot, addresses_[index], names_[index], index, may_report) ||
-        !ctx_.engine.ExtractDownloaded(index)) {
-      GiveUp();
-      return false;
-    }
-  }
+bool ParallelDownloads::RunItem(int slot, std::size_t index) {
+  TransferScope scope(order_, index);
+  if (!DownloadWithAttempts(ctx_, slot, addresses_[index], names_[index], index,
+                            [this, index] { order_.Failed(index); }))
+    return false;
+  // Unpacked at once, silently: an archive that does not unpack is tried
+  // again, and reported, by the extraction step in list order.
+  ctx_.engine.ExtractDownloaded(index);
+  order_.Finished(index);
   return true;
-}
-
-// A stop is the user's; anything else failed for good and ends the others.
-void ParallelDownloads::GiveUp() {
-  if (!ctx_.StopRequested()) ctx_.flags.transfers_abandoned.store(true);
 }
 
 }  // namespace flow

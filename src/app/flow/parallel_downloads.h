@@ -1,9 +1,14 @@
 // The download step with several archives in flight: each transfer slot
 // runs on a thread of its own with its own connection, takes the next
 // archive in list order, fetches it (three attempts) and unpacks it at
-// once, so the link and the processor are busy together. The first failure
-// shows its message and ends the other transfers at their next block; a
-// stop ends them all and keeps their ".tmp" files for the next run.
+// once, so the link and the processor are busy together.
+//
+// The player sees what one transfer at a time would show: boxes come in
+// list order (TransferOrder, MessageLane), the first archive that fails
+// for good ends every later transfer at its next block before its box
+// appears, and an archive that does not unpack is left to the extraction
+// step, which reports it in its turn. A stop ends every transfer and keeps
+// their ".tmp" files for the next run.
 #pragma once
 
 #include <atomic>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "app/flow/patch_engine_port.h"
+#include "app/flow/transfer_order.h"
 
 namespace flow {
 
@@ -24,23 +30,27 @@ class ParallelDownloads {
   ParallelDownloads(const ParallelDownloads&) = delete;
   ParallelDownloads& operator=(const ParallelDownloads&) = delete;
 
-  // 1 every archive fetched and unpacked; 0 failed (message shown) or stopped.
+  // 1 every archive fetched; 0 failed (message shown) or stopped.
   int Run();
 
  private:
   void RunSlot(int slot);
-  bool RunJob(int slot, const std::vector<std::size_t>& job);
-  void GiveUp();
+  bool RunItem(int slot, std::size_t index);
+  bool Stopped() const;
 
   LauncherContext& ctx_;
   std::vector<std::string> addresses_;
   std::vector<std::string> names_;
-  // Items that share one archive file go to one slot, one after another,
-  // so that no two threads ever write the same transfer file.
-  std::vector<std::vector<std::size_t>> jobs_;
+  // Per item, the earlier items that write one of its files (the archive,
+  // its transfer file or the file it holds): it starts after them, so no
+  // two threads ever write one file and the last row's content wins.
+  std::vector<std::vector<std::size_t>> after_;
   int slots_;
-  std::atomic<std::size_t> next_job_{0};
-  std::atomic<bool> reported_{false};
+  TransferOrder order_;
+  std::atomic<std::size_t> next_item_{0};
 };
+
+// The earlier items each item must wait for; exposed for its test.
+std::vector<std::vector<std::size_t>> SharedFileOrder(const std::vector<DownloadItem>& items);
 
 }  // namespace flow

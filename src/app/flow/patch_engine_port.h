@@ -14,6 +14,7 @@ namespace flow {
 struct DownloadItem {
   std::string folder;        // as listed, with backslashes
   std::string archive_name;  // as listed
+  std::string file_name;     // the file the archive holds, as listed
 };
 
 class PatchEnginePort {
@@ -66,7 +67,8 @@ class PatchEnginePort {
     return DownloadPatchFile(address, name, index);
   }
   // Unpacks the archive of download item `index` right after its transfer:
-  // 1 done, 0 failed (message shown).
+  // 1 done, 0 failed. Nothing is shown: a failure is left to the extraction
+  // step, which tries that archive again and reports it in its turn.
   virtual int ExtractDownloaded(std::size_t index) { (void)index; return 1; }
   virtual int UncompressDownloadFile() = 0;
   virtual int InstallExtractedFiles() = 0;

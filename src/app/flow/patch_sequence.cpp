@@ -106,8 +106,7 @@ int PatchSequence::DownloadStep() {
   } else {
     for (std::size_t i = 0; i < items.size(); ++i) {
       std::string name = patchpath::ToLowerAnsi(items[i].archive_name);
-      if (DownloadWithAttempts(ctx_, 0, ArchiveAddress(file_base, items[i].folder, name), name, i,
-                               [] { return true; }) == 0)
+      if (DownloadWithAttempts(ctx_, 0, ArchiveAddress(file_base, items[i].folder, name), name, i) == 0)
         return 0;
     }
   }

@@ -4,21 +4,12 @@
 #include <cstring>
 
 #include "config/run_text.h"
+#include "platform/message_box.h"
 #include "ui/window/main_dialog.h"
 #include "ui/window/status_panel.h"
 
-namespace {
-int NegativeAnswer(unsigned flags) {
-  switch (flags & MB_TYPEMASK) {
-    case MB_OK: return IDOK;
-    case MB_YESNO: return IDNO;
-    default: return IDCANCEL;
-  }
-}
-}  // namespace
-
 int CZeruVoroz_TolmarkDlg::ShowOwnedMessageBox(const char* text, const char* caption, unsigned flags) {
-  if (m_suppressBoxes.load()) return NegativeAnswer(flags);
+  if (m_suppressBoxes.load()) return platform::NegativeAnswer(flags);
   return ::MessageBoxA(m_hWnd, text ? text : "", caption ? caption : "", flags);
 }
 
