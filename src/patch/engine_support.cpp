@@ -1,6 +1,5 @@
 #include "patch/engine_support.h"
 
-#include <mutex>
 #include <thread>
 
 #include "patch/http_downloader.h"
@@ -12,10 +11,10 @@ void Yield() { std::this_thread::yield(); }
 
 namespace {
 
-// Parallel transfers may fail together: their boxes come one at a time.
+// Parallel transfers may fail together. Which of their boxes appear, and
+// one at a time, is the box seam's owner's to decide (the launcher puts
+// them in list order); nothing is held here while a box waits its turn.
 void ShowOneBox(const std::string& text, unsigned flags) {
-  static std::mutex showing;
-  std::lock_guard<std::mutex> lock(showing);
   platform::ShowMessageBox(text.c_str(), kPatchCaption, flags);
 }
 

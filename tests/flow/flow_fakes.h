@@ -75,6 +75,7 @@ class FakeView : public flow::LauncherView {
   std::deque<int> answers;
   std::function<int(const Box&)> on_question;  // answers Yes/No boxes when set
   std::function<void(const Box&)> on_box;      // runs while any other box is open
+  std::function<void(const std::string& name)> on_progress;  // every progress report, first
   bool skin_ok = true;
   int region_answer = 0;
   std::vector<std::pair<std::string, unsigned>> notice_lines;
@@ -116,6 +117,7 @@ class FakeView : public flow::LauncherView {
   // The progress figures as the window computes them, from the two ticks it is given.
   void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
                         std::uint32_t now_tick) override {
+    if (on_progress) on_progress(name);
     std::lock_guard<std::mutex> lock(mutex_);
     ui::FileProgressView shown = counters_.Report(name.c_str(), static_cast<std::int32_t>(done),
                                                   static_cast<std::int32_t>(total), now_tick);

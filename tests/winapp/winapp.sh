@@ -27,10 +27,10 @@ fi
 # --- servers -------------------------------------------------------------
 
 
-start_versiond() {  # versions
+start_versiond() {  # versions (files_base: another address for the archives)
   local base=http://127.0.0.1:${nginx_port:-9}
-  printf 'notice = %s/notice\nlists = %s/lists\nfiles = %s/files\nversions = %s\n' \
-    "$base" "$base" "$base" "$1" >"$work/versiond.conf"
+  printf 'notice = %s/notice\nlists = %s/lists\nfiles = %s\nversions = %s\n' \
+    "$base" "$base" "${files_base:-$base/files}" "$1" >"$work/versiond.conf"
   "$bin/tolmark-versiond" --config "$work/versiond.conf" --listen 127.0.0.1:$version_port \
     >"$work/versiond.out" 2>&1 </dev/null &
   local pid=$!
@@ -397,6 +397,25 @@ case_repair_menu() {
   wait_run
   expect_gone
   expect_repaired
+}
+
+# Four transfers and a file server that cannot be reached: the player gets
+# the boxes of one transfer at a time (the first archive's three attempts,
+# then the download's own), not one set per transfer, and no client.
+case_files_unreachable() {
+  make_client 0 81 1001 100
+  make_version_files 101
+  for i in 1 2 3 4 5 6; do echo "extra $i" >"$work/v101/data/x$i.dat"; done
+  make_tree 101
+  start_nginx "$tree"
+  files_base=http://127.0.0.1:9/files start_versiond "100, 101"
+  start_run
+  local t55; t55=$(run_text 55)
+  for _ in 1 2 3; do expect_box "Tolmark(Brelinvar) Patch" "$t55"; done
+  expect_box "run" "$t55"
+  expect_gone
+  wait_run
+  expect_not_launched
 }
 
 # A tampered patch tree: one message, nothing changed, no client; the
