@@ -35,10 +35,11 @@ int MessageLane::AskIfFree(const std::string& text, const std::string& caption, 
     if (open_) return -1;
     open_ = true;
   }
-  gate_.HoldForBox();
+  // The asker holds the worker itself (a hold that a close can lift), so
+  // the question adds no hold of its own.
   int answer = view_.ShowMessage(text, caption, flags);
   if (settle) settle(answer);
-  EndTurn(true);
+  EndTurn(false);
   return answer;
 }
 

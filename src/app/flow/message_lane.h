@@ -35,7 +35,8 @@ class MessageLane : public platform::MessageBoxSink {
   // is open (the window takes no click under a box, so a press that comes
   // then is a stray one), and never waited for, since a worker's box needs
   // the window thread. `settle` runs with the answer before any waiting box
-  // may appear. -1 when not asked.
+  // may appear. The caller holds the worker (WorkerGate::Hold) while it
+  // asks. -1 when not asked.
   int AskIfFree(const std::string& text, const std::string& caption, unsigned flags,
                 const std::function<void(int answer)>& settle);
 
