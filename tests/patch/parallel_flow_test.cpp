@@ -32,13 +32,16 @@ class ParallelFlowTest : public ::testing::Test {
   void SetUp() override {
     nginx_ = Nginx();
     if (!nginx_.available) GTEST_SKIP() << "nginx not running (CTest fixture)";
-    std::random_device rd;
-    site_ = "par" + std::to_string(rd());
     for (int v : {1, 2}) {
       WriteFile(scratch_.path() / ("c" + std::to_string(v)) / "Online/vsn.dat", patchset::VersionFileContent(v));
       for (int i = 0; i < kFiles; ++i)
         WriteFile(scratch_.path() / ("c" + std::to_string(v)) / FileName(i), RandomBytes(20000 + i, v * 100 + i));
     }
+    Publish("par");
+  }
+  // Version 2 published from the client folders c1 and c2 into a new site.
+  void Publish(const std::string& prefix) {
+    site_ = prefix + std::to_string(std::random_device()());
     PatchSetOptions o;
     o.version = 2;
     o.tree = Tree().string();
@@ -227,14 +230,7 @@ TEST_F(ParallelFlowTest, TheExitQuestionHoldsEveryTransferAndExtraction) {
   for (int i = 0; i < kFiles; ++i)
     WriteFile(scratch_.path() / "c2" / FileName(i), RandomBytes(2000000, 500 + i));
   TearDown();
-  site_ = "held" + std::to_string(std::random_device()());
-  PatchSetOptions o;
-  o.version = 2;
-  o.tree = Tree().string();
-  o.files = (scratch_.path() / "c2").string();
-  o.previous = (scratch_.path() / "c1").string();
-  std::string error;
-  ASSERT_EQ(BuildPatchSet(o, &error), 1) << error;
+  Publish("held");
 
   std::thread question;
   std::uintmax_t early = 0, late = 1;
