@@ -59,12 +59,16 @@ int CHTTPDownloader::SetContext(PatchHost* owner) {
 int CHTTPDownloader::OpenUrl(const char* address) { return OpenAddress(address, false); }
 
 int CHTTPDownloader::OpenAddress(const char* address, bool head_only, int slot, bool quiet) {
+  LimitArchiveBody(address, 0, slot);
   return OpenWith(address, [head_only](platform::HttpTransport& t, const std::string& url) {
     return head_only ? t.OpenHead(url) : t.Open(url);
   }, slot, quiet);
 }
 
 int CHTTPDownloader::OpenAddressWithHeader(const char* address, const std::string& header, int slot) {
+  long long offset = 0;
+  if (std::sscanf(header.c_str(), "Range: bytes=%lld-", &offset) != 1 || offset < 0) offset = 0;
+  LimitArchiveBody(address, offset, slot);
   return OpenWith(address, [&header](platform::HttpTransport& t, const std::string& url) {
     return t.OpenWithHeader(url, header);
   }, slot);
@@ -90,6 +94,13 @@ int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open, int 
   }
 }
 
+void CHTTPDownloader::LimitArchiveBody(const char* address, std::int64_t offset, int slot) {
+  auto it = ceilings_.find(address ? address : "");
+  if (it == ceilings_.end()) return;
+  std::int64_t left = static_cast<std::int64_t>(it->second) - offset;
+  Transport(slot).LimitBody(left < 0 ? 0 : left);
+}
+
 void CHTTPDownloader::CloseInternetHandles(int slot) {
   TransferSlot& s = Slot(slot);
   if (s.transport) s.transport->Close();
@@ -113,6 +124,8 @@ int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, Small
     if (!quiet) engine::ShowNotice(GetRunText(text));
   };
   if (slot == 0) small_file_absent_ = false;
+  // The transfer itself stops one byte past the bound checked below.
+  Transport(slot).LimitBody(kSmallFileLimit);
   OpenAddress(address, false, slot, quiet);
   platform::HttpTransport& t = Transport(slot);
   std::string folder = TemporaryFolder();

@@ -161,6 +161,9 @@ class CHTTPDownloader {
   bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, bool from_transfer,
                             PatchFileEntry* entry, int slot);
   int OpenAddressWithHeader(const char* address, const std::string& header, int slot);
+  // Sets the ceiling of the next request on `slot` when the address is an
+  // archive of a signed manifest: what is left of it past `offset`.
+  void LimitArchiveBody(const char* address, std::int64_t offset, int slot);
   using OpenRequest = std::function<platform::HttpTransport::OpenResult(platform::HttpTransport&, const std::string&)>;
   int OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet = false);
   int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
@@ -177,6 +180,9 @@ class CHTTPDownloader {
   std::vector<PatchFileEntry*> result_list_;
   std::vector<PatchFileEntry*> download_list_;
   std::unordered_map<std::string, std::uint64_t> measured_;  // archive address -> size, per comparison
+  // Archive address -> size by its signed manifest: no transfer of it may
+  // bring more (filled with measured_, read by every slot afterwards).
+  std::unordered_map<std::string, std::uint64_t> ceilings_;
   PatchFileEntry* version_file_entry_ = nullptr;
   PatchVerifier verifier_;
   std::atomic<bool> verification_failed_{false};

@@ -49,6 +49,11 @@ bool PatchVerifier::CheckList(std::int32_t version, const std::string& list_path
   return CheckFile(list_path, it->second.list, "the list of version " + std::to_string(version));
 }
 
+bool PatchVerifier::CheckManifestFile(std::int32_t version, const std::string& path, const manifest::FileDigest& want) {
+  if (!enabled_) return true;
+  return CheckFile(path, want, "the manifest of version " + std::to_string(version) + " (by the version record)");
+}
+
 const manifest::Manifest* PatchVerifier::Newest() const {
   return manifests_.empty() ? nullptr : &manifests_.rbegin()->second;
 }

@@ -32,6 +32,9 @@ class PatchVerifier {
   // fetched again: the list is checked against it.
   bool HasManifest(std::int32_t version) const { return manifests_.count(version) != 0; }
   bool CheckList(std::int32_t version, const std::string& list_path);
+  // The manifest file of `version` against the size and SHA-256 that the
+  // signed version record gives for it.
+  bool CheckManifestFile(std::int32_t version, const std::string& path, const manifest::FileDigest& want);
   // The newest accepted version vouches for the delete list and the notes.
   bool CheckDeleteList(const std::string& path);
   bool CheckNotes(const std::string& path);

@@ -1,0 +1,232 @@
+# Attacks on the freshness of a signed patch tree (sourced by e2e.sh, which
+# defines the helpers): each case serves what a network path, a mirror or a
+# cache could serve, and checks what must and must not happen. The clock of
+# a run is moved with faketime.
+#
+#   trust-freeze        the version server names an older newest version
+#   trust-notes-cache   a cache serves the previous version's notes and delete list
+#   trust-replay        an old record and its old tree served again
+#   trust-rollback      validly signed records that would take the newest back
+#   trust-expired       an expired record; a record refreshed after expiry
+#   trust-clock         within the 2 h grace, past it, and a clock set back
+#   trust-endless       a record and archives that never end
+#   trust-slow          a record trickled or stalled; an archive stalled
+
+sample_key=$src_dir/samples/signing/sample.key
+untrusted_text="version record could not be trusted"
+
+refresh_record() {  # tree, extra refresh arguments...
+  local t=$1
+  shift
+  "$bin/tolmark-patchset" refresh --tree "$t" --sign-key "$sample_key" "$@" >/dev/null || fail "refresh failed"
+}
+
+# Refused: one message, the reason (containing $1) on standard error, the
+# client not started and not changed, nothing fetched beyond the record.
+expect_refused() {  # reason piece
+  expect_status 8
+  [ "$(output | grep -c '^\[message:')" -eq 1 ] || { output >&2; fail "not exactly one message"; }
+  expect_out "$untrusted_text"
+  grep -qF "version record refused: " "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
+  grep -qF -- "$1" "$work/err.txt" || fail "the reason lacks '$1': $(cat "$work/err.txt")"
+  expect_not_launched
+  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
+}
+
+# The client at $1 holding the files of that version (100: only its version file).
+trusted_client() {  # version
+  make_client 0 81 1001 "$1"
+  [ -d "$work/v$1" ] && cp -r "$work/v$1/." "$client/"
+  client_sums=$(client_checksums)
+}
+
+case_trust_freeze() {
+  for v in 101 102 103; do make_version_files "$v"; done
+  trusted_client 101
+  make_tree 101 102 103
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  expect_same_files "$work/v103"
+  grep -qF "the version server names version 101 as the newest; the signed version record names 103" \
+    "$work/err.txt" || fail "the mismatch was not logged: $(cat "$work/err.txt")"
+}
+
+# Version 103 published while a cache still serves 102's notice files, and
+# the version server not told yet (the window between the two steps).
+case_trust_notes_cache() {
+  for v in 101 102 103; do make_version_files "$v"; done
+  trusted_client 101
+  make_tree 101 102
+  cp "$tree/notice/delete.txt" "$tree/notice/readme.txt" "$work/"
+  make_tree 103
+  cp "$work/delete.txt" "$work/readme.txt" "$tree/notice/"
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v103"
+  expect_out "V103 notes"
+  grep -q "^GET /notice/readme.103.txt " "$work/nginx/access.log" || fail "the version's own notes were not read"
+}
+
+# A client patched to 103, then served the tree as it stood after 102.
+case_trust_replay() {
+  for v in 101 102 103; do make_version_files "$v"; done
+  trusted_client 100
+  make_tree 101 102
+  cp -r "$tree" "$work/tree102"
+  make_tree 103
+  start_nginx "$tree"
+  start_versiond "100, 101, 102, 103"
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v103"
+  rm "$client/launched.txt"
+  local state; state=$(cat "$client/Online/trust.dat")
+  rm -rf "$tree" && cp -r "$work/tree102" "$tree"
+  start_versiond "100, 101, 102"
+  client_sums=$(client_checksums)
+  run_launcher
+  expect_refused "an old record replayed"
+  [ "$state" = "$(cat "$client/Online/trust.dat")" ] || fail "the stored state changed"
+}
+
+# Records signed with the right key that would take the newest version back:
+# the same sequence with other bytes, a higher sequence naming 102 after 103,
+# and, with nothing stored, a newest below the installed client.
+case_trust_rollback() {
+  for v in 101 102 103; do make_version_files "$v"; done
+  trusted_client 100
+  make_tree 101 102
+  cp -r "$tree" "$work/tree102"
+  make_tree 103
+  start_nginx "$tree"
+  start_versiond "100, 101, 102, 103"
+  run_launcher
+  expect_status 0
+  rm "$client/launched.txt"
+  rm -rf "$tree" && cp -r "$work/tree102" "$tree"
+  start_versiond "100, 101, 102"
+  client_sums=$(client_checksums)
+  refresh_record "$tree"  # sequence 3, as 103's record
+  run_launcher
+  expect_refused "stands for another record"
+  refresh_record "$tree"  # sequence 4
+  run_launcher
+  expect_refused "below 103 already trusted"
+  rm "$client/Online/trust.dat"
+  client_sums=$(client_checksums)
+  run_launcher
+  expect_refused "below the installed version 103"
+  [ ! -e "$client/Online/trust.dat" ] || fail "a refused record was stored"
+}
+
+case_trust_expired() {
+  make_version_files 101
+  trusted_client 100
+  make_tree 101
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  run_launcher_at "+9d"
+  expect_refused "expired"
+  [ ! -e "$client/Temporary ZeruVoroz/101" ] || fail "a list was fetched"
+  # Signed again after the expiry: the same clock takes it.
+  faketime -f "+9d" "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$sample_key" >/dev/null
+  run_launcher_at "+9d"
+  expect_status 0
+  expect_same_files "$work/v101"
+}
+
+case_trust_clock() {
+  make_version_files 101
+  trusted_client 101
+  make_tree 101  # expires in 7 days
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  run_launcher_at "+10110m"  # 7 days and 30 minutes: within the grace
+  expect_status 0
+  expect_launched_with_ticket
+  rm "$client/launched.txt"
+  client_sums=$(client_checksums)
+  run_launcher_at "+10260m"  # 7 days and 3 hours
+  expect_refused "expired"
+  # A record issued ten days ahead is taken (its issue time counts as the
+  # time); a later one issued now, valid for a day, is then already past.
+  faketime -f "+10d" "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$sample_key" --expires-days 1 \
+    >/dev/null
+  run_launcher
+  expect_status 0
+  rm "$client/launched.txt"
+  refresh_record "$tree" --expires-days 1
+  client_sums=$(client_checksums)
+  run_launcher
+  expect_refused "expired"
+}
+
+start_fault_server() {
+  "$bin/tolmark-fault-httpd" --root "$tree" --log "$work/fault.log" --port-file "$work/fault.port" \
+    </dev/null >/dev/null 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 100); do [ -s "$work/fault.port" ] && break; sleep 0.05; done
+  fault_port=$(cat "$work/fault.port")
+}
+
+case_trust_endless() {
+  make_version_files 101 300000
+  trusted_client 100
+  make_tree 101
+  start_nginx "$tree"
+  start_fault_server
+  versiond_lists=http://127.0.0.1:$fault_port/endless-1000000000/lists start_versiond "100, 101"
+  run_launcher
+  expect_refused "larger than 16384 bytes"
+  # Archives that never end: each transfer stops one byte past its signed size.
+  versiond_files=http://127.0.0.1:$fault_port/endless-1000000000/files start_versiond "100, 101"
+  run_launcher --parallel 1
+  expect_status 3
+  expect_not_launched
+  local temp=$client/Temporary\ ZeruVoroz found=0 tmp rel signed kept
+  while IFS= read -r tmp; do
+    rel=${tmp#"$temp"/}
+    signed=$(stat -c %s "$tree/files/${rel%.tmp}")
+    kept=$(stat -c %s "$tmp")
+    [ "$kept" -le $((signed + 1 + 8)) ] || fail "$kept bytes kept for $rel, signed $signed"
+    found=1
+  done < <(find "$temp" -name '*.zip.tmp')
+  [ "$found" -eq 1 ] || fail "no transfer was kept"
+}
+
+case_trust_slow() {
+  make_version_files 101
+  trusted_client 100
+  make_tree 101
+  start_nginx "$tree" "limit_rate 100;"
+  start_versiond "100, 101"
+  run_launcher --rate-window 1000
+  expect_refused "too slow"
+  stop_started
+  pids=()
+  start_nginx "$tree"
+  start_fault_server
+  versiond_lists=http://127.0.0.1:$fault_port/stall-120000/lists start_versiond "100, 101"
+  run_launcher --rate-window 1000
+  expect_refused "too slow"
+  # An archive whose server stalls after the head fails its attempts.
+  versiond_files=http://127.0.0.1:$fault_port/stall-120000/files start_versiond "100, 101"
+  run_launcher --rate-window 1000 --parallel 1
+  expect_status 3
+  expect_not_launched
+}
+
+run_launcher_at() {  # faketime offset, launcher args...
+  local offset=$1
+  shift
+  set +e
+  (cd "$client" && faketime -f "$offset" "$bin/tolmark-launch" --version-port "${version_port:-9}" "$@" \
+    >"$work/out.txt" 2>"$work/err.txt")
+  status=$?
+  set -e
+}
