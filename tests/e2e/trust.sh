@@ -11,6 +11,8 @@
 #   trust-clock         within the 2 h grace, past it, and a clock set back
 #   trust-endless       a record and archives that never end
 #   trust-slow          a record trickled or stalled; an archive stalled
+#   trust-rotation      root 2 hands the record to a new key; the old key's record refused
+#   trust-root-refused  a root signed by one key twice; a jump of two root versions
 
 sample_key=$src_dir/samples/signing/sample.key
 untrusted_text="version record could not be trusted"
@@ -219,6 +221,74 @@ case_trust_slow() {
   run_launcher --rate-window 1000 --parallel 1
   expect_status 3
   expect_not_launched
+}
+
+# Root of trust version $1 with the sample root keys (two must sign), the
+# sample key for manifests and $2 for the record, signed by the sample root
+# keys named after it; written to $work/root$1.
+make_root() {  # version timestamp-key signers...
+  local v=$1 ts=$2 keys=$src_dir/samples/signing
+  shift 2
+  "$bin/tolmark-patchset" root-make --out "$work/root$v" --version "$v" --root-key "$keys/root-1.key" \
+    --root-key "$keys/root-2.key" --root-key "$keys/root-3.key" --root-threshold 2 --release-key "$sample_key" \
+    --timestamp-key "$ts" >/dev/null || fail "root-make failed"
+  for signer in "$@"; do
+    "$bin/tolmark-patchset" root-sign --file "$work/root$v" --sign-key "$keys/$signer.key" >/dev/null ||
+      fail "root-sign failed"
+  done
+}
+
+case_trust_rotation() {
+  make_version_files 101
+  trusted_client 100
+  make_tree 101
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  "$bin/tolmark-patchset" keygen --secret "$work/timestamp-2.key" >/dev/null
+  make_root 2 "$work/timestamp-2.key" root-1 root-3
+  mkdir -p "$tree/lists/root"
+  cp "$work/root2" "$tree/lists/root/2"
+  "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$work/timestamp-2.key" >/dev/null
+  grep -qx $'root\t2' "$tree/lists/latest" || fail "the record does not name root 2"
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v101"
+  cmp -s "$client/Online/trust.root" "$work/root2" || fail "root 2 was not stored"
+  rm "$client/launched.txt"
+  # The old key signs a record with a higher sequence: no longer trusted.
+  refresh_record "$tree"
+  client_sums=$(client_checksums)
+  run_launcher
+  expect_refused "not signed by the keys this launcher trusts"
+}
+
+case_trust_root_refused() {
+  make_version_files 101
+  trusted_client 100
+  make_tree 101
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  "$bin/tolmark-patchset" keygen --secret "$work/timestamp-2.key" >/dev/null
+  mkdir -p "$tree/lists/root"
+  # Root 2 with the signature of root-1 twice (the tool never writes that).
+  make_root 2 "$work/timestamp-2.key" root-1
+  tail -n 1 "$work/root2" >>"$work/root2"
+  cp "$work/root2" "$tree/lists/root/2"
+  "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$work/timestamp-2.key" >/dev/null
+  run_launcher
+  expect_refused "is not signed by 2 of the root keys of version 1"
+  [ ! -e "$client/Online/trust.root" ] || fail "a refused root was stored"
+  # A root of version 3 served as the next one.
+  make_root 3 "$work/timestamp-2.key" root-1 root-2
+  cp "$work/root3" "$tree/lists/root/2"
+  run_launcher
+  expect_refused "names itself version 3"
+  # Root 3 alone: the launcher stays at root 1, whose key did not sign the record.
+  rm "$tree/lists/root/2"
+  cp "$work/root3" "$tree/lists/root/3"
+  "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$work/timestamp-2.key" >/dev/null
+  run_launcher
+  expect_refused "not signed by the keys this launcher trusts"
 }
 
 run_launcher_at() {  # faketime offset, launcher args...

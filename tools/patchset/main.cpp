@@ -8,6 +8,7 @@
 
 #include "patch_set_builder.h"
 #include "record_writer.h"
+#include "root_commands.h"
 #include "signing.h"
 
 namespace {
@@ -18,6 +19,10 @@ void Usage(std::FILE* out) {
       "                        [--codepage CP] [--dry-run] [--sign-key FILE]\n"
       "       tolmark-patchset refresh --tree ROOT --sign-key FILE [--expires-days N]\n"
       "                        [--mirror BASE]...\n"
+      "       tolmark-patchset root-make --out FILE --version N --root-key KEY... [--root-threshold K]\n"
+      "                        --release-key KEY... [--release-threshold K]\n"
+      "                        --timestamp-key KEY... [--timestamp-threshold K]\n"
+      "       tolmark-patchset root-sign --file FILE --sign-key FILE\n"
       "       tolmark-patchset keygen --secret FILE\n"
       "\n"
       "Publishes client version N (the whole client in DIR) into the patch tree ROOT:\n"
@@ -51,6 +56,11 @@ void Usage(std::FILE* out) {
       "  --mirror BASE     a base address under which notice/, lists/ and files/ lie as\n"
       "                    in ROOT; repeat in the order launchers try them; without any,\n"
       "                    the mirrors of the replaced record stay\n"
+      "root-make writes root of trust version N (the keys of each role, 64 hex digits or\n"
+      "a secret key file whose public half is meant, and how many must sign) unsigned\n"
+      "to FILE; root-sign adds one key's signature. Once a threshold of the previous\n"
+      "root's root keys and of its own have signed, copy FILE to ROOT/lists/root/N;\n"
+      "records are then signed with its timestamp keys, manifests with its release keys.\n"
       "keygen writes a new secret key to FILE (readable by its owner only; an existing\n"
       "file is never overwritten) and prints the public_key line for deploy/deployment.ini.\n",
       out);
@@ -106,6 +116,8 @@ int KeyGen(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "keygen") == 0) return KeyGen(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "refresh") == 0) return Refresh(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "root-make") == 0) return patchset::RootMake(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "root-sign") == 0) return patchset::RootSign(argc, argv);
   PatchSetOptions o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

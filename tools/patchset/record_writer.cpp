@@ -5,6 +5,7 @@
 #include "patch/manifest/manifest.h"
 #include "patch/trust/record.h"
 #include "patch/trust/text_fields.h"
+#include "root_commands.h"
 #include "signing.h"
 #include "tree_history.h"
 #include "tree_writer.h"
@@ -68,7 +69,7 @@ int WriteRecord(const RecordOptions& o, std::string* error) {
   r.sequence = old.sequence + 1;
   r.issued = o.now;
   r.expires = o.now + static_cast<std::int64_t>(o.expires_days) * 24 * 60 * 60;
-  r.root = old.root == 0 ? 1 : old.root;
+  r.root = NewestRootVersion(o.tree);
   r.mirrors = o.mirrors ? *o.mirrors : old.mirrors;
   if (!CheckMirrors(r.mirrors, error)) return 0;
   crypto::SecretSeed seed{};

@@ -5,6 +5,8 @@
 #include "app/flow/launcher_context.h"
 #include "app/flow/signed_versions.h"
 #include "patch/trust/bounded_fetch.h"
+#include "patch/trust/built_in_root.h"
+#include "patch/trust/root_chain.h"
 #include "patch/trust/record_rules.h"
 #include "patch/trust/record_state.h"
 #include "patch/trust/run_record.h"
@@ -14,15 +16,14 @@
 namespace flow {
 
 FreshRecord::FreshRecord(const std::string& public_key_hex) : enabled_(!public_key_hex.empty()) {
-  crypto::PublicKey key{};
-  if (enabled_ && crypto::FromHex(public_key_hex, &key)) keys_.push_back(key);
+  if (enabled_) keys_valid_ = trust::BuiltInRoot(public_key_hex, &built_in_);
 }
 
 int FreshRecord::EstablishNewest(LauncherContext& ctx, std::int32_t& latest) {
   if (!enabled_) return 1;
   if (!trusted_) {
-    std::string text, why;
-    if (!Fetch(ctx, &text, &why) || !Accept(ctx, text, &why)) {
+    std::string why;
+    if (!Establish(ctx, &why)) {
       ctx.view.LogDiagnostic("version record refused: " + why);
       return 0;
     }
@@ -32,20 +33,63 @@ int FreshRecord::EstablishNewest(LauncherContext& ctx, std::int32_t& latest) {
   return 1;
 }
 
-int FreshRecord::Fetch(LauncherContext& ctx, std::string* text, std::string* why) {
+int FreshRecord::Establish(LauncherContext& ctx, std::string* why) {
+  if (!keys_valid_) {
+    *why = "the deployment's keys are malformed";
+    return 0;
+  }
   platform::HttpOptions options;
   std::string agent = ctx.system.ApplicationName();
   if (!agent.empty()) options.agent = agent;
-  std::unique_ptr<platform::HttpTransport> transport = platform::CreateHttpTransport(options);
-  std::string url = PatchInformationRecord().FileListBase() + "/latest";
-  return trust::FetchBounded(*transport, url, trust::kRecordLimit, text, why) == trust::FetchResult::kOk ? 1 : 0;
+  transport_ = platform::CreateHttpTransport(options);
+  trust::Root root;
+  if (!trust::LoadStoredRoot(ctx.install_folder, built_in_, &root, why)) return 0;
+  trust::Role timestamp_before = root.timestamp;
+  if (!ReachRoot(ctx, &root, why)) return 0;
+  std::string text;
+  if (Fetch("latest", trust::kRecordLimit, &text, why) != trust::FetchResult::kOk) return 0;
+  return Accept(ctx, root, !(root.timestamp == timestamp_before), text, why);
 }
 
-int FreshRecord::Accept(LauncherContext& ctx, const std::string& text, std::string* why) {
+trust::FetchResult FreshRecord::Fetch(const std::string& name, std::size_t ceiling, std::string* text,
+                                      std::string* why) {
+  std::string url = PatchInformationRecord().FileListBase() + "/" + name;
+  return trust::FetchBounded(*transport_, url, ceiling, text, why);
+}
+
+// Every newer root the server has, each step stored as it is taken.
+int FreshRecord::ReachRoot(LauncherContext& ctx, trust::Root* root, std::string* why) {
+  std::string text;
+  auto fetch = [this](std::uint32_t version, std::string* out, std::string* reason) {
+    return Fetch("root/" + std::to_string(version), trust::kRootLimit, out, reason);
+  };
+  if (!trust::FollowRoots(fetch, root, &text, why)) return 0;
+  if (!text.empty() && !trust::SaveRoot(ctx.install_folder, text)) {
+    *why = "the root of trust cannot be stored in " + ctx.install_folder + trust::kRootFile;
+    return 0;
+  }
+  trust::SetRunRoot(*root);
+  return 1;
+}
+
+// A new set of timestamp keys starts the sequence afresh: records signed
+// by the old keys are refused by their signatures now, and the new keys'
+// first record need not outnumber a sequence an old key may have driven up.
+int FreshRecord::Accept(LauncherContext& ctx, const trust::Root& root, bool timestamp_keys_changed,
+                        const std::string& text, std::string* why) {
   trust::Record record;
-  if (!trust::ReadVerifiedRecord(text, keys_, 1, &record, why)) return 0;
+  if (!trust::ReadVerifiedRecord(text, root.timestamp.keys, root.timestamp.threshold, &record, why)) return 0;
+  if (record.root > root.version) {
+    *why = "the version record names root " + std::to_string(record.root) + "; the newest root reached is " +
+           std::to_string(root.version);
+    return 0;
+  }
   trust::State state;
   if (!trust::LoadState(ctx.install_folder, &state, why)) return 0;
+  if (timestamp_keys_changed) {
+    state.sequence = 0;
+    state.record = {};
+  }
   trust::RecordCheck check;
   check.record = &record;
   check.bytes = crypto::Sha256Of(text);
@@ -54,7 +98,9 @@ int FreshRecord::Accept(LauncherContext& ctx, const std::string& text, std::stri
   check.installed_known = !ctx.local_version_unknown;
   check.now = static_cast<std::int64_t>(std::time(nullptr));
   if (!trust::CheckRecord(check, why)) return 0;
-  if (!trust::SaveState(ctx.install_folder, trust::Advance(state, record, check.bytes))) {
+  trust::State next = trust::Advance(state, record, check.bytes);
+  next.root = root.version;
+  if (!trust::SaveState(ctx.install_folder, next)) {
     *why = "the trust state cannot be stored in " + ctx.install_folder + trust::kStateFile;
     return 0;
   }

@@ -1,13 +1,18 @@
 // The signed newest-version record fetched from the patch server and held
-// to what this client trusted before (see patch/trust/). The record lies at
-// "<file-list base>/latest"; the state it leaves is "Online\trust.dat" in
-// the client folder.
+// to what this client trusted before (see patch/trust/). The root of trust
+// is followed first ("<file-list base>/root/N"), then the record
+// ("<file-list base>/latest") is checked under its timestamp keys; what
+// they leave is "Online\trust.root" and "Online\trust.dat" in the client
+// folder.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/flow/record_port.h"
+#include "patch/trust/bounded_fetch.h"
 #include "patch/trust/record.h"
+#include "patch/trust/root.h"
 
 namespace flow {
 
@@ -22,12 +27,17 @@ class FreshRecord : public RecordPort {
   std::string NoticeAddress(const std::string& notice_base, const std::string& name) override;
 
  private:
-  int Fetch(LauncherContext& ctx, std::string* text, std::string* why);
-  int Accept(LauncherContext& ctx, const std::string& text, std::string* why);
+  int Establish(LauncherContext& ctx, std::string* why);
+  trust::FetchResult Fetch(const std::string& name, std::size_t ceiling, std::string* text, std::string* why);
+  int ReachRoot(LauncherContext& ctx, trust::Root* root, std::string* why);
+  int Accept(LauncherContext& ctx, const trust::Root& root, bool timestamp_keys_changed, const std::string& text,
+             std::string* why);
   void Apply(LauncherContext& ctx, std::int32_t& latest);
 
   bool enabled_ = false;
-  trust::KeyList keys_;  // empty when the key is malformed
+  bool keys_valid_ = false;
+  trust::Root built_in_;
+  std::unique_ptr<platform::HttpTransport> transport_;
   bool trusted_ = false;
   trust::Record record_;
 };

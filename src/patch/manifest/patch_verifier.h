@@ -23,6 +23,9 @@ class PatchVerifier {
   // key refuses everything: a typing error must not turn checks off.
   void SetPublicKey(const std::string& hex);
   bool Enabled() const { return enabled_; }
+  // The release keys of the root of trust the run reached: a manifest
+  // signed by any one of them counts (instead of the deployment's key).
+  void UseReleaseKeys(const std::vector<crypto::PublicKey>& keys) { release_keys_ = keys; }
 
   // The manifest of `version`, read from `manifest_path`; with `list_path`
   // the list file it must vouch for. A manifest already accepted for the
@@ -66,10 +69,12 @@ class PatchVerifier {
   bool CheckFile(const std::string& path, const manifest::FileDigest& want, const std::string& what);
   bool CheckDigest(const manifest::FileDigest& got, const manifest::FileDigest& want, const std::string& what);
   bool Refuse(const std::string& why);
+  bool ReadSigned(const std::string& text, std::int32_t version, manifest::Manifest* m, std::string* why) const;
 
   bool enabled_ = false;
   bool key_valid_ = false;
   crypto::PublicKey key_{};
+  std::vector<crypto::PublicKey> release_keys_;
   std::map<std::int32_t, manifest::Manifest> manifests_;
   std::string failure_;
 };

@@ -29,3 +29,22 @@ bool RunRecord(Record* out) {
 }
 
 }  // namespace trust
+
+namespace trust {
+namespace {
+std::optional<Root> g_root;
+}
+
+void SetRunRoot(const Root& r) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_root = r;
+}
+
+bool RunRoot(Root* out) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_root) return false;
+  *out = *g_root;
+  return true;
+}
+
+}  // namespace trust

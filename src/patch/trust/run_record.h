@@ -14,3 +14,13 @@ void ClearRunRecord();
 bool RunRecord(Record* out);
 
 }  // namespace trust
+
+#include "patch/trust/root.h"
+
+namespace trust {
+
+// The root of trust this run reached: its release keys sign the manifests.
+void SetRunRoot(const Root& r);
+bool RunRoot(Root* out);
+
+}  // namespace trust
