@@ -273,8 +273,8 @@ case_parallel_stop_resume() {
   for f in "${kept[@]}"; do
     for _ in $(seq 100); do grep -q "$(basename "$f" .tmp) " "$work/nginx/access.log" && break; sleep 0.05; done
   done
-  # The version record comes before any transfer, on a connection of its own.
-  local conns; conns=$(grep -v '^GET /lists/latest ' "$work/nginx/access.log" |
+  # The root and the version record come before any transfer, on a connection of their own.
+  local conns; conns=$(grep -Ev '^GET /lists/(latest|root/)' "$work/nginx/access.log" |
     sed -n 's/.* conn=\([0-9]*\)$/\1/p' | sort -u | wc -l)
   [ "$conns" -le 4 ] || fail "$conns connections for 4 transfer slots"
   local first_run_requests; first_run_requests=$(wc -l <"$work/nginx/access.log")
@@ -292,7 +292,7 @@ case_parallel_stop_resume() {
     }
     [ "$(grep -c "$name " <<<"$second")" -eq 1 ] || fail "$name was asked for more than once"
   done
-  conns=$(grep -v '^GET /lists/latest ' <<<"$second" | sed -n 's/.* conn=\([0-9]*\)$/\1/p' | sort -u | wc -l)
+  conns=$(grep -Ev '^GET /lists/(latest|root/)' <<<"$second" | sed -n 's/.* conn=\([0-9]*\)$/\1/p' | sort -u | wc -l)
   [ "$conns" -le 4 ] || fail "$conns connections for 4 transfer slots on the second run"
 }
 

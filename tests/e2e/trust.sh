@@ -13,6 +13,7 @@
 #   trust-slow          a record trickled or stalled; an archive stalled
 #   trust-rotation      root 2 hands the record to a new key; the old key's record refused
 #   trust-root-refused  a root signed by one key twice; a jump of two root versions
+#   trust-mirrors       the first mirror down, then the second; a mirror at an older sequence
 
 sample_key=$src_dir/samples/signing/sample.key
 untrusted_text="version record could not be trusted"
@@ -184,7 +185,14 @@ case_trust_endless() {
   start_fault_server
   versiond_lists=http://127.0.0.1:$fault_port/endless-1000000000/lists start_versiond "100, 101"
   run_launcher
-  expect_refused "larger than 16384 bytes"
+  expect_refused "lists/root/2: larger than 65536 bytes"
+  # A record padded to 10 MiB, served whole by nginx with its length.
+  cp "$tree/lists/latest" "$work/latest"
+  head -c 10485760 /dev/zero >>"$tree/lists/latest"
+  start_versiond "100, 101"
+  run_launcher
+  expect_refused "lists/latest: larger than 16384 bytes"
+  cp "$work/latest" "$tree/lists/latest"
   # Archives that never end: each transfer stops one byte past its signed size.
   versiond_files=http://127.0.0.1:$fault_port/endless-1000000000/files start_versiond "100, 101"
   run_launcher --parallel 1
@@ -289,6 +297,55 @@ case_trust_root_refused() {
   "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$work/timestamp-2.key" >/dev/null
   run_launcher
   expect_refused "not signed by the keys this launcher trusts"
+}
+
+case_trust_mirrors() {
+  make_version_files 101
+  make_version_files 102
+  make_tree 101
+  start_nginx "$tree"
+  local a=http://127.0.0.1:$nginx_port
+  local dead; dead=http://127.0.0.1:$("$bin/tolmark-fault-httpd" --free-port)
+  start_versiond "100, 101"
+  # The first mirror refuses connections: every file comes from the second.
+  refresh_record "$tree" --mirror "$dead" --mirror "$a"
+  trusted_client 100
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v101"
+  grep -qF "mirror failed, trying the next: $dead/" "$work/err.txt" || fail "the dead mirror was not tried first"
+  grep -q "^GET /files/data/a.dat.v101.zip " "$work/nginx/access.log" || fail "the second mirror served no archive"
+  # The second mirror down: the first serves everything, nothing is said.
+  refresh_record "$tree" --mirror "$a" --mirror "$dead"
+  rm -rf "$client"
+  trusted_client 100
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v101"
+  expect_no_out "[message:"
+  grep -qF "mirror failed" "$work/err.txt" && fail "a mirror was reported failed"
+  # Mirror B lags at an older record: the version server names B, B's record
+  # is older than the one trusted, so the next base (A, from the stored
+  # record) is asked and taken.
+  local tree_b=$work/tree-b
+  cp -r "$tree" "$tree_b"
+  local nginx_a=$nginx_state port_a=$nginx_port
+  nginx_state=$work/nginx-b start_nginx "$tree_b"
+  local b=http://127.0.0.1:$nginx_port
+  nginx_state=$nginx_a nginx_port=$port_a
+  "$bin/tolmark-patchset" --version 102 --tree "$tree" --files "$work/v102" --notes "$work/notes102.txt" \
+    --sign-key "$sample_key" >/dev/null
+  refresh_record "$tree" --mirror "$a" --mirror "$b"
+  rm "$client/launched.txt"
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v102"
+  rm "$client/launched.txt"
+  versiond_lists=$b/lists start_versiond "100, 101"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  grep -qF "version record at $b/lists not taken: " "$work/err.txt" || fail "B's older record was not passed over"
 }
 
 run_launcher_at() {  # faketime offset, launcher args...

@@ -1,5 +1,7 @@
 #include "app/flow/fresh_record.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 
 #include "app/flow/launcher_context.h"
@@ -14,6 +16,18 @@
 #include "platform/http_transport.h"
 
 namespace flow {
+namespace {
+
+// A base in a fixed field of the record; one that does not fit is left out
+// rather than cut (mirror bases of up to 127 bytes fit).
+template <std::size_t N>
+void SetField(char (&field)[N], const std::string& text) {
+  if (text.size() >= N) return;
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), text.size());
+}
+
+}  // namespace
 
 FreshRecord::FreshRecord(const std::string& public_key_hex) : enabled_(!public_key_hex.empty()) {
   if (enabled_) keys_valid_ = trust::BuiltInRoot(public_key_hex, &built_in_);
@@ -33,6 +47,10 @@ int FreshRecord::EstablishNewest(LauncherContext& ctx, std::int32_t& latest) {
   return 1;
 }
 
+// The version server's file-list base first, then the mirrors of the last
+// record trusted: a base that cannot be reached, answers with an error,
+// or serves a record that is not taken (older, expired, badly signed)
+// hands over to the next.
 int FreshRecord::Establish(LauncherContext& ctx, std::string* why) {
   if (!keys_valid_) {
     *why = "the deployment's keys are malformed";
@@ -42,26 +60,42 @@ int FreshRecord::Establish(LauncherContext& ctx, std::string* why) {
   std::string agent = ctx.system.ApplicationName();
   if (!agent.empty()) options.agent = agent;
   transport_ = platform::CreateHttpTransport(options);
+  trust::State state;
+  if (!trust::LoadState(ctx.install_folder, &state, why)) return 0;
+  std::vector<std::string> bases = {PatchInformationRecord().FileListBase()};
+  for (const std::string& mirror : state.mirrors) {
+    if (std::find(bases.begin(), bases.end(), mirror + "/lists") == bases.end()) bases.push_back(mirror + "/lists");
+  }
+  why->clear();
+  for (const std::string& base : bases) {
+    std::string reason;
+    if (TryBase(ctx, base, &reason)) return 1;
+    if (bases.size() > 1) ctx.view.LogDiagnostic("version record at " + base + " not taken: " + reason);
+    *why += (why->empty() ? "" : "; ") + reason;
+  }
+  return 0;
+}
+
+int FreshRecord::TryBase(LauncherContext& ctx, const std::string& base, std::string* why) {
   trust::Root root;
   if (!trust::LoadStoredRoot(ctx.install_folder, built_in_, &root, why)) return 0;
   trust::Role timestamp_before = root.timestamp;
-  if (!ReachRoot(ctx, &root, why)) return 0;
+  if (!ReachRoot(ctx, base, &root, why)) return 0;
   std::string text;
-  if (Fetch("latest", trust::kRecordLimit, &text, why) != trust::FetchResult::kOk) return 0;
+  if (Fetch(base + "/latest", trust::kRecordLimit, &text, why) != trust::FetchResult::kOk) return 0;
   return Accept(ctx, root, !(root.timestamp == timestamp_before), text, why);
 }
 
-trust::FetchResult FreshRecord::Fetch(const std::string& name, std::size_t ceiling, std::string* text,
+trust::FetchResult FreshRecord::Fetch(const std::string& url, std::size_t ceiling, std::string* text,
                                       std::string* why) {
-  std::string url = PatchInformationRecord().FileListBase() + "/" + name;
   return trust::FetchBounded(*transport_, url, ceiling, text, why);
 }
 
 // Every newer root the server has, each step stored as it is taken.
-int FreshRecord::ReachRoot(LauncherContext& ctx, trust::Root* root, std::string* why) {
+int FreshRecord::ReachRoot(LauncherContext& ctx, const std::string& base, trust::Root* root, std::string* why) {
   std::string text;
-  auto fetch = [this](std::uint32_t version, std::string* out, std::string* reason) {
-    return Fetch("root/" + std::to_string(version), trust::kRootLimit, out, reason);
+  auto fetch = [this, &base](std::uint32_t version, std::string* out, std::string* reason) {
+    return Fetch(base + "/root/" + std::to_string(version), trust::kRootLimit, out, reason);
   };
   if (!trust::FollowRoots(fetch, root, &text, why)) return 0;
   if (!text.empty() && !trust::SaveRoot(ctx.install_folder, text)) {
@@ -109,9 +143,16 @@ int FreshRecord::Accept(LauncherContext& ctx, const trust::Root& root, bool time
   return 1;
 }
 
-// The version server's list, as the query left it, becomes the signed one.
+// The version server's list, as the query left it, becomes the signed one,
+// and the record's first mirror (when it names any) the base of every file:
+// the engine moves on to the next mirror for a file the first fails.
 void FreshRecord::Apply(LauncherContext& ctx, std::int32_t& latest) {
   PatchInformation& info = PatchInformationRecord();
+  if (!record_.mirrors.empty()) {
+    SetField(info.notice_base, record_.mirrors[0] + "/notice");
+    SetField(info.file_list_base, record_.mirrors[0] + "/lists");
+    SetField(info.file_base, record_.mirrors[0] + "/files");
+  }
   if (latest != record_.newest) {
     ctx.view.LogDiagnostic("the version server names version " + std::to_string(latest) +
                            " as the newest; the signed version record names " + std::to_string(record_.newest));

@@ -28,8 +28,9 @@ class FreshRecord : public RecordPort {
 
  private:
   int Establish(LauncherContext& ctx, std::string* why);
-  trust::FetchResult Fetch(const std::string& name, std::size_t ceiling, std::string* text, std::string* why);
-  int ReachRoot(LauncherContext& ctx, trust::Root* root, std::string* why);
+  int TryBase(LauncherContext& ctx, const std::string& base, std::string* why);
+  trust::FetchResult Fetch(const std::string& url, std::size_t ceiling, std::string* text, std::string* why);
+  int ReachRoot(LauncherContext& ctx, const std::string& base, trust::Root* root, std::string* why);
   int Accept(LauncherContext& ctx, const trust::Root& root, bool timestamp_keys_changed, const std::string& text,
              std::string* why);
   void Apply(LauncherContext& ctx, std::int32_t& latest);
