@@ -137,6 +137,10 @@ class WinInetTransport : public HttpTransport {
                   (target.secure ? INTERNET_FLAG_SECURE : 0);
     request_.Reset(
         api()->HttpOpenRequestA(connection_.get(), verb, target.path.c_str(), nullptr, nullptr, nullptr, flags, 0));
+    // Set on the request as well: not every WinINet hands the session's down.
+    DWORD receive = options_.receive_timeout_ms;
+    if (request_.get())
+      api()->InternetSetOptionA(request_.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
     if (!request_.get() ||
         !api()->HttpSendRequestA(request_.get(), header.empty() ? nullptr : header.c_str(),
                                  static_cast<DWORD>(header.size()), nullptr, 0)) {
@@ -184,14 +188,18 @@ class WinInetTransport : public HttpTransport {
   }
 
   // Past the ceiling one byte more is handed over; the next read fails.
+  // Only what has arrived is asked for: a read of more would wait for all
+  // of it, and a trickling server would hold it for hours between checks.
   bool Read(void* buffer, std::uint32_t size, std::uint32_t* got) override {
-    DWORD n = 0;
+    DWORD n = 0, arrived = 0;
     *got = 0;
     if (!request_.get()) return false;
     if (broken_) return Abandon();
     if (limit_ >= 0) size = static_cast<std::uint32_t>(std::min<std::int64_t>(size, limit_ + 1 - delivered_));
     std::uint64_t start = TransferGuard::NowMs();
-    bool ok = api()->InternetReadFile(request_.get(), buffer, size, &n) != 0;
+    bool ok = api()->InternetQueryDataAvailable(request_.get(), &arrived, 0, 0) != 0;
+    if (ok && arrived > 0) size = std::min<std::uint32_t>(size, arrived);
+    ok = ok && api()->InternetReadFile(request_.get(), buffer, size, &n) != 0;
     guard_.Account(TransferGuard::NowMs() - start, n);
     if (!ok) return Abandon();
     delivered_ += n;

@@ -37,7 +37,8 @@ CONF
   local pid=$!
   pids+=("$pid")
   for _ in $(seq 100); do
-    version_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/versiond.out")
+    # The server opens its output itself, a moment after it was started.
+    version_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/versiond.out" 2>/dev/null || true)
     [ -n "$version_port" ] && return 0
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05

@@ -18,6 +18,14 @@
 sample_key=$src_dir/samples/signing/sample.key
 untrusted_text="version record could not be trusted"
 
+# A command with its clock moved by `offset` (libfaketime is preloaded, so a
+# sanitizer build's runtime is not the first library: let it be).
+at_time() {  # offset command...
+  local offset=$1
+  shift
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" faketime -f "$offset" "$@"
+}
+
 refresh_record() {  # tree, extra refresh arguments...
   local t=$1
   shift
@@ -137,7 +145,7 @@ case_trust_expired() {
   expect_refused "expired"
   [ ! -e "$client/Temporary ZeruVoroz/101" ] || fail "a list was fetched"
   # Signed again after the expiry: the same clock takes it.
-  faketime -f "+9d" "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$sample_key" >/dev/null
+  at_time "+9d" "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$sample_key" >/dev/null
   run_launcher_at "+9d"
   expect_status 0
   expect_same_files "$work/v101"
@@ -158,7 +166,7 @@ case_trust_clock() {
   expect_refused "expired"
   # A record issued ten days ahead is taken (its issue time counts as the
   # time); a later one issued now, valid for a day, is then already past.
-  faketime -f "+10d" "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$sample_key" --expires-days 1 \
+  at_time "+10d" "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$sample_key" --expires-days 1 \
     >/dev/null
   run_launcher
   expect_status 0
@@ -352,7 +360,7 @@ run_launcher_at() {  # faketime offset, launcher args...
   local offset=$1
   shift
   set +e
-  (cd "$client" && faketime -f "$offset" "$bin/tolmark-launch" --version-port "${version_port:-9}" "$@" \
+  (cd "$client" && at_time "$offset" "$bin/tolmark-launch" --version-port "${version_port:-9}" "$@" \
     >"$work/out.txt" 2>"$work/err.txt")
   status=$?
   set -e

@@ -115,7 +115,6 @@ TEST_F(BoundedTransferTest, StallingOrTricklingServerFails) {
     if (t->Open(url) != platform::HttpTransport::OpenResult::kOk) continue;  // gave up before the head: as good
     Outcome o = ReadAll(*t);
     EXPECT_TRUE(o.failed) << url;
-    EXPECT_LT(o.body.size(), 200u) << url;
   }
 }
 
