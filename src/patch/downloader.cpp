@@ -6,6 +6,7 @@
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
+#include "patch/trust/run_record.h"
 
 CHTTPDownloader::CHTTPDownloader() = default;
 
@@ -63,27 +64,49 @@ std::string CHTTPDownloader::TemporaryFolder() const {
 
 int CHTTPDownloader::SetContext(PatchHost* owner) {
   owner_ = owner;
+  // The mirrors of the record this run trusts, if any.
+  trust::Record record;
+  mirrors_.SetBases(trust::RunRecord(&record) ? record.mirrors : std::vector<std::string>());
   patchfs::RemoveFile(InstallFolder() + "delete.txt");
   return 1;
 }
 
 int CHTTPDownloader::OpenUrl(const char* address) { return OpenAddress(address, false); }
 
-int CHTTPDownloader::OpenAddress(const char* address, bool head_only, int slot, bool quiet) {
+int CHTTPDownloader::OpenAddress(const char* address, bool head_only, int slot, bool quiet, std::int64_t limit) {
   return OpenWith(address, [head_only](platform::HttpTransport& t, const std::string& url) {
     return head_only ? t.OpenHead(url) : t.Open(url);
-  }, slot, quiet);
+  }, slot, quiet, 0, limit);
 }
 
 int CHTTPDownloader::OpenAddressWithHeader(const char* address, const std::string& header, int slot) {
+  long long offset = 0;
+  if (std::sscanf(header.c_str(), "Range: bytes=%lld-", &offset) != 1 || offset < 0) offset = 0;
   return OpenWith(address, [&header](platform::HttpTransport& t, const std::string& url) {
     return t.OpenWithHeader(url, header);
-  }, slot);
+  }, slot, false, offset, -1);
 }
 
-int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet) {
+int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet,
+                              std::int64_t offset, std::int64_t limit) {
+  const std::string wanted = address ? address : "";
+  std::vector<std::string> tries = mirrors_.Candidates(wanted);
+  for (std::size_t i = 0; i < tries.size(); ++i) {
+    const bool last = i + 1 == tries.size();
+    LimitBody(wanted, offset, limit, slot);
+    int opened = OpenOnce(tries[i], open, slot, quiet || !last);
+    if (opened && (last || Transport(slot).Status() < 400)) {
+      mirrors_.Served(wanted, i);
+      return opened;
+    }
+    if (!last && owner_) owner_->LogDiagnostic("mirror failed, trying the next: " + tries[i]);
+  }
+  return 0;
+}
+
+int CHTTPDownloader::OpenOnce(const std::string& address, const OpenRequest& open, int slot, bool quiet) {
   CloseInternetHandles(slot);
-  std::string url = address ? address : "";
+  std::string url = address;
   if (!platform::IsValidHttpAddress(url)) {
     url = "http://" + url;
     if (!platform::IsValidHttpAddress(url)) return 0;
@@ -99,6 +122,15 @@ int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open, int 
       if (!quiet) engine::ShowNotice(GetRunText(55));
       return 0;
   }
+}
+
+void CHTTPDownloader::LimitBody(const std::string& address, std::int64_t offset, std::int64_t limit, int slot) {
+  auto it = ceilings_.find(address);
+  if (it != ceilings_.end()) {
+    std::int64_t left = static_cast<std::int64_t>(it->second) - offset;
+    limit = left < 0 ? 0 : left;
+  }
+  if (limit >= 0) Transport(slot).LimitBody(limit);
 }
 
 void CHTTPDownloader::CloseInternetHandles(int slot) {
@@ -124,7 +156,8 @@ int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, Small
     if (!quiet) engine::ShowNotice(GetRunText(text));
   };
   if (slot == 0) small_file_absent_ = false;
-  OpenAddress(address, false, slot, quiet);
+  // The transfer itself stops one byte past the bound checked below.
+  OpenAddress(address, false, slot, quiet, kSmallFileLimit);
   platform::HttpTransport& t = Transport(slot);
   std::string folder = TemporaryFolder();
   patchfs::CreateFolder(folder);

@@ -16,6 +16,7 @@
 
 #include "patch/file_system.h"
 #include "patch/manifest/patch_verifier.h"
+#include "patch/mirror_addresses.h"
 #include "patch/patch_entry.h"
 #include "patch/patch_host.h"
 #include "platform/http_transport.h"
@@ -145,7 +146,8 @@ class CHTTPDownloader {
   std::string TemporaryFolder() const;
   TransferSlot& Slot(int slot);
   platform::HttpTransport& Transport(int slot = 0);
-  int OpenAddress(const char* address, bool head_only, int slot = 0, bool quiet = false);
+  // `limit`: the ceiling of the body when the address is no signed archive.
+  int OpenAddress(const char* address, bool head_only, int slot = 0, bool quiet = false, std::int64_t limit = -1);
   char* TransferBuffer(int slot = 0);
   int ExtractOne(PatchFileEntry* entry, bool report);
 
@@ -165,8 +167,15 @@ class CHTTPDownloader {
   bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, bool from_transfer,
                             PatchFileEntry* entry, int slot);
   int OpenAddressWithHeader(const char* address, const std::string& header, int slot);
+  // Sets the ceiling of the next request on `slot`: what is left past
+  // `offset` of an archive of a signed manifest, else `limit` (-1: none).
+  void LimitBody(const std::string& address, std::int64_t offset, std::int64_t limit, int slot);
   using OpenRequest = std::function<platform::HttpTransport::OpenResult(platform::HttpTransport&, const std::string&)>;
-  int OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet = false);
+  // Opens `address`, or on a failed open or an error page the same path on
+  // the next mirror of the trusted record; the last failure shows its message.
+  int OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet, std::int64_t offset,
+               std::int64_t limit);
+  int OpenOnce(const std::string& address, const OpenRequest& open, int slot, bool quiet);
   int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
                     class ArchiveHasher* hasher);
   bool InstallEntry(const PatchFileEntry& entry, bool by_copy = false);
@@ -181,6 +190,10 @@ class CHTTPDownloader {
   std::vector<PatchFileEntry*> result_list_;
   std::vector<PatchFileEntry*> download_list_;
   std::unordered_map<std::string, std::uint64_t> measured_;  // archive address -> size, per comparison
+  // Archive address -> size by its signed manifest: no transfer of it may
+  // bring more (filled with measured_, read by every slot afterwards).
+  std::unordered_map<std::string, std::uint64_t> ceilings_;
+  MirrorAddresses mirrors_;
   PatchFileEntry* version_file_entry_ = nullptr;
   PatchVerifier verifier_;
   std::atomic<bool> verification_failed_{false};

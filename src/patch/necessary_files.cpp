@@ -31,6 +31,7 @@ int CHTTPDownloader::CompareNecessaryFileList(VersionFileLists* lists, const cha
   // the marks made before a bad row are the ones a row-by-row search makes.
   SupersedeIndex later(*lists, &engine::Yield);
   measured_.clear();
+  ceilings_.clear();
   MeasureOnEverySlot(*lists, base);
   for (size_t i = 0; i < lists->size(); ++i) {
     auto& entries = (*lists)[i]->entries;
@@ -62,8 +63,10 @@ void CHTTPDownloader::MeasureArchive(PatchFileEntry& entry, const char* base, st
   if (known != measured_.end()) {
     added = known->second;
   } else {
-    // A signed manifest gives the size: no request at all.
-    if (!verifier_.ArchiveSize(version, row, &added)) added = MeasureAddress(address);
+    // A signed manifest gives the size: no request at all, and the most
+    // that any transfer of the archive may bring.
+    if (verifier_.ArchiveSize(version, row, &added)) ceilings_.emplace(address, added);
+    else added = MeasureAddress(address);
     measured_.emplace(address, added);
   }
   entry.archiveBytes = added;

@@ -7,6 +7,7 @@
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
+#include "patch/trust/run_record.h"
 
 int CHTTPDownloader::Unverified() {
   std::string why;
@@ -41,6 +42,14 @@ int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version
     // broken connection has shown its own message.
     if (Stopped() || !small_file_absent_) return 0;
   }
+  // The newest version's manifest is the one the trusted version record
+  // names: another signed manifest of that version is not taken for it.
+  trust::Root root;
+  if (trust::RunRoot(&root)) verifier_.UseReleaseKeys(root.release.keys);
+  trust::Record record;
+  if (trust::RunRecord(&record) && record.newest == version &&
+      !verifier_.CheckManifestFile(version, temp + name + ".manifest", record.newest_manifest))
+    return Unverified();
   if (!verifier_.AcceptManifest(version, temp + name + ".manifest", with_list ? temp + name : std::string()))
     return Unverified();
   return 1;

@@ -45,18 +45,52 @@ class HttpTransport {
   // Ends the current request; the connection stays for the next request.
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
+
+  // The ceiling of the next request opened (Open, OpenHead, OpenWithHeader):
+  // its body ends after `bytes` + 1 bytes, whatever its Content-Length says,
+  // and reading on fails; the connection is dropped, not drained. Each
+  // open takes the ceiling set before it; -1 (or none set) leaves the body
+  // unbounded. What a caller needs past the ceiling it never gets, so the
+  // caller learns of the excess by the one byte too many.
+  void LimitBody(std::int64_t bytes) { next_limit_ = bytes; }
+
+ protected:
+  // The ceiling of a request being opened, consumed by the open.
+  std::int64_t TakeLimit() {
+    std::int64_t limit = next_limit_;
+    next_limit_ = -1;
+    return limit;
+  }
+
+ private:
+  std::int64_t next_limit_ = -1;
 };
 
 struct HttpOptions {
   std::string agent = "run";
   // A connection that delivers nothing for this long fails.
   unsigned receive_timeout_ms = 60000;
+  // A server that does not accept the connection within this long fails.
+  unsigned connect_timeout_ms = 10000;
+  // A transfer slower than this on average, over any window of
+  // rate_window_ms spent waiting for the network, fails: a server that
+  // trickles bytes cannot hold a player for ever. Time the reader spends
+  // elsewhere (writing to disk, a question on screen) does not count.
+  unsigned min_bytes_per_second = 1024;
+  unsigned rate_window_ms = 30000;
   // A certificate authority (PEM file) that this transport alone trusts for
   // https instead of the system's: for tests; empty in the launcher.
   std::string extra_ca_file;
 };
 
 std::unique_ptr<HttpTransport> CreateHttpTransport(const HttpOptions& options);
+
+// Test seam: a value above 0 replaces the rate window (and the receive
+// time-out, when larger) of every transport created afterwards, so that a
+// test of a trickling server need not wait half a minute; 0 restores them.
+void OverrideRateWindowForTesting(unsigned milliseconds);
+// The options a transport made from `options` works with (the seam applied).
+HttpOptions EffectiveOptions(const HttpOptions& options);
 
 // The platform's URL parser: true for an absolute http or https address.
 bool IsValidHttpAddress(const std::string& url);

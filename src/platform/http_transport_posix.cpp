@@ -3,6 +3,7 @@
 
 #include "platform/curl_library.h"
 #include "platform/http_transport.h"
+#include "platform/transfer_guard.h"
 
 namespace platform {
 
@@ -46,7 +47,8 @@ std::string EscapeUnsafe(const std::string& url) {
 // several threads at once, one connection per server each.
 class CurlTransport : public HttpTransport {
  public:
-  explicit CurlTransport(const HttpOptions& options) : options_(options), curl_(Curl()) {}
+  explicit CurlTransport(const HttpOptions& options)
+      : options_(EffectiveOptions(options)), guard_(options_), curl_(Curl()) {}
   ~CurlTransport() override {
     Close();
     if (easy_) curl_->easy_cleanup(easy_);
@@ -103,10 +105,11 @@ class CurlTransport : public HttpTransport {
     curl_->easy_setopt(easy_, CURLOPT_WRITEDATA, this);
     curl_->easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransport::OnHeader);
     curl_->easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    long seconds = static_cast<long>((options_.receive_timeout_ms + 999) / 1000);
-    curl_->easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, seconds);
-    curl_->easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_->easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, seconds);
+    curl_->easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout_ms));
+    // The pace is kept by the guard (Pump), which counts only the time
+    // spent waiting here: curl's own low-speed check would also count the
+    // time the reader is away, and end a transfer held by a question.
+    limit_ = TakeLimit();
     if (!header.empty()) {
       headers_ = curl_->slist_append(nullptr, header.c_str());
       curl_->easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
@@ -160,6 +163,8 @@ class CurlTransport : public HttpTransport {
     result_ = CURLE_OK;
     body_.clear();
     read_pos_ = 0;
+    delivered_ = 0;
+    guard_.Restart();
   }
 
   // Runs the request until its response head is in.
@@ -181,6 +186,17 @@ class CurlTransport : public HttpTransport {
   }
 
   void Pump() {
+    std::uint64_t start = TransferGuard::NowMs();
+    size_t before = body_.size();
+    PumpOnce();
+    guard_.Account(TransferGuard::NowMs() - start, body_.size() - before);
+    if (!done_ && guard_.Failed()) {
+      done_ = true;
+      result_ = CURLE_OPERATION_TIMEDOUT;
+    }
+  }
+
+  void PumpOnce() {
     int running = 0;
     if (curl_->multi_perform(multi_, &running) != CURLM_OK) {
       done_ = true;
@@ -199,11 +215,24 @@ class CurlTransport : public HttpTransport {
     }
   }
 
+  // Past the ceiling one byte more is kept, then the transfer is aborted
+  // (a write callback that takes less than offered ends it).
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<CurlTransport*>(self);
     t->head_done_ = true;
-    t->body_.append(data, size * count);
-    return size * count;
+    size_t n = size * count;
+    if (t->limit_ >= 0) {
+      std::int64_t room = t->limit_ + 1 - t->delivered_;
+      if (room <= 0) return 0;
+      if (static_cast<std::int64_t>(n) > room) {
+        t->body_.append(data, static_cast<size_t>(room));
+        t->delivered_ += room;
+        return 0;
+      }
+    }
+    t->body_.append(data, n);
+    t->delivered_ += static_cast<std::int64_t>(n);
+    return n;
   }
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
@@ -229,6 +258,9 @@ class CurlTransport : public HttpTransport {
   }
 
   HttpOptions options_;
+  TransferGuard guard_;
+  std::int64_t limit_ = -1;      // the current request's ceiling
+  std::int64_t delivered_ = 0;   // body bytes taken in by the current request
   const CurlLibrary* curl_;  // null when libcurl cannot be loaded
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/http_transport.h"
+#include "platform/transfer_guard.h"
 #include "platform/wininet_library.h"
 
 namespace platform {
@@ -32,7 +34,7 @@ class InetHandle {
 // can run on several threads at once.
 class WinInetTransport : public HttpTransport {
  public:
-  explicit WinInetTransport(const HttpOptions& options) : options_(options) {}
+  explicit WinInetTransport(const HttpOptions& options) : options_(EffectiveOptions(options)), guard_(options_) {}
   ~WinInetTransport() override {
     Close();
     connection_.Reset();
@@ -64,7 +66,8 @@ class WinInetTransport : public HttpTransport {
     if (!session_.get()) return false;
     DWORD timeout = options_.receive_timeout_ms;
     api()->InternetSetOptionA(session_.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
-    api()->InternetSetOptionA(session_.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+    DWORD connect = options_.connect_timeout_ms;
+    api()->InternetSetOptionA(session_.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
     return true;
   }
 
@@ -122,6 +125,10 @@ class WinInetTransport : public HttpTransport {
 
   OpenResult OpenRequest(const std::string& url, const char* verb, const std::string& header) {
     Close();
+    limit_ = TakeLimit();
+    delivered_ = 0;
+    broken_ = false;
+    guard_.Restart();
     if (!EnsureSession()) return OpenResult::kSessionFailed;
     Target target;
     if (!Split(url, &target) || !EnsureConnection(target)) return OpenResult::kRequestFailed;
@@ -130,6 +137,10 @@ class WinInetTransport : public HttpTransport {
                   (target.secure ? INTERNET_FLAG_SECURE : 0);
     request_.Reset(
         api()->HttpOpenRequestA(connection_.get(), verb, target.path.c_str(), nullptr, nullptr, nullptr, flags, 0));
+    // Set on the request as well: not every WinINet hands the session's down.
+    DWORD receive = options_.receive_timeout_ms;
+    if (request_.get())
+      api()->InternetSetOptionA(request_.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
     if (!request_.get() ||
         !api()->HttpSendRequestA(request_.get(), header.empty() ? nullptr : header.c_str(),
                                  static_cast<DWORD>(header.size()), nullptr, 0)) {
@@ -166,22 +177,44 @@ class WinInetTransport : public HttpTransport {
   bool QueryAvailable(std::uint32_t* bytes) override {
     DWORD n = 0;
     *bytes = 0;
-    if (!request_.get() || !api()->InternetQueryDataAvailable(request_.get(), &n, 0, 0)) return false;
+    if (!request_.get()) return false;
+    if (broken_) return Abandon();
+    std::uint64_t start = TransferGuard::NowMs();
+    bool ok = api()->InternetQueryDataAvailable(request_.get(), &n, 0, 0) != 0;
+    guard_.Account(TransferGuard::NowMs() - start, 0);
+    if (!ok || guard_.Failed()) return Abandon();
     *bytes = n;
     return true;
   }
 
+  // Past the ceiling one byte more is handed over; the next read fails.
+  // Only what has arrived is asked for: a read of more would wait for all
+  // of it, and a trickling server would hold it for hours between checks.
   bool Read(void* buffer, std::uint32_t size, std::uint32_t* got) override {
-    DWORD n = 0;
+    DWORD n = 0, arrived = 0;
     *got = 0;
-    if (!request_.get() || !api()->InternetReadFile(request_.get(), buffer, size, &n)) return false;
+    if (!request_.get()) return false;
+    if (broken_) return Abandon();
+    if (limit_ >= 0) size = static_cast<std::uint32_t>(std::min<std::int64_t>(size, limit_ + 1 - delivered_));
+    std::uint64_t start = TransferGuard::NowMs();
+    bool ok = api()->InternetQueryDataAvailable(request_.get(), &arrived, 0, 0) != 0;
+    if (ok && arrived > 0) size = std::min<std::uint32_t>(size, arrived);
+    ok = ok && api()->InternetReadFile(request_.get(), buffer, size, &n) != 0;
+    guard_.Account(TransferGuard::NowMs() - start, n);
+    if (!ok) return Abandon();
+    delivered_ += n;
     *got = n;
-    return true;
+    broken_ = guard_.Failed() || (limit_ >= 0 && delivered_ > limit_);
+    return n > 0 || !broken_;
   }
 
   // Ends the request; the session and its kept-alive connection stay for
   // the next one (an answer read to its end leaves the connection reusable).
-  void Close() override { request_.Reset(); }
+  // A request given up mid-answer has already dropped its connection.
+  void Close() override {
+    request_.Reset();
+    broken_ = false;
+  }
 
   bool IsOpen() const override { return request_.get() != nullptr; }
 
@@ -193,7 +226,23 @@ class WinInetTransport : public HttpTransport {
     return std::string(buf, size);
   }
 
+  // Gives up the request mid-answer: the session goes with it, so that no
+  // unread rest of an endless or trickling answer is drained to keep the
+  // connection. Returns false, the result of the read that gave up.
+  bool Abandon() {
+    request_.Reset();
+    connection_.Reset();
+    connection_key_.clear();
+    session_.Reset();
+    broken_ = false;
+    return false;
+  }
+
   HttpOptions options_;
+  TransferGuard guard_;
+  std::int64_t limit_ = -1;     // the current request's ceiling
+  std::int64_t delivered_ = 0;  // body bytes handed over for the current request
+  bool broken_ = false;         // past the ceiling or too slow: the next read fails
   InetHandle session_;
   InetHandle connection_;
   std::string connection_key_;  // scheme, host and port of connection_

@@ -23,20 +23,22 @@ fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
 # --- servers -------------------------------------------------------------
 
 
-# tolmark-versiond answering with the tree on nginx_port and versions $1.
+# tolmark-versiond answering with the tree on nginx_port and versions $1;
+# versiond_notice, versiond_lists and versiond_files replace a base.
 start_versiond() {
   local base=http://127.0.0.1:${nginx_port:-9}
   cat >"$work/versiond.conf" <<CONF
-notice = $base/notice
-lists = $base/lists
-files = $base/files
+notice = ${versiond_notice:-$base/notice}
+lists = ${versiond_lists:-$base/lists}
+files = ${versiond_files:-$base/files}
 versions = $1
 CONF
   "$bin/tolmark-versiond" --config "$work/versiond.conf" --listen 127.0.0.1:0 >"$work/versiond.out" 2>&1 </dev/null &
   local pid=$!
   pids+=("$pid")
   for _ in $(seq 100); do
-    version_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/versiond.out")
+    # The server opens its output itself, a moment after it was started.
+    version_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/versiond.out" 2>/dev/null || true)
     [ -n "$version_port" ] && return 0
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
@@ -86,6 +88,14 @@ make_tree() {  # versions...
     "$bin/tolmark-patchset" --version "$v" --tree "$tree" --files "$work/v$v" --notes "$work/notes$v.txt" \
       --sign-key "$src_dir/samples/signing/sample.key" >/dev/null
   done
+}
+
+# A launcher with the publisher's key needs the signed version record even
+# to start a current client: the tree publishing the client's version.
+serve_published() {  # version
+  make_version_files "$1"
+  make_tree "$1"
+  start_nginx "$tree"
 }
 
 launch_command() {
@@ -143,6 +153,7 @@ press_exit() {
 
 case_up_to_date() {
   make_client 0 81 1001 101
+  serve_published 101
   start_versiond "100, 101"
   run_launcher
   expect_status 0
@@ -159,6 +170,7 @@ case_up_to_date_cleans_and_reports() {
   mkdir -p "$client/Temporary ZeruVoroz/data"
   head -c 100000 /dev/urandom >"$client/Temporary ZeruVoroz/data/big.dat.zip"
   echo x >"$client/Temporary ZeruVoroz/101"
+  serve_published 101
   start_versiond "100, 101"
   run_launcher
   expect_status 0
@@ -262,7 +274,9 @@ case_parallel_stop_resume() {
   for f in "${kept[@]}"; do
     for _ in $(seq 100); do grep -q "$(basename "$f" .tmp) " "$work/nginx/access.log" && break; sleep 0.05; done
   done
-  local conns; conns=$(sed -n 's/.* conn=\([0-9]*\)$/\1/p' "$work/nginx/access.log" | sort -u | wc -l)
+  # The root and the version record come before any transfer, on a connection of their own.
+  local conns; conns=$(grep -Ev '^GET /lists/(latest|root/)' "$work/nginx/access.log" |
+    sed -n 's/.* conn=\([0-9]*\)$/\1/p' | sort -u | wc -l)
   [ "$conns" -le 4 ] || fail "$conns connections for 4 transfer slots"
   local first_run_requests; first_run_requests=$(wc -l <"$work/nginx/access.log")
   declare -A offsets
@@ -279,7 +293,7 @@ case_parallel_stop_resume() {
     }
     [ "$(grep -c "$name " <<<"$second")" -eq 1 ] || fail "$name was asked for more than once"
   done
-  conns=$(sed -n 's/.* conn=\([0-9]*\)$/\1/p' <<<"$second" | sort -u | wc -l)
+  conns=$(grep -Ev '^GET /lists/(latest|root/)' <<<"$second" | sed -n 's/.* conn=\([0-9]*\)$/\1/p' | sort -u | wc -l)
   [ "$conns" -le 4 ] || fail "$conns connections for 4 transfer slots on the second run"
 }
 
@@ -342,6 +356,7 @@ case_version_server_down() {
 
 case_notice_region() {
   make_client 1 852 101 101
+  serve_published 101
   start_versiond "100, 101"
   run_launcher --answer yes
   expect_status 0
@@ -381,6 +396,7 @@ case_key_missing() {
 
 case_key_one_word() {
   make_key_client
+  serve_published 101
   start_versiond "100, 101"
   run_launcher word
   expect_status 1
@@ -436,20 +452,21 @@ case_repair() {
   expect_only_fetched Online/vsn.dat.v102.zip
 }
 
-# A version file that cannot be believed leads to a repair, not to an
-# unpatched client: random bytes read as a version beyond the newest, and
-# a cut file.
+# A version file that cannot be believed: random bytes that read as a
+# version beyond the signed newest are refused like a record that would
+# take the client back (the two cannot be told apart, and a client is never
+# taken back); a cut file, which names no version at all, leads to a repair.
 case_implausible_version() {
   make_damaged_client
   printf '\x12\x9a\x77\x9f' >"$client/Online/vsn.dat"
   run_launcher
-  expect_status 0
-  expect_same_files "$work/v102"
-  expect_out "status: Repair finished. Files restored: 3"
+  expect_status 8
+  expect_not_launched
+  grep -q "below the installed version" "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
   printf '\x12\x9a' >"$client/Online/vsn.dat"
   run_launcher
   expect_status 0
-  expect_out "status: Repair finished. Every game file was intact."
+  expect_out "status: Repair finished. Files restored: 3"
   expect_same_files "$work/v102"
 }
 
@@ -460,6 +477,7 @@ case_implausible_version() {
 # rerun against the honest tree patches.
 
 . "$src_dir/tests/e2e/tamper.sh"
+. "$src_dir/tests/e2e/trust.sh"
 
 case_tampered() {
   prepare_tampered "${case_name#tampered-}"
@@ -519,7 +537,8 @@ patch_from() {  # client version, newest version
   expect_same_files "$work/h$2"
   cmp -s "$client/Online/vsn.dat" <(version_file "$2") || fail "from $1: vsn.dat is not $2's"
   (cd "$client" && find . -type f ! -path './Temporary ZeruVoroz/*' ! -name System.gts ! -name System.gcs \
-    ! -name Tolmark.exe ! -name launched.txt ! -name 'mine.*' ! -path ./Online/ntn.con ! -path ./Online/vsn.dat) |
+    ! -name Tolmark.exe ! -name launched.txt ! -name 'mine.*' ! -path ./Online/ntn.con ! -path ./Online/vsn.dat \
+    ! -path ./Online/trust.dat) |
     while read -r f; do [ -e "$work/h$2/$f" ] || fail "from $1 to $2: $f is left over"; done
   [ "$(cat "$client/mine.cfg")$(cat "$client/sub/mine.sav")" = minemine ] || fail "from $1: the player's files changed"
 }

@@ -32,7 +32,9 @@ tamper() {
     row-added)
       printf '9\tevil.exe.zip\tevil.exe\t\\\t1\t0\t0\t0\n' >>"$tree/lists/102" ;;
     delete-list)
-      printf 'data\\a.dat\r\nkeep.dat\r\n' >"$tree/notice/delete.txt" ;;
+      # Both names: a launcher with the key reads the version's own copy.
+      printf 'data\\a.dat\r\nkeep.dat\r\n' >"$tree/notice/delete.txt"
+      cp "$tree/notice/delete.txt" "$tree/notice/delete.102.txt" ;;
     other-key)
       sign_other 101 102
       cp "$work/other/lists/101.manifest" "$work/other/lists/102.manifest" "$tree/lists/" ;;
@@ -45,7 +47,10 @@ tamper() {
 }
 
 
-client_checksums() { (cd "$client" && find . -type f -not -path './Temporary*' | sort | xargs md5sum); }
+# The trust state is the launcher's own record of what it trusted, not a client file.
+client_checksums() {
+  (cd "$client" && find . -type f -not -path './Temporary*' -not -path ./Online/trust.dat | sort | xargs md5sum)
+}
 
 # The client at 100 with a file of the player's own and an older a.dat,
 # versions 101 and 102 published (an honest copy kept), the tree tampered

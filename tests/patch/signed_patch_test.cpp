@@ -132,7 +132,12 @@ TEST_F(SignedPatchTest, PatchesUnderItsKey) {
 TEST_F(SignedPatchTest, ArchiveForgedToTheListsDigestIsRefusedBeforeExtraction) {
   fs::path archive = Tree() / "files" / "data" / "a.dat.v2.zip";
   MakeArchive(scratch_.path() / "evil.zip", "a.dat", "evil");
-  WriteFile(archive, ForgeCrc(ReadFile(scratch_.path() / "evil.zip"), Crc(ReadFile(archive))));
+  // Of the signed size, so that the transfer is not cut at the manifest's
+  // size and the archive reaches the checks of its digests.
+  const std::string honest = ReadFile(archive);
+  std::string evil = ReadFile(scratch_.path() / "evil.zip");
+  evil.resize(honest.size() - 4, '\0');
+  WriteFile(archive, ForgeCrc(evil, Crc(honest)));
   platform::MessageBoxRecorder boxes;
   std::string result = Patch();
   ExpectRefused(result, boxes);

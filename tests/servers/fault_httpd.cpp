@@ -9,6 +9,7 @@
 //   /badlen-K/...     reports K bytes more than it sends, then closes
 //   /nolen/...        no Content-Length; the end of the body is the close
 //   /endless-N/...    no Content-Length, N bytes of "x" without a newline
+//   /trickle-MS/...   full head, then one body byte every MS milliseconds
 // Every request is logged as "<path> range=<Range header>" to --log.
 // Listens on 127.0.0.1 on a free port, written to --port-file.
 // "--free-port" only prints a port that is free now (for other servers).
@@ -153,6 +154,12 @@ void Serve(int s) {
   } else if (kind == "stall") {
     SendAll(s, Head(status, reason, static_cast<long long>(body.size()), extra));
     std::this_thread::sleep_for(std::chrono::milliseconds(arg));
+  } else if (kind == "trickle") {
+    if (!SendAll(s, Head(status, reason, static_cast<long long>(body.size()), extra))) return;
+    for (char c : body) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(arg));
+      if (!SendAll(s, std::string(1, c))) return;
+    }
   } else if (kind == "badlen") {
     SendAll(s, Head(status, reason, static_cast<long long>(body.size()) + arg, extra) + body);
   } else {

@@ -76,6 +76,14 @@ make_tree() {  # versions...
   done
 }
 
+# run.exe with the publisher's key needs the signed version record even to
+# start a current client: the tree publishing the client's version.
+serve_published() {  # version
+  make_version_files "$1"
+  make_tree "$1"
+  start_nginx "$tree"
+}
+
 run_text() { sed -n "s/^0*$1\t//p" "$src_dir/samples/gts/English/Run.tsv"; }
 
 # --- the program and its driver -------------------------------------------
@@ -123,6 +131,7 @@ wait_for_size() {  # file bytes: waits up to 20 s for the file to reach the size
 
 case_up_to_date() {
   make_client 0 81 1001 101
+  serve_published 101
   start_versiond "100, 101"
   start_run
   expect_launched_with_ticket
@@ -286,6 +295,7 @@ case_missing_gts() {
 # group and nation and the choice is written to the service file.
 case_notice_region() {
   make_client 1 852 101 101
+  serve_published 101
   start_versiond "100, 101"
   start_run
   drive window 20000 || fail "no window"
@@ -468,6 +478,54 @@ case_korean_names() {
   cmp -s "$client/Online/vsn.dat" <(version_file 101) || fail "vsn.dat is not 101's"
 }
 
+
+# The signed version record under WinINet: a version server frozen at 101
+# is overruled by the record naming 103; a record that would take a client
+# at 103 back to 102, and one that never ends, are refused with one box.
+untrusted_box="The patch server's version record could not be trusted, so nothing was installed."$'\n'"Please try again later."
+
+case_trust_freeze() {
+  for v in 101 102 103; do make_version_files "$v"; done
+  make_client 0 81 1001 101
+  make_tree 101 102 103
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  start_run
+  expect_launched_with_ticket
+  wait_run
+  expect_same_files "$work/v103"
+}
+
+case_trust_rollback() {
+  for v in 101 102; do make_version_files "$v"; done
+  make_client 0 81 1001 103
+  make_tree 101 102
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+  start_run
+  expect_box "Tolmark(Brelinvar) Patch" "$untrusted_box"
+  expect_gone
+  wait_run
+  expect_not_launched
+  cmp -s "$client/Online/vsn.dat" <(version_file 103) || fail "vsn.dat changed"
+}
+
+case_trust_endless() {
+  make_version_files 101
+  make_client 0 81 1001 100
+  make_tree 101
+  start_nginx "$tree"
+  "$bin/tolmark-fault-httpd" --root "$tree" --log "$work/fault.log" --port-file "$work/fault.port" \
+    </dev/null >/dev/null 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 100); do [ -s "$work/fault.port" ] && break; sleep 0.05; done
+  nginx_port="$(cat "$work/fault.port")/endless-1000000000" start_versiond "100, 101"
+  start_run
+  expect_box "Tolmark(Brelinvar) Patch" "$untrusted_box"
+  expect_gone
+  wait_run
+  expect_not_launched
+}
 
 case_function=${case_name//-/_}
 case $case_name in tampered-*) case_function=tampered ;; esac

@@ -12,6 +12,7 @@
 #include "app/flow/launcher_runtime.h"
 #include "console_view.h"
 #include "patch/version/version_settings.h"
+#include "platform/http_transport.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ enum ExitStatus : int {
   kOldVersion = 5,
   kClosedByUser = 6,
   kClientNotStarted = 7,
+  kRecordRefused = 8,
   kBadUsage = 64,
 };
 
@@ -37,6 +39,7 @@ struct Options {
   int version_port = 0;
   bool repair = false;
   int parallel = 0;  // 0: the deployment's number of transfer slots
+  unsigned rate_window_ms = 0;  // 0: the transports' own
   std::string command_line;
 };
 
@@ -50,10 +53,15 @@ const char kUsage[] =
     "  --repair          check every game file against the signed patch set and fetch\n"
     "                    only what is missing or damaged (the repaired files go to stderr)\n"
     "  --parallel N      fetch up to N archives at once (1 to 4; 1: one after another)\n"
+    "  --rate-window MS  end a transfer slower than 1 KiB/s over MS milliseconds (and one\n"
+    "                    silent for MS) instead of over 30 s (tests)\n"
     "  KEY-WORDS         the launcher's command line, joined by spaces\n"
     "exit status: 0 client started, 1 startup failed, 2 version query failed,\n"
     "             3 patch failed, 4 stopped, 5 client too old, 6 closed,\n"
-    "             7 the client could not be started\n";
+    "             7 the client could not be started,\n"
+    "             8 the patch server's version record could not be trusted (signature,\n"
+    "               expiry, an older record or version than already trusted, or none\n"
+    "               reachable); the reason goes to standard error\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
@@ -74,6 +82,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       long slots = std::strtol(argv[++i], &end, 10);
       if (*end != '\0' || slots < 1 || slots > 4) return false;
       options.parallel = static_cast<int>(slots);
+    } else if (arg == "--rate-window" && i + 1 < argc) {
+      char* end = nullptr;
+      long ms = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || ms < 100 || ms > 600000) return false;
+      options.rate_window_ms = static_cast<unsigned>(ms);
     } else if (arg.rfind("--", 0) == 0) {
       return false;
     } else {
@@ -100,6 +113,8 @@ int StatusOf(flow::Outcome outcome) {
       return kClosedByUser;
     case flow::Outcome::kClientNotStarted:
       return kClientNotStarted;
+    case flow::Outcome::kRecordRefused:
+      return kRecordRefused;
     default:
       return kStartupFailed;
   }
@@ -134,6 +149,7 @@ int main(int argc, char** argv) {
     return kBadUsage;
   }
   if (options.version_port) OverrideVersionServerPortForTesting(options.version_port);
+  if (options.rate_window_ms) platform::OverrideRateWindowForTesting(options.rate_window_ms);
   std::signal(SIGINT, OnInterrupt);
 
   launchtool::ConsoleView view(stdout, options.answer_yes);

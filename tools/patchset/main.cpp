@@ -2,9 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "patch_set_builder.h"
+#include "record_writer.h"
+#include "root_commands.h"
 #include "signing.h"
 
 namespace {
@@ -13,6 +17,12 @@ void Usage(std::FILE* out) {
   std::fputs(
       "usage: tolmark-patchset --version N --tree ROOT --files DIR [--previous DIR] [--notes FILE]\n"
       "                        [--codepage CP] [--dry-run] [--sign-key FILE]\n"
+      "       tolmark-patchset refresh --tree ROOT --sign-key FILE [--expires-days N]\n"
+      "                        [--mirror BASE]...\n"
+      "       tolmark-patchset root-make --out FILE --version N --root-key KEY... [--root-threshold K]\n"
+      "                        --release-key KEY... [--release-threshold K]\n"
+      "                        --timestamp-key KEY... [--timestamp-threshold K]\n"
+      "       tolmark-patchset root-sign --file FILE --sign-key FILE\n"
       "       tolmark-patchset keygen --secret FILE\n"
       "\n"
       "Publishes client version N (the whole client in DIR) into the patch tree ROOT:\n"
@@ -35,6 +45,22 @@ void Usage(std::FILE* out) {
       "--sign-key FILE signs what is published with the secret key in FILE: it writes\n"
       "ROOT/lists/N.manifest (sizes and SHA-256 of the list, the delete list, the notes,\n"
       "every archive and every installed file, and an Ed25519 signature over them).\n"
+      "With --sign-key the publication also writes notice/delete.N.txt and\n"
+      "notice/readme.N.txt (copies that never change, for launchers with the key) and,\n"
+      "last, ROOT/lists/latest: the signed version record naming N as the newest\n"
+      "version, valid for 7 days, its sequence one above the record it replaces.\n"
+      "refresh signs lists/latest again for the tree's newest version without\n"
+      "publishing one: run it before the record expires (launchers refuse a record\n"
+      "more than 2 hours past its expiry).\n"
+      "  --expires-days N  the record expires N days after signing (1 to 366; default 7)\n"
+      "  --mirror BASE     a base address under which notice/, lists/ and files/ lie as\n"
+      "                    in ROOT; repeat in the order launchers try them; without any,\n"
+      "                    the mirrors of the replaced record stay\n"
+      "root-make writes root of trust version N (the keys of each role, 64 hex digits or\n"
+      "a secret key file whose public half is meant, and how many must sign) unsigned\n"
+      "to FILE; root-sign adds one key's signature. Once a threshold of the previous\n"
+      "root's root keys and of its own have signed, copy FILE to ROOT/lists/root/N;\n"
+      "records are then signed with its timestamp keys, manifests with its release keys.\n"
       "keygen writes a new secret key to FILE (readable by its owner only; an existing\n"
       "file is never overwritten) and prints the public_key line for deploy/deployment.ini.\n",
       out);
@@ -46,6 +72,29 @@ bool ParseCodePage(const std::string& text, unsigned* out) {
   if (text.empty() || *end != '\0' || v == 0 || v > 65535) return false;
   *out = static_cast<unsigned>(v);
   return true;
+}
+
+int Refresh(int argc, char** argv) {
+  patchset::RecordOptions o;
+  std::vector<std::string> mirrors;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    std::string a = argv[i], v = argv[i + 1];
+    if (a == "--tree") o.tree = v;
+    else if (a == "--sign-key") o.sign_key = v;
+    else if (a == "--expires-days") o.expires_days = std::atoi(v.c_str());
+    else if (a == "--mirror") mirrors.push_back(v);
+    else return Usage(stderr), 2;
+  }
+  if (argc % 2 != 0 || o.tree.empty() || o.sign_key.empty()) return Usage(stderr), 2;
+  if (!mirrors.empty()) o.mirrors = mirrors;
+  o.now = static_cast<std::int64_t>(std::time(nullptr));
+  std::string error;
+  if (!patchset::WriteRecord(o, &error)) {
+    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("lists/latest signed\n");
+  return 0;
 }
 
 int KeyGen(int argc, char** argv) {
@@ -66,6 +115,9 @@ int KeyGen(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "keygen") == 0) return KeyGen(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "refresh") == 0) return Refresh(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "root-make") == 0) return patchset::RootMake(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "root-sign") == 0) return patchset::RootSign(argc, argv);
   PatchSetOptions o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

@@ -1,11 +1,13 @@
 #include "patch_set_builder.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
 #include "archive_pack.h"
+#include "record_writer.h"
 #include "signing.h"
 #include "download_figures.h"
 #include "tree_history.h"
@@ -144,17 +146,38 @@ bool SignVersion(const PatchSetOptions& o, const PublishedVersion& v, std::strin
   return signing::ReadSecretKey(o.sign_key, &seed, error) && signing::WriteManifest(o.tree, v, seed, error);
 }
 
+// A signed version also gets copies of its delete list and notes under
+// names that never change meaning, which its manifest vouches for: a cache
+// that keeps an old "notice/readme.txt" cannot set them against the
+// version's manifest.
+bool WriteImmutableNotices(const PatchSetOptions& o, const PublishedVersion& v, std::string* error) {
+  fs::path root = fs::u8path(o.tree);
+  return WriteTreeFile(root / ImmutableNoticePath("delete", o.version), v.delete_list, error) &&
+         WriteTreeFile(root / ImmutableNoticePath("readme", o.version), v.readme, error);
+}
+
+// The version record is signed last: it names the version as the newest
+// only once every file of it is in place.
+bool SignRecord(const PatchSetOptions& o, std::string* error) {
+  RecordOptions r;
+  r.tree = o.tree;
+  r.sign_key = o.sign_key;
+  r.now = static_cast<std::int64_t>(std::time(nullptr));
+  return WriteRecord(r, error) != 0;
+}
+
 bool WriteVersion(const PatchSetOptions& o, const PublishedVersion& v, std::string* error) {
   fs::path root = fs::u8path(o.tree);
+  const bool sign = !o.sign_key.empty();
   for (const PublishedRow& r : v.rows) {
     if (!WriteTreeFile(root / fs::path(r.archive_path), r.archive, error)) return false;
   }
-  if (!o.sign_key.empty() && !SignVersion(o, v, error)) return false;
+  if (sign && (!SignVersion(o, v, error) || !WriteImmutableNotices(o, v, error))) return false;
   if (o.hook && !o.hook(v, error)) return false;
   // The list is the step that publishes the version: the archives it names are in place.
   return WriteTreeFile(root / "lists" / std::to_string(o.version), v.list, error) &&
          WriteTreeFile(root / "notice" / "delete.txt", v.delete_list, error) &&
-         WriteTreeFile(root / "notice" / "readme.txt", v.readme, error);
+         WriteTreeFile(root / "notice" / "readme.txt", v.readme, error) && (!sign || SignRecord(o, error));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/flow/launcher_view.h"
 #include "app/flow/message_lane.h"
 #include "app/flow/patch_engine_port.h"
+#include "app/flow/record_port.h"
 #include "app/flow/selected_service.h"
 #include "app/flow/worker_gate.h"
 #include "deployment.h"
@@ -30,6 +31,7 @@ enum class Outcome : int {
   kOldVersion,
   kClosedByUser,
   kClientNotStarted,  // the run ended where the client starts, but it could not be started
+  kRecordRefused,     // the signed newest-version record could not be trusted
 };
 
 // Message box captions and flags used by the flow.
@@ -59,6 +61,9 @@ class LauncherContext {
   LauncherSystem& system;
   LauncherConfig& config;
   PatchEnginePort& engine;
+  // The signed newest-version record; none in a launcher without the
+  // publisher's key, which works from the version server's answer alone.
+  RecordPort* record = nullptr;
 
   LauncherFlags flags;
   WorkerGate gate;

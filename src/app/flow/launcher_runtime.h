@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/flow/engine_port.h"
+#include "app/flow/fresh_record.h"
 #include "app/flow/launcher.h"
 #include "app/flow/settings_store_config.h"
 
@@ -11,8 +12,10 @@ namespace flow {
 
 class LauncherRuntime {
  public:
-  LauncherRuntime(LauncherView& view, LauncherSystem& system) : launcher_(view, system, config_, engine_) {
+  LauncherRuntime(LauncherView& view, LauncherSystem& system)
+      : record_(deployment::kSigningPublicKey), launcher_(view, system, config_, engine_) {
     engine_.Bind(launcher_.context());
+    if (record_.Enabled()) launcher_.context().record = &record_;
   }
   LauncherRuntime(const LauncherRuntime&) = delete;
   LauncherRuntime& operator=(const LauncherRuntime&) = delete;
@@ -23,6 +26,7 @@ class LauncherRuntime {
   // Declared before the launcher, so the launcher (and its worker) ends first.
   SettingsStoreConfig config_;
   EnginePort engine_;
+  FreshRecord record_;
   Launcher launcher_;
 };
 

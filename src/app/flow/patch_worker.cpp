@@ -3,6 +3,7 @@
 #include "app/flow/launcher_context.h"
 #include "app/flow/notice_list.h"
 #include "app/flow/patch_sequence.h"
+#include "app/flow/record_step.h"
 #include "app/flow/version_comparison.h"
 #include "config/run_text.h"
 #include "platform/message_box.h"
@@ -105,16 +106,28 @@ void RunRepair(LauncherContext& ctx) {
 
 }  // namespace
 
+namespace {
+
+// The notes and the delete list: under the names the trusted record fixes
+// (which never change meaning, so no cache can serve another version's),
+// else the notice folder's current ones.
+std::string NoticeAddress(LauncherContext& ctx, const std::string& name) {
+  std::string base = ctx.engine.NoticeBase();
+  return ctx.record ? ctx.record->NoticeAddress(base, name) : base + "/" + name + ".txt";
+}
+
+}  // namespace
+
 int DeleteListStep(LauncherContext& ctx) {
   if (ctx.engine.FetchNewestManifest() == 0) return 0;
-  std::string address = ctx.engine.NoticeBase() + "/delete.txt";
+  std::string address = NoticeAddress(ctx, "delete");
   if (ctx.engine.DownloadSmallFile(address, "delete.txt") == 0) return 0;
   ctx.YieldStep();
   return ctx.engine.ApplyDeleteList();
 }
 
 int NotesStep(LauncherContext& ctx) {
-  std::string address = ctx.engine.NoticeBase() + "/readme.txt";
+  std::string address = NoticeAddress(ctx, "readme");
   if (ctx.engine.DownloadSmallFile(address, "readme.txt") == 0) return 0;
   if (ctx.engine.VerifyNotes() == 0) return 0;
   if (FillNoticeList(ctx, ctx.temporary_folder + "readme.txt") == 0) return 0;
@@ -135,6 +148,7 @@ void RunPatchWorker(LauncherContext& ctx) {
   if (ctx.engine.QueryVersions(latest, oldest) == 0) return EndWorker(ctx, Outcome::kVersionQueryFailed);
   ctx.YieldStep();
   if (ctx.StopRequested()) return EndWorker(ctx, Outcome::kStopped);
+  if (!EstablishSignedNewest(ctx, latest, oldest)) return EndWorker(ctx, Outcome::kRecordRefused);
   if (ctx.repair_requested || NeedsRepair(ctx, latest)) return RunRepair(ctx);
   if (CompareVersions(ctx, latest, oldest, local) == 1) return RunPatch(ctx);
   if (ctx.current_local_version == 0) return EndWorker(ctx, Outcome::kOldVersion);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/flow/launcher_context.h"
+#include "app/flow/record_step.h"
 #include "app/flow/service_settings.h"
 #include "app/flow/settings_loader.h"
 #include "app/flow/version_comparison.h"
@@ -76,6 +77,7 @@ void RunStartupSequence(LauncherContext& ctx, const std::function<void()>& start
   std::int32_t latest = 0, oldest = 0, local = 0;
   if (ctx.engine.QueryVersions(latest, oldest) == 0) return Fail(ctx, Outcome::kVersionQueryFailed);
   ctx.YieldStep();
+  if (!EstablishSignedNewest(ctx, latest, oldest)) return Fail(ctx, Outcome::kRecordRefused);
   bool repair = ctx.repair_requested || NeedsRepair(ctx, latest);
   if (!repair) CompareVersions(ctx, latest, oldest, local);
   if (!repair && local == latest) return StartClientNow(ctx);

@@ -35,11 +35,19 @@ bool PatchVerifier::AcceptManifest(std::int32_t version, const std::string& mani
   if (!manifest::ReadSmallFile(manifest_path, kManifestLimit, &text)) return Refuse(name + " is missing or too large");
   manifest::Manifest m;
   std::string why;
-  if (!manifest::ReadVerified(text, key_, version, &m, &why)) return Refuse(name + ": " + why);
+  if (!ReadSigned(text, version, &m, &why)) return Refuse(name + ": " + why);
   if (!list_path.empty() && !CheckFile(list_path, m.list, "the list of version " + std::to_string(version)))
     return false;
   manifests_[version] = std::move(m);
   return true;
+}
+
+bool PatchVerifier::ReadSigned(const std::string& text, std::int32_t version, manifest::Manifest* m,
+                               std::string* why) const {
+  if (release_keys_.empty()) return manifest::ReadVerified(text, key_, version, m, why) != 0;
+  for (const crypto::PublicKey& k : release_keys_)
+    if (manifest::ReadVerified(text, k, version, m, why)) return true;
+  return false;
 }
 
 bool PatchVerifier::CheckList(std::int32_t version, const std::string& list_path) {
@@ -47,6 +55,11 @@ bool PatchVerifier::CheckList(std::int32_t version, const std::string& list_path
   auto it = manifests_.find(version);
   if (it == manifests_.end()) return Refuse("no manifest vouches for the list of version " + std::to_string(version));
   return CheckFile(list_path, it->second.list, "the list of version " + std::to_string(version));
+}
+
+bool PatchVerifier::CheckManifestFile(std::int32_t version, const std::string& path, const manifest::FileDigest& want) {
+  if (!enabled_) return true;
+  return CheckFile(path, want, "the manifest of version " + std::to_string(version) + " (by the version record)");
 }
 
 const manifest::Manifest* PatchVerifier::Newest() const {

@@ -23,6 +23,9 @@ class PatchVerifier {
   // key refuses everything: a typing error must not turn checks off.
   void SetPublicKey(const std::string& hex);
   bool Enabled() const { return enabled_; }
+  // The release keys of the root of trust the run reached: a manifest
+  // signed by any one of them counts (instead of the deployment's key).
+  void UseReleaseKeys(const std::vector<crypto::PublicKey>& keys) { release_keys_ = keys; }
 
   // The manifest of `version`, read from `manifest_path`; with `list_path`
   // the list file it must vouch for. A manifest already accepted for the
@@ -32,6 +35,9 @@ class PatchVerifier {
   // fetched again: the list is checked against it.
   bool HasManifest(std::int32_t version) const { return manifests_.count(version) != 0; }
   bool CheckList(std::int32_t version, const std::string& list_path);
+  // The manifest file of `version` against the size and SHA-256 that the
+  // signed version record gives for it.
+  bool CheckManifestFile(std::int32_t version, const std::string& path, const manifest::FileDigest& want);
   // The newest accepted version vouches for the delete list and the notes.
   bool CheckDeleteList(const std::string& path);
   bool CheckNotes(const std::string& path);
@@ -63,10 +69,12 @@ class PatchVerifier {
   bool CheckFile(const std::string& path, const manifest::FileDigest& want, const std::string& what);
   bool CheckDigest(const manifest::FileDigest& got, const manifest::FileDigest& want, const std::string& what);
   bool Refuse(const std::string& why);
+  bool ReadSigned(const std::string& text, std::int32_t version, manifest::Manifest* m, std::string* why) const;
 
   bool enabled_ = false;
   bool key_valid_ = false;
   crypto::PublicKey key_{};
+  std::vector<crypto::PublicKey> release_keys_;
   std::map<std::int32_t, manifest::Manifest> manifests_;
   std::string failure_;
 };

@@ -1,0 +1,32 @@
+// The signed newest-version record as the flow uses it. The version
+// server's answer is a hint: a launcher with the publisher's key patches to
+// the newest version the record names and refuses to act on a record that
+// is not signed, older than one it trusted, below the installed client or
+// expired. fresh_record.cpp implements it over the patch server; tests give
+// their own answers. A launcher without a key has none (the flow then works
+// from the version server's answer alone).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace flow {
+
+class LauncherContext;
+
+class RecordPort {
+ public:
+  virtual ~RecordPort() = default;
+
+  // After each version query: 1 with `latest` the signed newest version and
+  // the query's version list made the signed one; 0 refused (the reason
+  // logged, nothing shown). The record is fetched and checked once a run;
+  // later calls apply the same record again.
+  virtual int EstablishNewest(LauncherContext& ctx, std::int32_t& latest) = 0;
+
+  // Where the delete list ("delete") or the notes ("readme") of the trusted
+  // newest version lie under `notice_base`: names that never change meaning.
+  virtual std::string NoticeAddress(const std::string& notice_base, const std::string& name) = 0;
+};
+
+}  // namespace flow

@@ -1,0 +1,63 @@
+// The signed newest-version record ("lists/latest"): which client version is
+// the newest, signed again by the publisher at every publication and at
+// least once a week, so that a launcher can tell a current patch tree from
+// an old one replayed or frozen in place. The version server's answer is
+// only a hint beside it.
+//
+// The text is line-based, fields separated by TAB, lines ending with LF:
+//
+//   tolmark-record  1
+//   sequence        <grows with every signing, from 1>
+//   newest          <the newest client version>
+//   versions        <every published version, ascending, TAB separated>
+//   issued          <signing time, seconds since 1970-01-01 UTC>
+//   expires         <seconds since 1970-01-01 UTC>
+//   root            <version of the root of trust that names the signing keys>
+//   manifest        lists/<newest>.manifest  <size>  <sha256>
+//   mirror          <base address>           (zero or more, in the order to try)
+//   signature       <public key>  <signature>  (one or more, see signed_text.h)
+//
+// A mirror is a base under which notice/, lists/ and files/ lie as in the
+// tree. The record is at most kRecordLimit bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "patch/manifest/manifest.h"
+#include "patch/trust/signed_text.h"
+
+namespace trust {
+
+inline constexpr std::size_t kRecordLimit = 16 * 1024;
+inline constexpr char kRecordTag[] = "tolmark-record";
+inline constexpr int kRecordFormat = 1;
+
+struct Record {
+  std::uint64_t sequence = 0;
+  std::int32_t newest = 0;
+  std::vector<std::int32_t> versions;  // ascending; the last is `newest`
+  std::int64_t issued = 0;
+  std::int64_t expires = 0;
+  std::uint32_t root = 1;
+  manifest::FileDigest newest_manifest;
+  std::vector<std::string> mirrors;
+};
+
+std::string FormatRecordBody(const Record& r);
+// The body and one signature line per seed.
+std::string FormatSignedRecord(const Record& r, const std::vector<crypto::SecretSeed>& seeds);
+
+// Reads a record whose signatures are not checked yet: 1 with `out`,
+// `body` and `signatures` filled, 0 with the reason.
+int ParseRecord(std::string_view text, Record* out, std::string_view* body, std::vector<KeySignature>* signatures,
+                std::string* why);
+
+// Reads `text` and counts it only when at least `threshold` distinct keys
+// of `keys` signed it: 1 with `out`, 0 with the reason.
+int ReadVerifiedRecord(std::string_view text, const KeyList& keys, int threshold, Record* out, std::string* why);
+
+}  // namespace trust

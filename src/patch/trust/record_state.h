@@ -1,0 +1,48 @@
+// What a launcher remembers of the version records it trusted, so that a
+// later run can refuse an older one: kept beside the client in
+// "Online\trust.dat" and replaced in one step (never half written).
+//
+//   tolmark-trust-state  1
+//   root                 <root version reached>
+//   sequence             <highest record sequence trusted>
+//   record               <SHA-256 of that record's bytes>
+//   newest               <highest newest version trusted>
+//   issued               <latest issue time seen, seconds since 1970 UTC>
+//   mirror               <base address>   (the last trusted record's, in order)
+//
+// A missing file is a launcher that has trusted nothing yet; a damaged one
+// is refused rather than taken as empty, so that deleting half of it cannot
+// reopen a rollback.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/crypto.h"
+
+namespace trust {
+
+inline constexpr char kStateFile[] = "Online\\trust.dat";
+
+struct State {
+  std::uint32_t root = 1;
+  std::uint64_t sequence = 0;  // 0: no record trusted yet
+  crypto::Sha256Digest record{};
+  std::int32_t newest = 0;
+  std::int64_t issued = 0;
+  std::vector<std::string> mirrors;
+};
+
+std::string FormatState(const State& s);
+int ParseState(std::string_view text, State* out, std::string* why);
+
+// Reads the state file under the client folder `install` (Windows-style,
+// ending with a backslash): 1 read (an absent file gives the empty state),
+// 0 damaged.
+int LoadState(const std::string& install, State* out, std::string* why);
+// Replaces the state file in one step.
+bool SaveState(const std::string& install, const State& s);
+
+}  // namespace trust

@@ -1,0 +1,367 @@
+# Attacks on the freshness of a signed patch tree (sourced by e2e.sh, which
+# defines the helpers): each case serves what a network path, a mirror or a
+# cache could serve, and checks what must and must not happen. The clock of
+# a run is moved with faketime.
+#
+#   trust-freeze        the version server names an older newest version
+#   trust-notes-cache   a cache serves the previous version's notes and delete list
+#   trust-replay        an old record and its old tree served again
+#   trust-rollback      validly signed records that would take the newest back
+#   trust-expired       an expired record; a record refreshed after expiry
+#   trust-clock         within the 2 h grace, past it, and a clock set back
+#   trust-endless       a record and archives that never end
+#   trust-slow          a record trickled or stalled; an archive stalled
+#   trust-rotation      root 2 hands the record to a new key; the old key's record refused
+#   trust-root-refused  a root signed by one key twice; a jump of two root versions
+#   trust-mirrors       the first mirror down, then the second; a mirror at an older sequence
+
+sample_key=$src_dir/samples/signing/sample.key
+untrusted_text="version record could not be trusted"
+
+# A command with its clock moved by `offset` (libfaketime is preloaded, so a
+# sanitizer build's runtime is not the first library: let it be).
+at_time() {  # offset command...
+  local offset=$1
+  shift
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" faketime -f "$offset" "$@"
+}
+
+refresh_record() {  # tree, extra refresh arguments...
+  local t=$1
+  shift
+  "$bin/tolmark-patchset" refresh --tree "$t" --sign-key "$sample_key" "$@" >/dev/null || fail "refresh failed"
+}
+
+# Refused: one message, the reason (containing $1) on standard error, the
+# client not started and not changed, nothing fetched beyond the record.
+expect_refused() {  # reason piece
+  expect_status 8
+  [ "$(output | grep -c '^\[message:')" -eq 1 ] || { output >&2; fail "not exactly one message"; }
+  expect_out "$untrusted_text"
+  grep -qF "version record refused: " "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
+  grep -qF -- "$1" "$work/err.txt" || fail "the reason lacks '$1': $(cat "$work/err.txt")"
+  expect_not_launched
+  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
+}
+
+# The client at $1 holding the files of that version (100: only its version file).
+trusted_client() {  # version
+  make_client 0 81 1001 "$1"
+  [ -d "$work/v$1" ] && cp -r "$work/v$1/." "$client/"
+  client_sums=$(client_checksums)
+}
+
+case_trust_freeze() {
+  for v in 101 102 103; do make_version_files "$v"; done
+  trusted_client 101
+  make_tree 101 102 103
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  expect_same_files "$work/v103"
+  grep -qF "the version server names version 101 as the newest; the signed version record names 103" \
+    "$work/err.txt" || fail "the mismatch was not logged: $(cat "$work/err.txt")"
+}
+
+# Version 103 published while a cache still serves 102's notice files, and
+# the version server not told yet (the window between the two steps).
+case_trust_notes_cache() {
+  for v in 101 102 103; do make_version_files "$v"; done
+  trusted_client 101
+  make_tree 101 102
+  cp "$tree/notice/delete.txt" "$tree/notice/readme.txt" "$work/"
+  make_tree 103
+  cp "$work/delete.txt" "$work/readme.txt" "$tree/notice/"
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v103"
+  expect_out "V103 notes"
+  grep -q "^GET /notice/readme.103.txt " "$work/nginx/access.log" || fail "the version's own notes were not read"
+}
+
+# A client patched to 103, then served the tree as it stood after 102.
+case_trust_replay() {
+  for v in 101 102 103; do make_version_files "$v"; done
+  trusted_client 100
+  make_tree 101 102
+  cp -r "$tree" "$work/tree102"
+  make_tree 103
+  start_nginx "$tree"
+  start_versiond "100, 101, 102, 103"
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v103"
+  rm "$client/launched.txt"
+  local state; state=$(cat "$client/Online/trust.dat")
+  rm -rf "$tree" && cp -r "$work/tree102" "$tree"
+  start_versiond "100, 101, 102"
+  client_sums=$(client_checksums)
+  run_launcher
+  expect_refused "an old record replayed"
+  [ "$state" = "$(cat "$client/Online/trust.dat")" ] || fail "the stored state changed"
+}
+
+# Records signed with the right key that would take the newest version back:
+# the same sequence with other bytes, a higher sequence naming 102 after 103,
+# and, with nothing stored, a newest below the installed client.
+case_trust_rollback() {
+  for v in 101 102 103; do make_version_files "$v"; done
+  trusted_client 100
+  make_tree 101 102
+  cp -r "$tree" "$work/tree102"
+  make_tree 103
+  start_nginx "$tree"
+  start_versiond "100, 101, 102, 103"
+  run_launcher
+  expect_status 0
+  rm "$client/launched.txt"
+  rm -rf "$tree" && cp -r "$work/tree102" "$tree"
+  start_versiond "100, 101, 102"
+  client_sums=$(client_checksums)
+  refresh_record "$tree"  # sequence 3, as 103's record
+  run_launcher
+  expect_refused "stands for another record"
+  refresh_record "$tree"  # sequence 4
+  run_launcher
+  expect_refused "below 103 already trusted"
+  rm "$client/Online/trust.dat"
+  client_sums=$(client_checksums)
+  run_launcher
+  expect_refused "below the installed version 103"
+  [ ! -e "$client/Online/trust.dat" ] || fail "a refused record was stored"
+}
+
+case_trust_expired() {
+  make_version_files 101
+  trusted_client 100
+  make_tree 101
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  run_launcher_at "+9d"
+  expect_refused "expired"
+  [ ! -e "$client/Temporary ZeruVoroz/101" ] || fail "a list was fetched"
+  # Signed again after the expiry: the same clock takes it.
+  at_time "+9d" "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$sample_key" >/dev/null
+  run_launcher_at "+9d"
+  expect_status 0
+  expect_same_files "$work/v101"
+}
+
+case_trust_clock() {
+  make_version_files 101
+  trusted_client 101
+  make_tree 101  # expires in 7 days
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  run_launcher_at "+10110m"  # 7 days and 30 minutes: within the grace
+  expect_status 0
+  expect_launched_with_ticket
+  rm "$client/launched.txt"
+  client_sums=$(client_checksums)
+  run_launcher_at "+10260m"  # 7 days and 3 hours
+  expect_refused "expired"
+  # A record issued ten days ahead is taken (its issue time counts as the
+  # time); a later one issued now, valid for a day, is then already past.
+  at_time "+10d" "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$sample_key" --expires-days 1 \
+    >/dev/null
+  run_launcher
+  expect_status 0
+  rm "$client/launched.txt"
+  refresh_record "$tree" --expires-days 1
+  client_sums=$(client_checksums)
+  run_launcher
+  expect_refused "expired"
+}
+
+start_fault_server() {
+  "$bin/tolmark-fault-httpd" --root "$tree" --log "$work/fault.log" --port-file "$work/fault.port" \
+    </dev/null >/dev/null 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 100); do [ -s "$work/fault.port" ] && break; sleep 0.05; done
+  fault_port=$(cat "$work/fault.port")
+}
+
+case_trust_endless() {
+  make_version_files 101 300000
+  trusted_client 100
+  make_tree 101
+  start_nginx "$tree"
+  start_fault_server
+  versiond_lists=http://127.0.0.1:$fault_port/endless-1000000000/lists start_versiond "100, 101"
+  run_launcher
+  expect_refused "lists/root/2: larger than 65536 bytes"
+  # A record padded to 10 MiB, served whole by nginx with its length.
+  cp "$tree/lists/latest" "$work/latest"
+  head -c 10485760 /dev/zero >>"$tree/lists/latest"
+  start_versiond "100, 101"
+  run_launcher
+  expect_refused "lists/latest: larger than 16384 bytes"
+  cp "$work/latest" "$tree/lists/latest"
+  # Archives that never end: each transfer stops one byte past its signed size.
+  versiond_files=http://127.0.0.1:$fault_port/endless-1000000000/files start_versiond "100, 101"
+  run_launcher --parallel 1
+  expect_status 3
+  expect_not_launched
+  local temp=$client/Temporary\ ZeruVoroz found=0 tmp rel signed kept
+  while IFS= read -r tmp; do
+    rel=${tmp#"$temp"/}
+    signed=$(stat -c %s "$tree/files/${rel%.tmp}")
+    kept=$(stat -c %s "$tmp")
+    [ "$kept" -le $((signed + 1 + 8)) ] || fail "$kept bytes kept for $rel, signed $signed"
+    found=1
+  done < <(find "$temp" -name '*.zip.tmp')
+  [ "$found" -eq 1 ] || fail "no transfer was kept"
+}
+
+case_trust_slow() {
+  make_version_files 101
+  trusted_client 100
+  make_tree 101
+  start_nginx "$tree" "limit_rate 100;"
+  start_versiond "100, 101"
+  run_launcher --rate-window 1000
+  expect_refused "too slow"
+  stop_started
+  pids=()
+  start_nginx "$tree"
+  start_fault_server
+  versiond_lists=http://127.0.0.1:$fault_port/stall-120000/lists start_versiond "100, 101"
+  run_launcher --rate-window 1000
+  expect_refused "too slow"
+  # An archive whose server stalls after the head fails its attempts.
+  versiond_files=http://127.0.0.1:$fault_port/stall-120000/files start_versiond "100, 101"
+  run_launcher --rate-window 1000 --parallel 1
+  expect_status 3
+  expect_not_launched
+}
+
+# Root of trust version $1 with the sample root keys (two must sign), the
+# sample key for manifests and $2 for the record, signed by the sample root
+# keys named after it; written to $work/root$1.
+make_root() {  # version timestamp-key signers...
+  local v=$1 ts=$2 keys=$src_dir/samples/signing
+  shift 2
+  "$bin/tolmark-patchset" root-make --out "$work/root$v" --version "$v" --root-key "$keys/root-1.key" \
+    --root-key "$keys/root-2.key" --root-key "$keys/root-3.key" --root-threshold 2 --release-key "$sample_key" \
+    --timestamp-key "$ts" >/dev/null || fail "root-make failed"
+  for signer in "$@"; do
+    "$bin/tolmark-patchset" root-sign --file "$work/root$v" --sign-key "$keys/$signer.key" >/dev/null ||
+      fail "root-sign failed"
+  done
+}
+
+case_trust_rotation() {
+  make_version_files 101
+  trusted_client 100
+  make_tree 101
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  "$bin/tolmark-patchset" keygen --secret "$work/timestamp-2.key" >/dev/null
+  make_root 2 "$work/timestamp-2.key" root-1 root-3
+  mkdir -p "$tree/lists/root"
+  cp "$work/root2" "$tree/lists/root/2"
+  "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$work/timestamp-2.key" >/dev/null
+  grep -qx $'root\t2' "$tree/lists/latest" || fail "the record does not name root 2"
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v101"
+  cmp -s "$client/Online/trust.root" "$work/root2" || fail "root 2 was not stored"
+  rm "$client/launched.txt"
+  # The old key signs a record with a higher sequence: no longer trusted.
+  refresh_record "$tree"
+  client_sums=$(client_checksums)
+  run_launcher
+  expect_refused "not signed by the keys this launcher trusts"
+}
+
+case_trust_root_refused() {
+  make_version_files 101
+  trusted_client 100
+  make_tree 101
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  "$bin/tolmark-patchset" keygen --secret "$work/timestamp-2.key" >/dev/null
+  mkdir -p "$tree/lists/root"
+  # Root 2 with the signature of root-1 twice (the tool never writes that).
+  make_root 2 "$work/timestamp-2.key" root-1
+  tail -n 1 "$work/root2" >>"$work/root2"
+  cp "$work/root2" "$tree/lists/root/2"
+  "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$work/timestamp-2.key" >/dev/null
+  run_launcher
+  expect_refused "is not signed by 2 of the root keys of version 1"
+  [ ! -e "$client/Online/trust.root" ] || fail "a refused root was stored"
+  # A root of version 3 served as the next one.
+  make_root 3 "$work/timestamp-2.key" root-1 root-2
+  cp "$work/root3" "$tree/lists/root/2"
+  run_launcher
+  expect_refused "names itself version 3"
+  # Root 3 alone: the launcher stays at root 1, whose key did not sign the record.
+  rm "$tree/lists/root/2"
+  cp "$work/root3" "$tree/lists/root/3"
+  "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$work/timestamp-2.key" >/dev/null
+  run_launcher
+  expect_refused "not signed by the keys this launcher trusts"
+}
+
+case_trust_mirrors() {
+  make_version_files 101
+  make_version_files 102
+  make_tree 101
+  start_nginx "$tree"
+  local a=http://127.0.0.1:$nginx_port
+  local dead; dead=http://127.0.0.1:$("$bin/tolmark-fault-httpd" --free-port)
+  start_versiond "100, 101"
+  # The first mirror refuses connections: every file comes from the second.
+  refresh_record "$tree" --mirror "$dead" --mirror "$a"
+  trusted_client 100
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v101"
+  grep -qF "mirror failed, trying the next: $dead/" "$work/err.txt" || fail "the dead mirror was not tried first"
+  grep -q "^GET /files/data/a.dat.v101.zip " "$work/nginx/access.log" || fail "the second mirror served no archive"
+  # The second mirror down: the first serves everything, nothing is said.
+  refresh_record "$tree" --mirror "$a" --mirror "$dead"
+  rm -rf "$client"
+  trusted_client 100
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v101"
+  expect_no_out "[message:"
+  grep -qF "mirror failed" "$work/err.txt" && fail "a mirror was reported failed"
+  # Mirror B lags at an older record: the version server names B, B's record
+  # is older than the one trusted, so the next base (A, from the stored
+  # record) is asked and taken.
+  local tree_b=$work/tree-b
+  cp -r "$tree" "$tree_b"
+  local nginx_a=$nginx_state port_a=$nginx_port
+  nginx_state=$work/nginx-b start_nginx "$tree_b"
+  local b=http://127.0.0.1:$nginx_port
+  nginx_state=$nginx_a nginx_port=$port_a
+  "$bin/tolmark-patchset" --version 102 --tree "$tree" --files "$work/v102" --notes "$work/notes102.txt" \
+    --sign-key "$sample_key" >/dev/null
+  refresh_record "$tree" --mirror "$a" --mirror "$b"
+  rm "$client/launched.txt"
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v102"
+  rm "$client/launched.txt"
+  versiond_lists=$b/lists start_versiond "100, 101"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  grep -qF "version record at $b/lists not taken: " "$work/err.txt" || fail "B's older record was not passed over"
+}
+
+run_launcher_at() {  # faketime offset, launcher args...
+  local offset=$1
+  shift
+  set +e
+  (cd "$client" && at_time "$offset" "$bin/tolmark-launch" --version-port "${version_port:-9}" "$@" \
+    >"$work/out.txt" 2>"$work/err.txt")
+  status=$?
+  set -e
+}
