@@ -1,6 +1,7 @@
 // Extraction of the patch archives: ZIP files holding exactly one member,
 // unpacked in place inside the temporary folder. Diagnostics go to the
-// standard output, which the windowed program does not show.
+// standard output, which the windowed program does not show (and the fuzz
+// build silences).
 #include <unzip.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
 #include "patch/zip_errors.h"
+#include "platform/diagnostics.h"
 #include "platform/folders.h"
 
 namespace {
@@ -56,7 +58,7 @@ void CreateMemberFolders(const std::string& base, const std::string& relative) {
   for (size_t i = 0; i < relative.size(); ++i) {
     if (relative[i] != '/' && relative[i] != '\\') continue;
     std::string level = base + relative.substr(0, i);
-    if (!patchfs::CreateFolder(level)) std::printf("couldn't create directory %s\n", level.c_str());
+    if (!patchfs::CreateFolder(level)) TOLMARK_DIAGNOSTIC("couldn't create directory %s\n", level.c_str());
   }
 }
 
@@ -98,17 +100,17 @@ int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& 
   ZipFile zip = OpenZip(path, &buffer);
   if (!zip) zip = OpenZip(path, &buffer);
   if (!zip) {
-    std::printf("Cannot open zip file. %s", path.c_str());
+    TOLMARK_DIAGNOSTIC("Cannot open zip file. %s", path.c_str());
     return UNZ_PARAMERROR;
   }
   unz_global_info info;
   int err = unzGetGlobalInfo(zip.get(), &info);
   if (err != UNZ_OK) {
-    std::printf("error %d with zipfile in unzGetGlobalInfo \n", err);
+    TOLMARK_DIAGNOSTIC("error %d with zipfile in unzGetGlobalInfo \n", err);
     return err;
   }
   if (info.number_entry != 1) {
-    std::printf("too many files in zip file.\n");
+    TOLMARK_DIAGNOSTIC("too many files in zip file.\n");
     return UNZ_PARAMERROR;
   }
   return ExtractCurrentMember(zip.get(), folder, report, entry);
@@ -120,7 +122,7 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
   char name[256] = {};
   int err = unzGetCurrentFileInfo(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
   if (err != UNZ_OK) {
-    std::printf("error %d with zipfile in unzGetCurrentFileInfo\n", err);
+    TOLMARK_DIAGNOSTIC("error %d with zipfile in unzGetCurrentFileInfo\n", err);
     return err;
   }
   std::string member = name;
@@ -131,13 +133,13 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
   size_t slash = member.find_last_of("/\\");
   std::string own = slash == std::string::npos ? member : member.substr(slash + 1);
   if (own.empty()) {
-    std::printf("creating directory: %s\n", member.c_str());
+    TOLMARK_DIAGNOSTIC("creating directory: %s\n", member.c_str());
     CreateMemberFolders(folder, member);
     return 0;
   }
   err = unzOpenCurrentFile(archive);
   if (err != UNZ_OK) {
-    std::printf("error %d with zipfile in unzOpenCurrentFile\n", err);
+    TOLMARK_DIAGNOSTIC("error %d with zipfile in unzOpenCurrentFile\n", err);
     return err;
   }
   std::string output = folder + member;
@@ -147,7 +149,7 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
     out = patchfs::Open(output, "wb");
   }
   if (!out) {  // skipped; the installation then misses the file
-    std::printf("error opening %s\n", output.c_str());
+    TOLMARK_DIAGNOSTIC("error opening %s\n", output.c_str());
     unzCloseCurrentFile(archive);
     return 0;
   }
@@ -163,7 +165,7 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
   engine::Yield();
   err = unzCloseCurrentFile(archive);
   if (err != UNZ_OK) {  // a CRC mismatch shows only here
-    std::printf("error %d with zipfile in unzCloseCurrentFile\n", err);
+    TOLMARK_DIAGNOSTIC("error %d with zipfile in unzCloseCurrentFile\n", err);
     ForceDeleteFile(output);
     return err;
   }
@@ -179,7 +181,7 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
   std::vector<char> buffer(kMemberBufferSize);
   std::unique_ptr<crypto::Sha256> sha;
   if (entry && verifier_.Enabled()) sha = std::make_unique<crypto::Sha256>();
-  std::printf(" extracting: %s\n", output.c_str());
+  TOLMARK_DIAGNOSTIC(" extracting: %s\n", output.c_str());
   std::int64_t done = 0;
   int result = 0;
   for (;;) {
@@ -187,13 +189,13 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
     if (Stopped()) { result = kStoppedResult; break; }
     int n = unzReadCurrentFile(archive, buffer.data(), kMemberBufferSize);
     if (n < 0) {
-      std::printf("error %d with zipfile in unzReadCurrentFile\n", n);
+      TOLMARK_DIAGNOSTIC("error %d with zipfile in unzReadCurrentFile\n", n);
       result = n;
       break;
     }
     if (n == 0) break;
     if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), out.get()) != static_cast<size_t>(n)) {
-      std::printf("error in writing extracted file\n");
+      TOLMARK_DIAGNOSTIC("error in writing extracted file\n");
       result = -1;
       break;
     }
