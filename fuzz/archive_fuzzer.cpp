@@ -66,8 +66,9 @@ std::string MemberName(const std::string& path) {
 }
 
 // Everything in the box but the archive must lie in the extraction folder
-// (or be one of the folders leading to it).
-void CheckBox(const fs::path& box) {
+// (or be one of the folders leading to it); what was extracted is then
+// removed for the next input.
+void CheckAndEmptyBox(const fs::path& box) {
   const fs::path out = box / "out" / "a" / "b";
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(box)) {
     const fs::path& p = e.path();
@@ -75,24 +76,31 @@ void CheckBox(const fs::path& box) {
     auto [end, rest] = std::mismatch(out.begin(), out.end(), p.begin(), p.end());
     if (end != out.end()) std::abort();
   }
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(out)) fs::remove_all(e.path(), ec);
+}
+
+const fs::path& Box() {
+  static const fs::path box = [] {
+    fs::path b = fs::path(fuzz_support::Scratch()) / "box";
+    fs::create_directories(b / "out" / "a" / "b");
+    fs::create_directories(b / "install");
+    return b;
+  }();
+  return box;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path box = fs::path(fuzz_support::Scratch()) / "box";
-  std::error_code ec;
-  fs::remove_all(box, ec);
-  fs::create_directories(box / "out" / "a" / "b", ec);
-  fs::create_directories(box / "install", ec);
-  const std::string root = box.string() + "/";
+  const fs::path& box = Box();
   const std::string archive = fuzz_support::WriteScratchFile("box/in.zip", data, size);
-  BoxHost host(root);
+  BoxHost host(box.string() + "/");
   CHTTPDownloader engine;
   engine.SetContext(&host);
   int result = engine.ExtractArchive(archive, host.TemporaryFolder(), false, nullptr);
   const std::string name = MemberName(archive);
   if (!name.empty() && !StaysInside(name) && result == 0) std::abort();
-  CheckBox(box);
+  CheckAndEmptyBox(box);
   return 0;
 }

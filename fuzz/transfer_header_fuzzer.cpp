@@ -33,13 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Header back = ParseHeader(written, sizeof written, file_length);
   if (head_size == kHeaderSize && (back.version != h.version || back.archive_length != h.archive_length)) std::abort();
 
-  // The rest of the input is the file itself, read as the engine reads it.
-  const std::string path = fuzz_support::WriteScratchFile("archive.tmp", data + 8, size - 8);
-  const Header on_disk = ReadHeader(path);
-  const Header in_memory = ParseHeader(data + 8, head_size, static_cast<std::int64_t>(size - 8));
-  if (!on_disk.present || on_disk.version != in_memory.version || on_disk.archive_length != in_memory.archive_length ||
-      on_disk.file_length != in_memory.file_length)
-    std::abort();
+  // The rest of the input is the file itself, read as the engine reads it;
+  // for one input in eight only, as writing a file costs more than all the
+  // rest of a run.
+  if (data[8] % 8 == 0) {
+    const std::string path = fuzz_support::WriteScratchFile("archive.tmp", data + 8, size - 8);
+    const Header on_disk = ReadHeader(path);
+    const Header in_memory = ParseHeader(data + 8, head_size, static_cast<std::int64_t>(size - 8));
+    if (!on_disk.present || on_disk.version != in_memory.version ||
+        on_disk.archive_length != in_memory.archive_length || on_disk.file_length != in_memory.file_length)
+      std::abort();
+  }
 
   const std::string range(reinterpret_cast<const char*>(data + 8), size - 8);
   const int status = 200 + data[8] % 16;

@@ -1,4 +1,4 @@
-// Any bytes as a version list, read by the engine from its file: a list
+// Any bytes as a version list, read by the engine as from its file: a list
 // that reads gives rows whose texts end inside their fields, and the
 // comparison of rows across versions (the same list twice, and the list
 // after itself) stays inside the rows.
@@ -23,10 +23,12 @@ void NoYield() {}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = fuzz_support::WriteScratchFile("list", data, size);
+  fuzz_support::Scratch();  // quiet message boxes
+  fuzz_support::MemoryStream stream(data, size);
+  if (!stream.file) return 0;
   CHTTPDownloader engine;
   auto list = std::make_unique<VersionFileList>();
-  if (!engine.ParseVersionInfoText(&list->entries, path.c_str())) return 0;
+  if (!engine.ReadVersionList(&list->entries, stream.file)) return 0;
   for (const auto& e : list->entries) {
     if (!Terminated(e->archiveName) || !Terminated(e->fileName) || !Terminated(e->folder)) std::abort();
   }

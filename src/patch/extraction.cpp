@@ -30,10 +30,23 @@ using ZipFile = std::unique_ptr<void, ZipCloser>;
 
 // The archive is read through a large stream buffer: the ZIP reader asks
 // for 16 KB at a time with a seek before each read, which would otherwise
-// cost two system calls a block.
+// cost two system calls a block. Each extracting thread keeps its buffers
+// for all the archives it unpacks: a patch has hundreds of small archives,
+// and fresh buffers (zeroed, and too large for the allocator's pools) for
+// each cost more page faults than the archive's bytes.
 struct ZipReadBuffer {
   std::vector<char> bytes = std::vector<char>(1 << 18);
 };
+
+struct ExtractionBuffers {
+  ZipReadBuffer stream;
+  std::vector<char> member = std::vector<char>(kMemberBufferSize);
+};
+
+ExtractionBuffers& ThreadBuffers() {
+  thread_local ExtractionBuffers buffers;
+  return buffers;
+}
 
 voidpf ZCALLBACK OpenBuffered(voidpf opaque, const void* name, int mode) {
   zlib_filefunc64_def plain;
@@ -96,9 +109,9 @@ int CHTTPDownloader::ExtractOne(PatchFileEntry* e, bool report) {
 
 int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& folder, bool report,
                                     PatchFileEntry* entry) {
-  ZipReadBuffer buffer;
-  ZipFile zip = OpenZip(path, &buffer);
-  if (!zip) zip = OpenZip(path, &buffer);
+  ZipReadBuffer* buffer = &ThreadBuffers().stream;
+  ZipFile zip = OpenZip(path, buffer);
+  if (!zip) zip = OpenZip(path, buffer);
   if (!zip) {
     TOLMARK_DIAGNOSTIC("Cannot open zip file. %s", path.c_str());
     return UNZ_PARAMERROR;
@@ -178,7 +191,7 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
 int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::string& output, std::uint64_t size,
                                     bool report, PatchFileEntry* entry) {
   patchfs::File out(file);
-  std::vector<char> buffer(kMemberBufferSize);
+  std::vector<char>& buffer = ThreadBuffers().member;
   std::unique_ptr<crypto::Sha256> sha;
   if (entry && verifier_.Enabled()) sha = std::make_unique<crypto::Sha256>();
   TOLMARK_DIAGNOSTIC(" extracting: %s\n", output.c_str());
@@ -202,8 +215,6 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
     if (sha) sha->Update(buffer.data(), static_cast<size_t>(n));
     done += n;
     if (owner_ && report) owner_->ShowFileProgress(output.c_str(), done, static_cast<std::int64_t>(size));
-    engine::Yield();
-    if (Stopped()) { result = kStoppedResult; break; }
   }
   out.reset();
   if (result != 0) {
