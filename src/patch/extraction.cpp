@@ -4,7 +4,9 @@
 // build silences).
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -28,18 +30,26 @@ struct ZipCloser {
 };
 using ZipFile = std::unique_ptr<void, ZipCloser>;
 
-// The archive is read through a large stream buffer: the ZIP reader asks
-// for 16 KB at a time with a seek before each read, which would otherwise
-// cost two system calls a block. Each extracting thread keeps its buffers
-// for all the archives it unpacks: a patch has hundreds of small archives,
-// and fresh buffers (zeroed, and too large for the allocator's pools) for
-// each cost more page faults than the archive's bytes.
-struct ZipReadBuffer {
-  std::vector<char> bytes = std::vector<char>(1 << 18);
+// An archive of up to kWholeArchiveLimit bytes (nearly every one) is read
+// into memory with one call, and the ZIP reader's seeks and 16 KB reads are
+// served from there: read from the file, each would cost system calls.
+// A larger archive is read through a large stream buffer. Each extracting
+// thread keeps its buffers for all the archives it unpacks: a patch has
+// hundreds of small archives, and fresh buffers for each (zeroed, and too
+// large for the allocator's pools) cost more page faults than their bytes.
+constexpr std::uint64_t kWholeArchiveLimit = 4 << 20;
+
+struct ArchiveSource {
+  zlib_filefunc64_def plain;  // the C library's file calls
+  voidpf file = nullptr;      // a large archive, read as a stream
+  std::vector<char> bytes;    // a small archive, whole
+  std::uint64_t size = 0;
+  std::uint64_t pos = 0;
 };
 
 struct ExtractionBuffers {
-  ZipReadBuffer stream;
+  ArchiveSource source;
+  std::vector<char> stream = std::vector<char>(1 << 18);
   std::vector<char> member = std::vector<char>(kMemberBufferSize);
 };
 
@@ -48,21 +58,77 @@ ExtractionBuffers& ThreadBuffers() {
   return buffers;
 }
 
-voidpf ZCALLBACK OpenBuffered(voidpf opaque, const void* name, int mode) {
-  zlib_filefunc64_def plain;
-  fill_fopen64_filefunc(&plain);
-  voidpf stream = plain.zopen64_file(plain.opaque, name, mode);
-  auto* buffer = static_cast<ZipReadBuffer*>(opaque);
-  if (stream) std::setvbuf(static_cast<std::FILE*>(stream), buffer->bytes.data(), _IOFBF, buffer->bytes.size());
-  return stream;
+bool ReadWhole(ArchiveSource& s, voidpf file) {
+  if (s.plain.zseek64_file(s.plain.opaque, file, 0, ZLIB_FILEFUNC_SEEK_END) != 0) return false;
+  s.size = s.plain.ztell64_file(s.plain.opaque, file);
+  if (s.size > kWholeArchiveLimit || s.plain.zseek64_file(s.plain.opaque, file, 0, ZLIB_FILEFUNC_SEEK_SET) != 0)
+    return false;
+  if (s.bytes.size() < s.size) s.bytes.resize(s.size);
+  return s.plain.zread_file(s.plain.opaque, file, s.bytes.data(), static_cast<uLong>(s.size)) == s.size;
 }
 
-// `buffer` must outlive the archive handle.
-ZipFile OpenZip(const std::string& path, ZipReadBuffer* buffer) {
-  zlib_filefunc64_def io;
-  fill_fopen64_filefunc(&io);
-  io.zopen64_file = OpenBuffered;
-  io.opaque = buffer;
+voidpf ZCALLBACK OpenArchive(voidpf opaque, const void* name, int mode) {
+  auto* buffers = static_cast<ExtractionBuffers*>(opaque);
+  ArchiveSource& s = buffers->source;
+  fill_fopen64_filefunc(&s.plain);
+  voidpf file = s.plain.zopen64_file(s.plain.opaque, name, mode);
+  if (!file) return nullptr;
+  s.file = nullptr;
+  s.pos = 0;
+  if (ReadWhole(s, file)) {
+    s.plain.zclose_file(s.plain.opaque, file);
+    return &s;
+  }
+  // A stream's buffer is set before its first use: the file is opened again.
+  s.plain.zclose_file(s.plain.opaque, file);
+  file = s.plain.zopen64_file(s.plain.opaque, name, mode);
+  if (!file) return nullptr;
+  std::setvbuf(static_cast<std::FILE*>(file), buffers->stream.data(), _IOFBF, buffers->stream.size());
+  s.file = file;
+  return &s;
+}
+
+uLong ZCALLBACK ReadArchive(voidpf, voidpf stream, void* buf, uLong size) {
+  auto& s = *static_cast<ArchiveSource*>(stream);
+  if (s.file) return s.plain.zread_file(s.plain.opaque, s.file, buf, size);
+  uLong n = static_cast<uLong>(std::min<std::uint64_t>(size, s.size - s.pos));
+  std::memcpy(buf, s.bytes.data() + s.pos, n);
+  s.pos += n;
+  return n;
+}
+
+uLong ZCALLBACK WriteArchive(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream) {
+  auto& s = *static_cast<ArchiveSource*>(stream);
+  return s.file ? s.plain.ztell64_file(s.plain.opaque, s.file) : s.pos;
+}
+
+long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto& s = *static_cast<ArchiveSource*>(stream);
+  if (s.file) return s.plain.zseek64_file(s.plain.opaque, s.file, offset, origin);
+  std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : (origin == ZLIB_FILEFUNC_SEEK_CUR ? s.pos : s.size);
+  if (offset > s.size - base) return -1;
+  s.pos = base + offset;
+  return 0;
+}
+
+int ZCALLBACK CloseArchive(voidpf, voidpf stream) {
+  auto& s = *static_cast<ArchiveSource*>(stream);
+  int result = s.file ? s.plain.zclose_file(s.plain.opaque, s.file) : 0;
+  s.file = nullptr;
+  return result;
+}
+
+int ZCALLBACK ArchiveError(voidpf, voidpf stream) {
+  auto& s = *static_cast<ArchiveSource*>(stream);
+  return s.file ? s.plain.zerror_file(s.plain.opaque, s.file) : 0;
+}
+
+// The thread's buffers hold the open archive: one at a time per thread.
+ZipFile OpenZip(const std::string& path) {
+  zlib_filefunc64_def io = {OpenArchive, ReadArchive, WriteArchive, TellArchive,
+                            SeekArchive, CloseArchive, ArchiveError, &ThreadBuffers()};
   return ZipFile(unzOpen2_64(platform::NativePath(path).c_str(), &io));
 }
 
@@ -109,9 +175,8 @@ int CHTTPDownloader::ExtractOne(PatchFileEntry* e, bool report) {
 
 int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& folder, bool report,
                                     PatchFileEntry* entry) {
-  ZipReadBuffer* buffer = &ThreadBuffers().stream;
-  ZipFile zip = OpenZip(path, buffer);
-  if (!zip) zip = OpenZip(path, buffer);
+  ZipFile zip = OpenZip(path);
+  if (!zip) zip = OpenZip(path);
   if (!zip) {
     TOLMARK_DIAGNOSTIC("Cannot open zip file. %s", path.c_str());
     return UNZ_PARAMERROR;
