@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -49,10 +50,40 @@ bool StaysInside(std::string_view name) {
   return true;
 }
 
+// The input as the ZIP reader's file, read from memory: the target's own
+// look at the archive must not cost file calls of its own.
+struct Input {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t pos = 0;
+};
+
+voidpf ZCALLBACK OpenInput(voidpf opaque, const void*, int) { return opaque; }
+uLong ZCALLBACK ReadInput(voidpf, voidpf stream, void* buf, uLong size) {
+  auto& in = *static_cast<Input*>(stream);
+  uLong n = static_cast<uLong>(std::min<std::size_t>(size, in.size - in.pos));
+  std::memcpy(buf, in.data + in.pos, n);
+  in.pos += n;
+  return n;
+}
+uLong ZCALLBACK WriteInput(voidpf, voidpf, const void*, uLong) { return 0; }
+ZPOS64_T ZCALLBACK TellInput(voidpf, voidpf stream) { return static_cast<Input*>(stream)->pos; }
+long ZCALLBACK SeekInput(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto& in = *static_cast<Input*>(stream);
+  std::size_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : (origin == ZLIB_FILEFUNC_SEEK_CUR ? in.pos : in.size);
+  if (offset > in.size - base) return -1;
+  in.pos = base + static_cast<std::size_t>(offset);
+  return 0;
+}
+int ZCALLBACK CloseInput(voidpf, voidpf) { return 0; }
+int ZCALLBACK InputError(voidpf, voidpf) { return 0; }
+
 // The member name as the engine reads it (255 bytes at most); empty when
 // the archive cannot be opened or holds other than one member.
-std::string MemberName(const std::string& path) {
-  unzFile zip = unzOpen64(path.c_str());
+std::string MemberName(const std::uint8_t* data, std::size_t size) {
+  Input input{data, size};
+  zlib_filefunc64_def io = {OpenInput, ReadInput, WriteInput, TellInput, SeekInput, CloseInput, InputError, &input};
+  unzFile zip = unzOpen2_64("input", &io);
   if (!zip) return "";
   std::string name;
   unz_global_info info;
@@ -99,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CHTTPDownloader engine;
   engine.SetContext(&host);
   int result = engine.ExtractArchive(archive, host.TemporaryFolder(), false, nullptr);
-  const std::string name = MemberName(archive);
+  const std::string name = MemberName(data, size);
   if (!name.empty() && !StaysInside(name) && result == 0) std::abort();
   CheckAndEmptyBox(box);
   return 0;
