@@ -1,6 +1,7 @@
 # Third-party libraries as imported targets with one name on both platforms:
-# tolmark::zlib, tolmark::minizip, tolmark::lzo, tolmark::sodium,
-# tolmark::gtest, and the platform's HTTP library behind tolmark::http.
+# tolmark::zlib, tolmark::minizip, tolmark::lzo, tolmark::crypto (OpenSSL's
+# libcrypto), tolmark::gtest, and the platform's HTTP library behind
+# tolmark::http.
 find_package(Threads REQUIRED)
 
 if(WIN32)
@@ -18,13 +19,13 @@ if(WIN32)
   target_link_libraries(tolmark_lzo INTERFACE ${LZO_LIB})
   target_include_directories(tolmark_lzo INTERFACE ${DEPS_INCLUDE})
   add_library(tolmark::lzo ALIAS tolmark_lzo)
-  find_library(SODIUM_LIB sodium REQUIRED)
-  add_library(tolmark_sodium INTERFACE)
-  target_link_libraries(tolmark_sodium INTERFACE ${SODIUM_LIB})
-  target_include_directories(tolmark_sodium INTERFACE ${DEPS_INCLUDE})
-  # The static library's headers would otherwise ask for dllimport.
-  target_compile_definitions(tolmark_sodium INTERFACE SODIUM_STATIC)
-  add_library(tolmark::sodium ALIAS tolmark_sodium)
+  # libcrypto's own calls need Winsock (its socket helpers), the certificate
+  # store and the system's random source.
+  find_library(CRYPTO_LIB crypto REQUIRED)
+  add_library(tolmark_crypto INTERFACE)
+  target_link_libraries(tolmark_crypto INTERFACE ${CRYPTO_LIB} ws2_32 crypt32 bcrypt)
+  target_include_directories(tolmark_crypto INTERFACE ${DEPS_INCLUDE})
+  add_library(tolmark::crypto ALIAS tolmark_crypto)
   # WinINet is loaded at the first transfer (src/platform/wininet_library.h),
   # not linked.
   add_library(tolmark_http INTERFACE)
@@ -34,8 +35,8 @@ else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
   pkg_check_modules(LZO REQUIRED IMPORTED_TARGET lzo2)
-  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
-  add_library(tolmark::sodium ALIAS PkgConfig::SODIUM)
+  find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+  add_library(tolmark::crypto ALIAS OpenSSL::Crypto)
   find_package(CURL REQUIRED)
   add_library(tolmark::zlib ALIAS ZLIB::ZLIB)
   add_library(tolmark::minizip ALIAS PkgConfig::MINIZIP)

@@ -1,9 +1,10 @@
-// Shared bits of the fuzz targets: quiet message boxes and a private
-// scratch folder for the files a target must write.
+// Shared bits of the fuzz targets: quiet message boxes, a private scratch
+// folder for the files a target must write, and the input as a stream.
 #pragma once
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -49,5 +50,17 @@ inline std::string WriteScratchFile(const char* name, const unsigned char* data,
   }
   return path;
 }
+
+// Stands for a file the code under test opens: the readers take a stream.
+struct MemoryStream {
+  std::FILE* file;
+  MemoryStream(const std::uint8_t* data, std::size_t size)
+      : file(size ? fmemopen(const_cast<std::uint8_t*>(data), size, "rb") : nullptr) {}
+  ~MemoryStream() {
+    if (file) std::fclose(file);
+  }
+  MemoryStream(const MemoryStream&) = delete;
+  MemoryStream& operator=(const MemoryStream&) = delete;
+};
 
 }  // namespace fuzz_support

@@ -9,18 +9,6 @@
 
 namespace {
 
-// Stands for the file the engine opens: the reader takes a stream.
-struct MemoryStream {
-  std::FILE* file;
-  MemoryStream(const std::uint8_t* data, std::size_t size)
-      : file(size ? fmemopen(const_cast<std::uint8_t*>(data), size, "rb") : nullptr) {}
-  ~MemoryStream() {
-    if (file) std::fclose(file);
-  }
-  MemoryStream(const MemoryStream&) = delete;
-  MemoryStream& operator=(const MemoryStream&) = delete;
-};
-
 void ReadLine(TableReader& table, int kind) {
   int line = 0, column = 0;
   char text[64];
@@ -45,7 +33,7 @@ void ReadLine(TableReader& table, int kind) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::Scratch();  // quiet message boxes
-  MemoryStream stream(data, size);
+  fuzz_support::MemoryStream stream(data, size);
   if (!stream.file) return 0;
   TableReader table;
   int error_line = 0, error_kind = 0;

@@ -14,6 +14,7 @@
 #include "config/name_key.h"
 #include "config/wide_text.h"
 #include "platform/codepage.h"
+#include "platform/diagnostics.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ void CommonParser2::WriteError(const char* format, std::initializer_list<Message
 void CommonParser2::AppendError(const char* format, std::initializer_list<MessageArg> args) {
   std::u16string message = FormatMessage(format, args);
   if (error_text_.size() + message.size() >= kErrorUnits) {
-    std::fputs("Error Message Buffer is INSUFFICIENT.\n", stdout);
+    TOLMARK_DIAGNOSTIC("Error Message Buffer is INSUFFICIENT.\n");
     return;
   }
   error_text_ += message;

@@ -3,24 +3,12 @@
 // of the temporary folder after a successful patch.
 #include <string>
 
+#include "patch/delete_list.h"
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
+#include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
-
-namespace {
-
-bool ReadLine(std::FILE* f, std::string* line) {
-  line->clear();
-  int c;
-  while ((c = std::fgetc(f)) != EOF) {
-    if (c == '\n') return true;
-    line->push_back(static_cast<char>(c));
-  }
-  return !line->empty();
-}
-
-}  // namespace
 
 int CHTTPDownloader::ApplyDeleteList() {
   std::string install = patchpath::WithBackslash(InstallFolder());
@@ -30,18 +18,15 @@ int CHTTPDownloader::ApplyDeleteList() {
     patchfs::RemoveFile(list);
     return Unverified();
   }
-  if (patchfs::File f = patchfs::Open(list, "rt")) {
+  std::string text;
+  if (manifest::ReadSmallFile(list, kSmallFileLimit, &text)) {
     YieldStep();
-    std::string line;
-    while (ReadLine(f.get(), &line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      // Nothing outside the install folder, and never the folder itself.
-      if (line.empty() || !patchpath::IsSafeRelative(line)) continue;
-      if (line.back() == '\\') {
-        DeleteFolderFiles(line);
-        patchfs::RemoveFolder(install + line);
+    for (const deletelist::Item& item : deletelist::Read(text)) {
+      if (item.folder) {
+        DeleteFolderFiles(item.path);
+        patchfs::RemoveFolder(install + item.path);
       } else {
-        patchfs::RemoveFile(install + line);
+        patchfs::RemoveFile(install + item.path);
       }
     }
   }

@@ -1,9 +1,12 @@
 // Extraction of the patch archives: ZIP files holding exactly one member,
 // unpacked in place inside the temporary folder. Diagnostics go to the
-// standard output, which the windowed program does not show.
+// standard output, which the windowed program does not show (and the fuzz
+// build silences).
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
 #include "patch/zip_errors.h"
+#include "platform/diagnostics.h"
 #include "platform/folders.h"
 
 namespace {
@@ -26,28 +30,105 @@ struct ZipCloser {
 };
 using ZipFile = std::unique_ptr<void, ZipCloser>;
 
-// The archive is read through a large stream buffer: the ZIP reader asks
-// for 16 KB at a time with a seek before each read, which would otherwise
-// cost two system calls a block.
-struct ZipReadBuffer {
-  std::vector<char> bytes = std::vector<char>(1 << 18);
+// An archive of up to kWholeArchiveLimit bytes (nearly every one) is read
+// into memory with one call, and the ZIP reader's seeks and 16 KB reads are
+// served from there: read from the file, each would cost system calls.
+// A larger archive is read through a large stream buffer. Each extracting
+// thread keeps its buffers for all the archives it unpacks: a patch has
+// hundreds of small archives, and fresh buffers for each (zeroed, and too
+// large for the allocator's pools) cost more page faults than their bytes.
+constexpr std::uint64_t kWholeArchiveLimit = 4 << 20;
+
+struct ArchiveSource {
+  zlib_filefunc64_def plain;  // the C library's file calls
+  voidpf file = nullptr;      // a large archive, read as a stream
+  std::vector<char> bytes;    // a small archive, whole
+  std::uint64_t size = 0;
+  std::uint64_t pos = 0;
 };
 
-voidpf ZCALLBACK OpenBuffered(voidpf opaque, const void* name, int mode) {
-  zlib_filefunc64_def plain;
-  fill_fopen64_filefunc(&plain);
-  voidpf stream = plain.zopen64_file(plain.opaque, name, mode);
-  auto* buffer = static_cast<ZipReadBuffer*>(opaque);
-  if (stream) std::setvbuf(static_cast<std::FILE*>(stream), buffer->bytes.data(), _IOFBF, buffer->bytes.size());
-  return stream;
+struct ExtractionBuffers {
+  ArchiveSource source;
+  std::vector<char> stream = std::vector<char>(1 << 18);
+  std::vector<char> member = std::vector<char>(kMemberBufferSize);
+};
+
+ExtractionBuffers& ThreadBuffers() {
+  thread_local ExtractionBuffers buffers;
+  return buffers;
 }
 
-// `buffer` must outlive the archive handle.
-ZipFile OpenZip(const std::string& path, ZipReadBuffer* buffer) {
-  zlib_filefunc64_def io;
-  fill_fopen64_filefunc(&io);
-  io.zopen64_file = OpenBuffered;
-  io.opaque = buffer;
+bool ReadWhole(ArchiveSource& s, voidpf file) {
+  if (s.plain.zseek64_file(s.plain.opaque, file, 0, ZLIB_FILEFUNC_SEEK_END) != 0) return false;
+  s.size = s.plain.ztell64_file(s.plain.opaque, file);
+  if (s.size > kWholeArchiveLimit || s.plain.zseek64_file(s.plain.opaque, file, 0, ZLIB_FILEFUNC_SEEK_SET) != 0)
+    return false;
+  if (s.bytes.size() < s.size) s.bytes.resize(s.size);
+  return s.plain.zread_file(s.plain.opaque, file, s.bytes.data(), static_cast<uLong>(s.size)) == s.size;
+}
+
+voidpf ZCALLBACK OpenArchive(voidpf opaque, const void* name, int mode) {
+  auto* buffers = static_cast<ExtractionBuffers*>(opaque);
+  ArchiveSource& s = buffers->source;
+  fill_fopen64_filefunc(&s.plain);
+  voidpf file = s.plain.zopen64_file(s.plain.opaque, name, mode);
+  if (!file) return nullptr;
+  s.file = nullptr;
+  s.pos = 0;
+  if (ReadWhole(s, file)) {
+    s.plain.zclose_file(s.plain.opaque, file);
+    return &s;
+  }
+  // A stream's buffer is set before its first use: the file is opened again.
+  s.plain.zclose_file(s.plain.opaque, file);
+  file = s.plain.zopen64_file(s.plain.opaque, name, mode);
+  if (!file) return nullptr;
+  std::setvbuf(static_cast<std::FILE*>(file), buffers->stream.data(), _IOFBF, buffers->stream.size());
+  s.file = file;
+  return &s;
+}
+
+uLong ZCALLBACK ReadArchive(voidpf, voidpf stream, void* buf, uLong size) {
+  auto& s = *static_cast<ArchiveSource*>(stream);
+  if (s.file) return s.plain.zread_file(s.plain.opaque, s.file, buf, size);
+  uLong n = static_cast<uLong>(std::min<std::uint64_t>(size, s.size - s.pos));
+  std::memcpy(buf, s.bytes.data() + s.pos, n);
+  s.pos += n;
+  return n;
+}
+
+uLong ZCALLBACK WriteArchive(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream) {
+  auto& s = *static_cast<ArchiveSource*>(stream);
+  return s.file ? s.plain.ztell64_file(s.plain.opaque, s.file) : s.pos;
+}
+
+long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto& s = *static_cast<ArchiveSource*>(stream);
+  if (s.file) return s.plain.zseek64_file(s.plain.opaque, s.file, offset, origin);
+  std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : (origin == ZLIB_FILEFUNC_SEEK_CUR ? s.pos : s.size);
+  if (offset > s.size - base) return -1;
+  s.pos = base + offset;
+  return 0;
+}
+
+int ZCALLBACK CloseArchive(voidpf, voidpf stream) {
+  auto& s = *static_cast<ArchiveSource*>(stream);
+  int result = s.file ? s.plain.zclose_file(s.plain.opaque, s.file) : 0;
+  s.file = nullptr;
+  return result;
+}
+
+int ZCALLBACK ArchiveError(voidpf, voidpf stream) {
+  auto& s = *static_cast<ArchiveSource*>(stream);
+  return s.file ? s.plain.zerror_file(s.plain.opaque, s.file) : 0;
+}
+
+// The thread's buffers hold the open archive: one at a time per thread.
+ZipFile OpenZip(const std::string& path) {
+  zlib_filefunc64_def io = {OpenArchive, ReadArchive, WriteArchive, TellArchive,
+                            SeekArchive, CloseArchive, ArchiveError, &ThreadBuffers()};
   return ZipFile(unzOpen2_64(platform::NativePath(path).c_str(), &io));
 }
 
@@ -56,7 +137,7 @@ void CreateMemberFolders(const std::string& base, const std::string& relative) {
   for (size_t i = 0; i < relative.size(); ++i) {
     if (relative[i] != '/' && relative[i] != '\\') continue;
     std::string level = base + relative.substr(0, i);
-    if (!patchfs::CreateFolder(level)) std::printf("couldn't create directory %s\n", level.c_str());
+    if (!patchfs::CreateFolder(level)) TOLMARK_DIAGNOSTIC("couldn't create directory %s\n", level.c_str());
   }
 }
 
@@ -96,21 +177,20 @@ int CHTTPDownloader::ExtractOne(PatchFileEntry* e, bool report) {
 
 int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& folder, bool report,
                                     PatchFileEntry* entry) {
-  ZipReadBuffer buffer;
-  ZipFile zip = OpenZip(path, &buffer);
-  if (!zip) zip = OpenZip(path, &buffer);
+  ZipFile zip = OpenZip(path);
+  if (!zip) zip = OpenZip(path);
   if (!zip) {
-    std::printf("Cannot open zip file. %s", path.c_str());
+    TOLMARK_DIAGNOSTIC("Cannot open zip file. %s", path.c_str());
     return UNZ_PARAMERROR;
   }
   unz_global_info info;
   int err = unzGetGlobalInfo(zip.get(), &info);
   if (err != UNZ_OK) {
-    std::printf("error %d with zipfile in unzGetGlobalInfo \n", err);
+    TOLMARK_DIAGNOSTIC("error %d with zipfile in unzGetGlobalInfo \n", err);
     return err;
   }
   if (info.number_entry != 1) {
-    std::printf("too many files in zip file.\n");
+    TOLMARK_DIAGNOSTIC("too many files in zip file.\n");
     return UNZ_PARAMERROR;
   }
   return ExtractCurrentMember(zip.get(), folder, report, entry);
@@ -122,7 +202,7 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
   char name[256] = {};
   int err = unzGetCurrentFileInfo(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
   if (err != UNZ_OK) {
-    std::printf("error %d with zipfile in unzGetCurrentFileInfo\n", err);
+    TOLMARK_DIAGNOSTIC("error %d with zipfile in unzGetCurrentFileInfo\n", err);
     return err;
   }
   std::string member = name;
@@ -133,13 +213,13 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
   size_t slash = member.find_last_of("/\\");
   std::string own = slash == std::string::npos ? member : member.substr(slash + 1);
   if (own.empty()) {
-    std::printf("creating directory: %s\n", member.c_str());
+    TOLMARK_DIAGNOSTIC("creating directory: %s\n", member.c_str());
     CreateMemberFolders(folder, member);
     return 0;
   }
   err = unzOpenCurrentFile(archive);
   if (err != UNZ_OK) {
-    std::printf("error %d with zipfile in unzOpenCurrentFile\n", err);
+    TOLMARK_DIAGNOSTIC("error %d with zipfile in unzOpenCurrentFile\n", err);
     return err;
   }
   std::string output = folder + member;
@@ -149,7 +229,7 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
     out = patchfs::Open(output, "wb");
   }
   if (!out) {  // skipped; the installation then misses the file
-    std::printf("error opening %s\n", output.c_str());
+    TOLMARK_DIAGNOSTIC("error opening %s\n", output.c_str());
     unzCloseCurrentFile(archive);
     return 0;
   }
@@ -165,7 +245,7 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
   YieldStep();
   err = unzCloseCurrentFile(archive);
   if (err != UNZ_OK) {  // a CRC mismatch shows only here
-    std::printf("error %d with zipfile in unzCloseCurrentFile\n", err);
+    TOLMARK_DIAGNOSTIC("error %d with zipfile in unzCloseCurrentFile\n", err);
     ForceDeleteFile(output);
     return err;
   }
@@ -179,10 +259,10 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
                                     const std::string& member, std::uint64_t size, bool report,
                                     PatchFileEntry* entry) {
   patchfs::File out(file);
-  std::vector<char> buffer(kMemberBufferSize);
+  std::vector<char>& buffer = ThreadBuffers().member;
   std::unique_ptr<crypto::Sha256> sha;
   if (entry && verifier_.Enabled()) sha = std::make_unique<crypto::Sha256>();
-  std::printf(" extracting: %s\n", output.c_str());
+  TOLMARK_DIAGNOSTIC(" extracting: %s\n", output.c_str());
   std::int64_t done = 0;
   int result = 0;
   for (;;) {
@@ -190,13 +270,13 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
     if (Stopped()) { result = kStoppedResult; break; }
     int n = unzReadCurrentFile(archive, buffer.data(), kMemberBufferSize);
     if (n < 0) {
-      std::printf("error %d with zipfile in unzReadCurrentFile\n", n);
+      TOLMARK_DIAGNOSTIC("error %d with zipfile in unzReadCurrentFile\n", n);
       result = n;
       break;
     }
     if (n == 0) break;
     if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), out.get()) != static_cast<size_t>(n)) {
-      std::printf("error in writing extracted file\n");
+      TOLMARK_DIAGNOSTIC("error in writing extracted file\n");
       result = -1;
       break;
     }
@@ -205,8 +285,6 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
     // The panel names the member as the archive stores it: the temporary
     // folder in front would push the figures off the field.
     if (owner_ && report) owner_->ShowFileProgress(member.c_str(), done, static_cast<std::int64_t>(size));
-    YieldStep();
-    if (Stopped()) { result = kStoppedResult; break; }
   }
   out.reset();
   if (result != 0) {

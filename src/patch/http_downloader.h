@@ -65,6 +65,8 @@ class CHTTPDownloader {
   // Version lists.
   int DownLoadPatchFileListInfo(const char* base, const std::vector<std::int32_t>& versions);
   int ParseVersionInfoText(std::vector<std::unique_ptr<PatchFileEntry>>* entries, const char* path);
+  // The same from an open stream (left open), for the fuzz target.
+  int ReadVersionList(std::vector<std::unique_ptr<PatchFileEntry>>* entries, std::FILE* file);
 
   // Choice of the needed files.
   int CompareNecessaryFileList(VersionFileLists* lists, const char* base);

@@ -14,67 +14,13 @@
 #include "patch/http_downloader.h"
 #include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
+#include "patch/transfer_header.h"
 #include "platform/durable_file.h"
 
 namespace {
 
-constexpr std::int64_t kHeaderSize = 8;
+using transferfile::kHeaderSize;
 constexpr int kRangeNotSatisfiable = 416;
-
-void PutLe32(unsigned char* p, std::int32_t value) {
-  auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::int32_t GetLe32(const unsigned char* p) {
-  return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-struct TransferHeader {
-  bool present = false;
-  std::int32_t version = 0;
-  std::int64_t archive_length = 0;  // as the header records it
-  std::int64_t file_length = 0;     // the whole transfer file, header included
-};
-
-TransferHeader ReadTransferHeader(const std::string& path) {
-  TransferHeader h;
-  patchfs::File f = patchfs::Open(path, "rb");
-  if (!f) return h;
-  unsigned char raw[kHeaderSize] = {};
-  size_t n = std::fread(raw, 1, sizeof raw, f.get());
-  std::fseek(f.get(), 0, SEEK_END);
-  h.present = true;
-  h.version = n >= 4 ? GetLe32(raw) : 0;
-  h.archive_length = n >= 8 ? static_cast<std::uint32_t>(GetLe32(raw + 4)) : 0;
-  h.file_length = std::ftell(f.get());
-  return h;
-}
-
-// A resumed answer continues exactly where the transfer file ends.
-bool ContinuesAt(int status, const std::string& content_range, std::int64_t offset) {
-  if (status != 206) return false;
-  std::string expected = "bytes " + std::to_string(offset) + "-";
-  return content_range.compare(0, expected.size(), expected) == 0;
-}
-
-bool IsOfEntry(const TransferHeader& h, const PatchFileEntry& entry) {
-  return h.present && h.version == entry.version && h.archive_length > 0;
-}
-
-// A transfer file of this entry's version that holds part of the archive.
-// One exactly as long as the archive (header included) starts again, as it
-// always has.
-bool CanResume(const TransferHeader& h, const PatchFileEntry& entry) {
-  return IsOfEntry(h, entry) && h.file_length > kHeaderSize && h.file_length - kHeaderSize < h.archive_length &&
-         h.file_length != h.archive_length;
-}
-
-// A transfer file that holds the whole archive: one whose run ended before
-// the rename, or the archive itself as this launcher keeps it.
-bool IsComplete(const TransferHeader& h, const PatchFileEntry& entry) {
-  return IsOfEntry(h, entry) && h.file_length - kHeaderSize == h.archive_length;
-}
 
 std::string RangeHeader(std::int64_t offset) {
   char range[96];
@@ -112,12 +58,13 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
   std::string transfer = archive + ".tmp";
   // An archive that an earlier run completed and that still verifies is
   // not fetched again.
-  TransferHeader h = ReadTransferHeader(transfer);
-  if (ReuseFinishedArchive(archive, transfer, IsComplete(h, *entry), entry, slot)) return kDownloadDone;
+  transferfile::Header h = transferfile::ReadHeader(transfer);
+  if (ReuseFinishedArchive(archive, transfer, transferfile::IsComplete(h, entry->version), entry, slot))
+    return kDownloadDone;
   // A whole transfer file that failed its check is gone; one that never
   // was whole is resumed below.
-  bool resume = CanResume(h, *entry);
-  std::int64_t offset = resume ? h.file_length - kHeaderSize : 0;
+  bool resume = transferfile::CanResume(h, entry->version);
+  std::int64_t offset = resume ? transferfile::ResumeOffset(h) : 0;
   // One request: a resume sends its range with the first GET.
   int opened = resume ? OpenAddressWithHeader(address, RangeHeader(offset), slot) : OpenAddress(address, false, slot);
   if (!opened) {
@@ -136,7 +83,7 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
     return kDownloadReadFailed;
   }
   // Any answer that does not continue the part carries the whole archive.
-  resume = resume && ContinuesAt(t.Status(), t.ContentRange(), offset);
+  resume = resume && transferfile::ContinuesAt(t.Status(), t.ContentRange(), offset);
   std::int64_t length = resume ? h.archive_length : (t.ContentLength() < 0 ? 0 : t.ContentLength());
   if (engine::IsTooLarge(length)) {
     engine::ShowTooLarge(name);
@@ -170,7 +117,7 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
 void CHTTPDownloader::WriteHeaderLength(const std::string& transfer, std::int64_t length) {
   patchfs::File f = patchfs::Open(transfer, "r+b");
   unsigned char field[4];
-  PutLe32(field, static_cast<std::int32_t>(length));
+  transferfile::PutLength(field, length);
   if (f && std::fseek(f.get(), 4, SEEK_SET) == 0) std::fwrite(field, 1, sizeof field, f.get());
 }
 
@@ -184,8 +131,7 @@ patchfs::File CHTTPDownloader::OpenTransferFile(const std::string& transfer, boo
   }
   patchfs::File out = patchfs::Open(transfer, "wb");
   unsigned char header[kHeaderSize];
-  PutLe32(header, version);
-  PutLe32(header + 4, static_cast<std::int32_t>(length));
+  transferfile::PutHeader(header, version, length);
   if (out && std::fwrite(header, 1, sizeof header, out.get()) != sizeof header) return nullptr;
   return out;
 }
@@ -200,7 +146,8 @@ bool CHTTPDownloader::ReuseFinishedArchive(const std::string& archive, const std
   if (!from_transfer && !patchfs::Exists(archive)) return false;
   // An archive that an older launcher stripped of its header starts with
   // the ZIP signature; one kept by this launcher still has it.
-  std::int64_t offset = from_transfer || IsComplete(ReadTransferHeader(archive), *entry) ? kHeaderSize : 0;
+  bool has_header = from_transfer || transferfile::IsComplete(transferfile::ReadHeader(archive), entry->version);
+  std::int64_t offset = has_header ? kHeaderSize : 0;
   ArchiveHasher hasher(verifier_.Enabled());
   bool good = hasher.UpdateFromFile(found, offset) &&
               (verifier_.Enabled() ? verifier_.ArchiveDigestMatches(*entry, hasher.Digest())

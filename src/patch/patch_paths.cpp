@@ -6,11 +6,11 @@ namespace patchpath {
 
 namespace {
 
-bool HasDotDotComponent(const std::string& path) {
+bool HasDotDotComponent(std::string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find_first_of("\\/", start);
-    if (end == std::string::npos) end = path.size();
+    if (end == std::string_view::npos) end = path.size();
     if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
     start = end + 1;
   }
@@ -19,8 +19,10 @@ bool HasDotDotComponent(const std::string& path) {
 
 }  // namespace
 
-bool IsSafeRelative(const std::string& path) {
-  if (path.find(':') != std::string::npos) return false;
+bool IsSafeRelative(std::string_view path) {
+  // The file system reads a name only up to its first zero byte: "..\0x"
+  // would be checked as one name and used as "..".
+  if (path.find(':') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
   if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return false;
   return !HasDotDotComponent(path);
 }

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace patchpath {
 
-// False for a text holding ":" or a ".." component, or beginning with "\"
-// or "/" (an absolute path where a relative one is expected).
-bool IsSafeRelative(const std::string& path);
+// False for a text holding ":", a zero byte or a ".." component, or
+// beginning with "\" or "/" (an absolute path where a relative one is expected).
+bool IsSafeRelative(std::string_view path);
 // A folder column: "\" followed by a safe relative path (or nothing).
 bool IsSafeFolder(const std::string& folder);
 

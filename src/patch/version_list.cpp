@@ -60,9 +60,13 @@ int CHTTPDownloader::ParseVersionInfoText(std::vector<std::unique_ptr<PatchFileE
     engine::ShowError("ParseVersionInfoText() File Open Error");
     return 0;
   }
+  return ReadVersionList(entries, file.get());
+}
+
+int CHTTPDownloader::ReadVersionList(std::vector<std::unique_ptr<PatchFileEntry>>* entries, std::FILE* file) {
   TableReader reader;
   int error_line = 0, error_kind = 0;
-  if (reader.Open(file.get(), &error_line, &error_kind) <= 0) {
+  if (reader.Open(file, &error_line, &error_kind) <= 0) {
     engine::ShowError("ParseVersionInfoText() Initialize Error");
     return 0;
   }

@@ -1,18 +1,47 @@
 #include "platform/crypto.h"
 
-#include <sodium.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <cstdlib>
 
 namespace crypto {
 namespace {
 
-// sodium_init is safe to call from several threads and more than once; a
-// library that cannot start (no random source) must not be used at all.
-void EnsureInitialised() {
-  static const bool ready = sodium_init() >= 0;
-  if (!ready) std::abort();
+struct MdContextFree {
+  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+using MdContext = std::unique_ptr<EVP_MD_CTX, MdContextFree>;
+
+struct KeyFree {
+  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
+
+// The digest's implementation, looked up once per process: an archive's
+// hasher is made per transfer and must not pay the provider lookup each
+// time. The library picks the processor's SHA instructions by itself.
+const EVP_MD* Sha256Algorithm() {
+  static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  if (!md) std::abort();
+  return md;
 }
+
+// A context the library cannot give is out of memory: nothing sensible
+// can follow, and a digest or signature must never be made up.
+MdContext NewContext() {
+  MdContext ctx(EVP_MD_CTX_new());
+  if (!ctx) std::abort();
+  return ctx;
+}
+
+Key SigningKey(const SecretSeed& seed) {
+  Key key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed.data(), seed.size()));
+  if (!key) std::abort();
+  return key;
+}
+
+const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -24,23 +53,23 @@ int HexValue(char c) {
 }  // namespace
 
 struct Sha256::State {
-  crypto_hash_sha256_state st;
+  MdContext ctx = NewContext();
 };
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {
-  EnsureInitialised();
-  crypto_hash_sha256_init(&state_->st);
+  if (EVP_DigestInit_ex2(state_->ctx.get(), Sha256Algorithm(), nullptr) != 1) std::abort();
 }
 
 Sha256::~Sha256() = default;
 
 void Sha256::Update(const void* data, std::size_t size) {
-  crypto_hash_sha256_update(&state_->st, static_cast<const unsigned char*>(data), size);
+  if (size > 0) EVP_DigestUpdate(state_->ctx.get(), data, size);
 }
 
 Sha256Digest Sha256::Final() {
   Sha256Digest out{};
-  crypto_hash_sha256_final(&state_->st, out.data());
+  unsigned int n = 0;
+  EVP_DigestFinal_ex(state_->ctx.get(), out.data(), &n);
   return out;
 }
 
@@ -50,37 +79,39 @@ Sha256Digest Sha256Of(std::string_view bytes) {
   return h.Final();
 }
 
+// Ed25519 hashes the message itself: the digest argument stays empty and
+// the one-shot calls take the whole message.
 bool VerifySignature(const PublicKey& key, std::string_view message, const Signature& signature) {
-  EnsureInitialised();
-  return crypto_sign_verify_detached(signature.data(), reinterpret_cast<const unsigned char*>(message.data()),
-                                     message.size(), key.data()) == 0;
+  Key pkey(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()));
+  if (!pkey) return false;
+  MdContext ctx = NewContext();
+  if (EVP_DigestVerifyInit_ex(ctx.get(), nullptr, nullptr, nullptr, nullptr, pkey.get(), nullptr) != 1) return false;
+  return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), Bytes(message), message.size()) == 1;
 }
 
 Signature Sign(const SecretSeed& seed, std::string_view message) {
-  EnsureInitialised();
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-  unsigned char sk[crypto_sign_SECRETKEYBYTES];
-  crypto_sign_seed_keypair(pk, sk, seed.data());
+  Key pkey = SigningKey(seed);
+  MdContext ctx = NewContext();
   Signature sig{};
-  crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                       sk);
-  sodium_memzero(sk, sizeof sk);
+  std::size_t length = sig.size();
+  if (EVP_DigestSignInit_ex(ctx.get(), nullptr, nullptr, nullptr, nullptr, pkey.get(), nullptr) != 1 ||
+      EVP_DigestSign(ctx.get(), sig.data(), &length, Bytes(message), message.size()) != 1 || length != sig.size())
+    std::abort();
   return sig;
 }
 
 PublicKey PublicKeyOf(const SecretSeed& seed) {
-  EnsureInitialised();
+  Key pkey = SigningKey(seed);
   PublicKey pk{};
-  unsigned char sk[crypto_sign_SECRETKEYBYTES];
-  crypto_sign_seed_keypair(pk.data(), sk, seed.data());
-  sodium_memzero(sk, sizeof sk);
+  std::size_t length = pk.size();
+  if (EVP_PKEY_get_raw_public_key(pkey.get(), pk.data(), &length) != 1 || length != pk.size()) std::abort();
   return pk;
 }
 
+// A secret key made without a working random source would be guessable.
 SecretSeed NewSeed() {
-  EnsureInitialised();
   SecretSeed seed{};
-  randombytes_buf(seed.data(), seed.size());
+  if (RAND_bytes(seed.data(), static_cast<int>(seed.size())) != 1) std::abort();
   return seed;
 }
 

@@ -1,6 +1,10 @@
-// SHA-256 and Ed25519 for the signed patch sets, from libsodium on both
-// platforms. Nothing here is written by hand: these are thin wrappers that
-// keep the library's headers out of the rest of the program.
+// SHA-256 and Ed25519 for the signed patch sets, from OpenSSL's libcrypto
+// (EVP) on both platforms: Debian's natively, a static build of Debian's
+// source for Windows. One library for both, and its SHA-256 uses the
+// processor's SHA instructions where they exist, so checking every byte of
+// a patch costs little beside fetching it. Nothing here is written by
+// hand: these are thin wrappers that keep the library's headers out of the
+// rest of the program.
 #pragma once
 
 #include <array>

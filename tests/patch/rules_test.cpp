@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "patch/delete_list.h"
 #include "patch/engine_support.h"
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
@@ -15,7 +16,7 @@ using namespace testing_patch;
 
 TEST(PatchPaths, OnlyRelativePathsInsideTheFolderPass) {
   struct Case {
-    const char* path;
+    std::string path;
     bool safe;
   } cases[] = {
       {"data.dat", true},        {"Online\\data.dat", true}, {"maps\\old\\", true},
@@ -23,6 +24,8 @@ TEST(PatchPaths, OnlyRelativePathsInsideTheFolderPass) {
       {"..", false},             {"..\\x", false},           {"x\\..\\..\\y", false},
       {"x/../y", false},         {"C:\\x", false},           {"c:x", false},
       {"\\abs", false},          {"/etc/passwd", false},     {"\\\\server\\share", false},
+      {std::string("..\0x", 4), false},  // the file system reads ".."
+      {std::string("a\0\\", 3), false},
   };
   for (const Case& c : cases) EXPECT_EQ(patchpath::IsSafeRelative(c.path), c.safe) << c.path;
   EXPECT_TRUE(patchpath::IsSafeFolder("\\"));
@@ -31,6 +34,30 @@ TEST(PatchPaths, OnlyRelativePathsInsideTheFolderPass) {
   EXPECT_FALSE(patchpath::IsSafeFolder("\\\\server\\share\\"));
   EXPECT_FALSE(patchpath::IsSafeFolder("\\..\\"));
   EXPECT_FALSE(patchpath::IsSafeFolder("\\C:\\"));
+}
+
+// A delete list comes from the network: only lines that name something
+// inside the install folder become items, in the list's order.
+TEST(DeleteList, OnlyLinesInsideTheInstallFolderAreTaken) {
+  static const char raw[] =
+      "Online\\a.dll\r\n"
+      "maps\\old\\\n"
+      "\n"
+      "\r\n"
+      "..\\outside.dll\n"
+      "C:\\Windows\\x.dll\n"
+      "\\abs.dll\n"
+      ".\\\n"              // the install folder itself
+      ".\n"
+      "a\\.\\\n"
+      "..\0\\\n"          // the parent folder as the file system reads it
+      "\0\\\n"            // the install folder as the file system reads it
+      "last.dat";           // no line end
+  const std::string text(raw, sizeof raw - 1);
+  std::vector<std::pair<std::string, bool>> got;
+  for (const deletelist::Item& item : deletelist::Read(text)) got.emplace_back(item.path, item.folder);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
+                     {"Online\\a.dll", false}, {"maps\\old\\", true}, {"a\\.\\", true}, {"last.dat", false}}));
 }
 
 TEST(PatchPaths, LoweringAndSlashes) {

@@ -66,6 +66,8 @@ bool ReadRow(const std::vector<std::string_view>& f, size_t index, Row* row) {
   return ParseDigest(f[6], f[7], &row->file);
 }
 
+}  // namespace
+
 bool ParseBody(std::string_view body, Manifest* m, std::string* why) {
   BodyReader r(body);
   std::vector<std::string_view> f;
@@ -92,8 +94,6 @@ bool ParseBody(std::string_view body, Manifest* m, std::string* why) {
   return true;
 }
 
-}  // namespace
-
 FileDigest DigestOf(const std::string& bytes) { return {bytes.size(), crypto::Sha256Of(bytes)}; }
 
 std::string FormatBody(const Manifest& m) {
@@ -117,21 +117,27 @@ std::string FormatSigned(const Manifest& m, const crypto::SecretSeed& seed) {
   return body + "signature\t" + crypto::ToHex(crypto::Sign(seed, body)) + "\n";
 }
 
-int ReadVerified(const std::string& text, const crypto::PublicKey& key, std::int32_t expected_version, Manifest* out,
-                 std::string* why) {
+bool SplitSigned(const std::string& text, std::string_view* body, crypto::Signature* signature, std::string* why) {
   static const std::string kSignatureTag = "signature\t";
   size_t at = text.rfind("\n" + kSignatureTag);
-  crypto::Signature sig{};
   if (at == std::string::npos) {
     *why = "the manifest carries no signature";
-    return 0;
+    return false;
   }
   std::string_view line(text.data() + at + 1 + kSignatureTag.size(), text.size() - at - 1 - kSignatureTag.size());
-  if (line.empty() || line.back() != '\n' || !crypto::FromHex(line.substr(0, line.size() - 1), &sig)) {
+  if (line.empty() || line.back() != '\n' || !crypto::FromHex(line.substr(0, line.size() - 1), signature)) {
     *why = "the manifest's signature line is malformed";
-    return 0;
+    return false;
   }
-  std::string_view body(text.data(), at + 1);
+  *body = std::string_view(text.data(), at + 1);
+  return true;
+}
+
+int ReadVerified(const std::string& text, const crypto::PublicKey& key, std::int32_t expected_version, Manifest* out,
+                 std::string* why) {
+  std::string_view body;
+  crypto::Signature sig{};
+  if (!SplitSigned(text, &body, &sig, why)) return 0;
   if (!crypto::VerifySignature(key, body, sig)) {
     *why = "the manifest's signature does not verify under the deployment's key";
     return 0;

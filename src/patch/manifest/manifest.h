@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/crypto.h"
@@ -66,6 +67,12 @@ std::string FormatSigned(const Manifest& m, const crypto::SecretSeed& seed);
 // `expected_version` is refused.
 int ReadVerified(const std::string& text, const crypto::PublicKey& key, std::int32_t expected_version, Manifest* out,
                  std::string* why);
+
+// The steps of ReadVerified, apart for the fuzz target. SplitSigned finds
+// the signature line and gives the signed part before it; ParseBody reads a
+// body, and must see only one whose signature has verified.
+bool SplitSigned(const std::string& text, std::string_view* body, crypto::Signature* signature, std::string* why);
+bool ParseBody(std::string_view body, Manifest* m, std::string* why);
 
 FileDigest DigestOf(const std::string& bytes);
 

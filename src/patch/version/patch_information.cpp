@@ -1,5 +1,7 @@
 #include "patch/version/patch_information.h"
 
+#include <cstring>
+
 int PatchInformation::UsableVersionCount() const {
   if (version_count < 0) return 0;
   return version_count > kMaxServerVersions ? kMaxServerVersions : version_count;
@@ -12,4 +14,11 @@ std::vector<std::int32_t> PatchInformation::ServerVersions() const {
 PatchInformation& PatchInformationRecord() {
   static PatchInformation record{};
   return record;
+}
+
+void RecordReceiver::Append(const void* bytes, std::size_t size) {
+  if (Full()) return;
+  std::size_t keep = size < kPatchInformationSize - received_ ? size : kPatchInformationSize - received_;
+  std::memcpy(reinterpret_cast<unsigned char*>(&record_) + received_, bytes, keep);
+  received_ += keep;
 }

@@ -47,6 +47,19 @@ static_assert(offsetof(PatchInformation, file_base) == 416);
 static_assert(offsetof(PatchInformation, version_count) == 544);
 static_assert(offsetof(PatchInformation, versions) == 548);
 
+// Fills `record` from the bytes of a reply as they arrive, in pieces of any
+// size, from its first byte on; bytes beyond the record are not stored.
+class RecordReceiver {
+ public:
+  explicit RecordReceiver(PatchInformation& record) : record_(record) {}
+  void Append(const void* bytes, std::size_t size);
+  bool Full() const { return received_ >= kPatchInformationSize; }
+
+ private:
+  PatchInformation& record_;
+  std::size_t received_ = 0;
+};
+
 // The process-wide record: zero-filled at start, written only by the version
 // query and read by the patch steps after it.
 PatchInformation& PatchInformationRecord();

@@ -1,7 +1,5 @@
 #include "patch/version/version_socket.h"
 
-#include <cstring>
-
 #include "patch/version/version_diagnostics.h"
 #include "patch/version/version_settings.h"
 
@@ -78,16 +76,12 @@ bool CVersionSocket::Send(const void* bytes, std::size_t length) {
 }
 
 void CVersionSocket::ReceiveRecord(PatchInformation& record) {
-  auto* target = reinterpret_cast<unsigned char*>(&record);
+  RecordReceiver receiver(record);
   unsigned char buffer[512];
-  std::size_t total = 0;
-  while (IsOpen() && total < kPatchInformationSize) {
+  while (IsOpen() && !receiver.Full()) {
     long n = platform::ReceiveOnce(socket_, buffer, sizeof buffer);
     if (n <= 0) break;
-    std::size_t room = kPatchInformationSize - total;
-    std::size_t keep = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
-    std::memcpy(target + total, buffer, keep);
-    total += static_cast<std::size_t>(n);
+    receiver.Append(buffer, static_cast<std::size_t>(n));
   }
 }
 
