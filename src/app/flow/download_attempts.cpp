@@ -17,19 +17,25 @@ bool Ended(LauncherContext& ctx) { return ctx.StopRequested() || CurrentTransfer
 int DownloadWithAttempts(LauncherContext& ctx, int slot, const std::string& address, const std::string& name,
                          std::size_t index, const std::function<void()>& gave_up) {
   int result = 0;
-  for (int attempt = 1; attempt <= kDownloadAttempts; ++attempt) {
+  bool for_good = false;
+  for (int attempt = 1; attempt <= kDownloadAttempts && !for_good; ++attempt) {
     ctx.YieldStep();
-    result = ctx.engine.DownloadPatchFileOn(slot, address, name, index);
+    {
+      TransferAttempt running;
+      if (!running.began()) return 0;  // an earlier archive failed for good
+      result = ctx.engine.DownloadPatchFileOn(slot, address, name, index);
+    }
     const bool ended = result != 1 && Ended(ctx);
     // A result of 0 has shown its message already.
-    const bool for_good = result != 1 && !ended && (result == 0 || attempt == kDownloadAttempts);
+    for_good = result != 1 && !ended && (result == 0 || attempt == kDownloadAttempts);
     if (for_good && gave_up) gave_up();
     // Until here a box of this attempt held the other transfers.
     ReleaseTransferBoxHolds();
     if (result == 1) return 1;
     if (ended) return 0;
-    if (for_good) break;
   }
+  // The later transfers end at their next block before the player reads why.
+  WaitForLaterAttempts([&ctx] { return ctx.StopRequested(); });
   if (result != 0) ctx.Message(GetRunText(result == 2 ? 54 : 55), ctx.system.ApplicationName(), platform::kMbOk);
   return 0;
 }

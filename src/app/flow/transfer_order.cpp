@@ -29,6 +29,31 @@ bool TransferOrder::Abandoned(std::size_t index) {
   return first_failed_ < index;
 }
 
+bool TransferOrder::BeginAttempt(std::size_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (first_failed_ < index || index >= attempts_.size()) return false;
+  ++attempts_[index];
+  return true;
+}
+
+void TransferOrder::EndAttempt(std::size_t index) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index < attempts_.size() && attempts_[index] > 0) --attempts_[index];
+  }
+  changed_.notify_all();
+}
+
+bool TransferOrder::WaitForLaterAttempts(std::size_t index, const std::function<bool()>& stopped) {
+  return WaitUntil(
+      [&] {
+        for (std::size_t i = index + 1; i < attempts_.size(); ++i)
+          if (attempts_[i] > 0) return false;
+        return true;
+      },
+      index + 1, stopped);
+}
+
 bool TransferOrder::AnyFailed() {
   std::lock_guard<std::mutex> lock(mutex_);
   return first_failed_ != kNone;
@@ -86,6 +111,17 @@ void TransferScope::ReleaseBoxHolds() {
 }
 
 TransferScope* TransferScope::Current() { return g_current; }
+
+TransferAttempt::TransferAttempt()
+    : scope_(TransferScope::Current()), began_(!scope_ || scope_->order().BeginAttempt(scope_->index())) {}
+
+TransferAttempt::~TransferAttempt() {
+  if (scope_ && began_) scope_->order().EndAttempt(scope_->index());
+}
+
+void WaitForLaterAttempts(const std::function<bool()>& stopped) {
+  if (TransferScope* scope = TransferScope::Current()) scope->order().WaitForLaterAttempts(scope->index(), stopped);
+}
 
 void ReleaseTransferBoxHolds() {
   if (TransferScope* scope = TransferScope::Current()) scope->ReleaseBoxHolds();

@@ -20,7 +20,7 @@ class WorkerGate;
 
 class TransferOrder {
  public:
-  explicit TransferOrder(std::size_t count) : finished_(count, false) {}
+  explicit TransferOrder(std::size_t count) : finished_(count, false), attempts_(count, 0) {}
   TransferOrder(const TransferOrder&) = delete;
   TransferOrder& operator=(const TransferOrder&) = delete;
 
@@ -32,6 +32,16 @@ class TransferOrder {
   // `index` ends, and nothing of it is shown.
   bool Abandoned(std::size_t index);
   bool AnyFailed();
+
+  // An attempt of archive `index` begins (false, and nothing begins, when it
+  // is abandoned) and ends. Both are taken under the lock that Failed takes,
+  // so an attempt either began before a failure or never begins.
+  bool BeginAttempt(std::size_t index);
+  void EndAttempt(std::size_t index);
+  // After archive `index` failed for good: waits until every attempt of a
+  // later archive has ended (each at its next block), so that the failure's
+  // box comes when nothing else moves. False on `stopped`.
+  bool WaitForLaterAttempts(std::size_t index, const std::function<bool()>& stopped);
 
   // Waits until every archive before `index` has finished: true when its
   // box may be shown, false when one of them failed for good or `stopped`.
@@ -48,6 +58,7 @@ class TransferOrder {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<bool> finished_;
+  std::vector<int> attempts_;  // attempts running, per archive
   std::size_t first_unfinished_ = 0;
   std::size_t first_failed_ = kNone;
 };
@@ -86,5 +97,23 @@ class TransferScope {
 bool CurrentTransferAbandoned();
 // Ends the holds of the calling thread's transfer (nothing outside one).
 void ReleaseTransferBoxHolds();
+
+// One attempt of the calling thread's transfer, for as long as it lives;
+// outside parallel transfers it always begins.
+class TransferAttempt {
+ public:
+  TransferAttempt();
+  ~TransferAttempt();
+  TransferAttempt(const TransferAttempt&) = delete;
+  TransferAttempt& operator=(const TransferAttempt&) = delete;
+  bool began() const { return began_; }
+
+ private:
+  TransferScope* scope_;
+  bool began_;
+};
+
+// After the calling thread's transfer failed for good (nothing outside one).
+void WaitForLaterAttempts(const std::function<bool()>& stopped);
 
 }  // namespace flow
