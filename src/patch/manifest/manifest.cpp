@@ -1,5 +1,7 @@
 #include "patch/manifest/manifest.h"
 
+#include "patch/trust/text_fields.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -10,15 +12,7 @@ std::string DigestFields(const FileDigest& d) {
   return std::to_string(d.size) + "\t" + crypto::ToHex(d.sha256);
 }
 
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
-    line.remove_prefix(tab + 1);
-  }
-}
+using trust::SplitTabs;
 
 template <typename T>
 bool ParseNumber(std::string_view text, T* out) {
