@@ -178,8 +178,12 @@ class CHTTPDownloader {
   int OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet, std::int64_t offset,
                std::int64_t limit);
   int OpenOnce(const std::string& address, const OpenRequest& open, int slot, bool quiet);
+  // One mirror's try at an archive; kTryNextMirror when it served an
+  // archive that fails its check and `next_mirror` says another may serve it.
+  static constexpr int kTryNextMirror = -1;
+  int DownloadFromMirror(const char* address, const char* name, PatchFileEntry* entry, int slot, bool next_mirror);
   int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
-                    class ArchiveHasher* hasher);
+                    class ArchiveHasher* hasher, bool next_mirror);
   bool InstallEntry(const PatchFileEntry& entry, bool by_copy = false);
   int CopyMemberData(void* archive, std::FILE* file, const std::string& output, const std::string& member,
                      std::uint64_t size, bool report, PatchFileEntry* entry);

@@ -30,6 +30,13 @@ std::vector<std::string> MirrorAddresses::Candidates(const std::string& address)
   return out;
 }
 
+std::size_t MirrorAddresses::Count(const std::string& address) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::size_t base = 0;
+  std::string path;
+  return Split(address, &base, &path) ? bases_.size() : 1;
+}
+
 void MirrorAddresses::Served(const std::string& address, std::size_t index) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::size_t base = 0;

@@ -20,6 +20,8 @@ class MirrorAddresses {
   // same path last (a path asked again is asked because that base failed
   // it), or the address alone when it lies under no base.
   std::vector<std::string> Candidates(const std::string& address);
+  // How many bases may serve `address` (1 when it lies under none).
+  std::size_t Count(const std::string& address);
   // The candidate `index` (of the last Candidates of `address`) answered.
   void Served(const std::string& address, std::size_t index);
 

@@ -44,7 +44,20 @@ std::string CHTTPDownloader::MakeWorkFolders(const char* folder) {
   return work;
 }
 
+// A mirror that serves an archive failing its check (a cache that kept an
+// old one, a mirror tampered with) hands the file to the next mirror, which
+// the next open starts at; only the last mirror's failure is shown.
 int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry, int slot) {
+  const std::size_t mirrors = mirrors_.Count(address ? address : "");
+  for (std::size_t tried = 1;; ++tried) {
+    int result = DownloadFromMirror(address, name, entry, slot, tried < mirrors);
+    if (result != kTryNextMirror) return result;
+    if (owner_) owner_->LogDiagnostic(std::string("mirror served an archive that fails its check, trying the next: ") + name);
+  }
+}
+
+int CHTTPDownloader::DownloadFromMirror(const char* address, const char* name, PatchFileEntry* entry, int slot,
+                                        bool next_mirror) {
   if (!entry || !name || !patchpath::IsSafeFolder(entry->folder) || !patchpath::IsSafeRelative(name)) {
     engine::ShowError("FileList Error");
     return kDownloadFailed;
@@ -111,7 +124,7 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
   // must say its length, so that a later run can reuse it.
   std::int64_t body = static_cast<std::int64_t>(hasher.Digest().size);
   if (body != length) WriteHeaderLength(transfer, body);
-  return FinishArchive(transfer, archive, entry, &hasher);
+  return FinishArchive(transfer, archive, entry, &hasher, next_mirror);
 }
 
 void CHTTPDownloader::WriteHeaderLength(const std::string& transfer, std::int64_t length) {
@@ -199,7 +212,7 @@ int CHTTPDownloader::ReceiveBody(int slot, std::FILE* out, ArchiveHasher* hasher
 }
 
 int CHTTPDownloader::FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
-                                   ArchiveHasher* hasher) {
+                                   ArchiveHasher* hasher, bool next_mirror) {
   bool digest_matches = hasher->ListDigest() == entry->archiveDigest;
   // The archive is checked against its manifest before anything opens it.
   if (digest_matches && CheckArchiveDigest(*entry, hasher->Digest())) {
@@ -212,6 +225,7 @@ int CHTTPDownloader::FinishArchive(const std::string& transfer, const std::strin
   }
   ForceDeleteFile(transfer);
   ForceDeleteFile(archive);
+  if (next_mirror) return kTryNextMirror;
   if (!digest_matches) {
     engine::ShowNotice(GetRunText(52));
     return kDownloadFailed;

@@ -14,6 +14,7 @@
 #   trust-rotation      root 2 hands the record to a new key; the old key's record refused
 #   trust-root-refused  a root signed by one key twice; a jump of two root versions
 #   trust-mirrors       the first mirror down, then the second; a mirror at an older sequence
+#   trust-mirror-fallback  a mirror serving a bad archive; no version server answering
 
 sample_key=$src_dir/samples/signing/sample.key
 untrusted_text="version record could not be trusted"
@@ -354,6 +355,57 @@ case_trust_mirrors() {
   expect_status 0
   expect_launched_with_ticket
   grep -qF "version record at $b/lists not taken: " "$work/err.txt" || fail "B's older record was not passed over"
+}
+
+# Mirror A serves an archive that fails its check (a cache kept a damaged
+# copy): B serves that file and nothing is said. Then no version server
+# answers: the mirrors the client stored with its last trusted record stand
+# in for it, and the client is patched from them.
+case_trust_mirror_fallback() {
+  make_version_files 101
+  make_version_files 102
+  make_tree 101
+  local tree_b=$work/tree-b
+  mkdir -p "$tree_b"
+  start_nginx "$tree"
+  local a=http://127.0.0.1:$nginx_port nginx_a=$nginx_state port_a=$nginx_port
+  nginx_state=$work/nginx-b start_nginx "$tree_b"
+  local b=http://127.0.0.1:$nginx_port log_b=$work/nginx-b/access.log
+  nginx_state=$nginx_a nginx_port=$port_a
+  refresh_record "$tree" --mirror "$a" --mirror "$b"
+  cp -r "$tree/." "$tree_b/"
+  local archive=$tree/files/data/a.dat.v101.zip
+  printf 'XXXX' | dd of="$archive" bs=1 seek=40 conv=notrunc status=none
+  start_versiond "100, 101"
+  local versiond_pid=${pids[-1]}
+  trusted_client 100
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v101"
+  expect_no_out "[message:"
+  grep -qF "mirror served an archive that fails its check, trying the next: " "$work/err.txt" ||
+    fail "the bad archive was not handed to the next mirror"
+  grep -q "^GET /files/data/a.dat.v101.zip " "$log_b" || fail "mirror B served no archive"
+  # Version 102 on both mirrors; the version server gone.
+  "$bin/tolmark-patchset" --version 102 --tree "$tree_b" --files "$work/v102" --notes "$work/notes102.txt" \
+    --sign-key "$sample_key" >/dev/null
+  refresh_record "$tree_b" --mirror "$a" --mirror "$b"
+  cp -r "$tree_b/." "$tree/"
+  kill "$versiond_pid"
+  version_port=$("$bin/tolmark-fault-httpd" --free-port)
+  rm -f "$client/launched.txt"
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v102"
+  expect_no_out "[message:"
+  expect_launched_with_ticket
+  grep -qF "no version server answers" "$work/err.txt" || fail "the stored mirrors were not asked"
+  # Without stored mirrors the player is told the server cannot be reached.
+  rm "$client/Online/trust.dat"
+  rm -f "$client/launched.txt"
+  run_launcher
+  expect_out "$(run_text 7)"
+  expect_not_launched
 }
 
 run_launcher_at() {  # faketime offset, launcher args...

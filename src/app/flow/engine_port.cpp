@@ -35,6 +35,9 @@ int EnginePort::QueryVersions(std::int32_t& latest, std::int32_t& oldest) {
   };
   request.stop_requested = [&ctx] { return ctx.StopRequested(); };
   request.yield = [&ctx] { ctx.YieldStep(); };
+  request.when_unreachable = [&ctx](std::int32_t& newest, std::int32_t& first) {
+    return ctx.record && ctx.record->StandInForServer(ctx, newest, first) != 0;
+  };
   return QueryVersionServer(request, latest, oldest);
 }
 

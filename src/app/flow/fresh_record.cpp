@@ -35,15 +35,42 @@ FreshRecord::FreshRecord(const std::string& public_key_hex) : enabled_(!public_k
 
 int FreshRecord::EstablishNewest(LauncherContext& ctx, std::int32_t& latest) {
   if (!enabled_) return 1;
-  if (!trusted_) {
-    std::string why;
-    if (!Establish(ctx, &why)) {
-      ctx.view.LogDiagnostic("version record refused: " + why);
-      return 0;
-    }
-    trusted_ = true;
-  }
+  if (!EstablishOnce(ctx)) return 0;
   Apply(ctx, latest);
+  return 1;
+}
+
+int FreshRecord::EstablishOnce(LauncherContext& ctx) {
+  if (trusted_) return 1;
+  std::string why;
+  if (!Establish(ctx, &why)) {
+    ctx.view.LogDiagnostic("version record refused: " + why);
+    return 0;
+  }
+  trusted_ = true;
+  return 1;
+}
+
+// The version server only says which versions exist and where they lie;
+// the signed record says both, so a client that trusted a record with
+// mirrors can still patch while the server's address is down. The record
+// asked is held to every rule it would be held to otherwise.
+int FreshRecord::StandInForServer(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest) {
+  if (!enabled_ || !keys_valid_ || ctx.StopRequested()) return 0;
+  trust::State state;
+  std::string why;
+  if (!trust::LoadState(ctx.install_folder, &state, &why) || state.mirrors.empty()) return 0;
+  ctx.view.LogDiagnostic("no version server answers; asking the mirrors of the last trusted version record");
+  PatchInformation& info = PatchInformationRecord();
+  info = PatchInformation{};
+  SetField(info.notice_base, state.mirrors[0] + "/notice");
+  SetField(info.file_list_base, state.mirrors[0] + "/lists");
+  SetField(info.file_base, state.mirrors[0] + "/files");
+  if (!EstablishOnce(ctx)) return 0;
+  latest = record_.newest;
+  Apply(ctx, latest);
+  if (info.version_count <= 0) return 0;
+  oldest = info.versions[0];
   return 1;
 }
 

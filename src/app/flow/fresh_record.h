@@ -25,9 +25,11 @@ class FreshRecord : public RecordPort {
   bool Enabled() const { return enabled_; }
   int EstablishNewest(LauncherContext& ctx, std::int32_t& latest) override;
   std::string NoticeAddress(const std::string& notice_base, const std::string& name) override;
+  int StandInForServer(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest) override;
 
  private:
   int Establish(LauncherContext& ctx, std::string* why);
+  int EstablishOnce(LauncherContext& ctx);
   int TryBase(LauncherContext& ctx, const std::string& base, std::string* why);
   trust::FetchResult Fetch(const std::string& url, std::size_t ceiling, std::string* text, std::string* why);
   int ReachRoot(LauncherContext& ctx, const std::string& base, trust::Root* root, std::string* why);

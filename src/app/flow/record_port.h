@@ -27,6 +27,15 @@ class RecordPort {
   // Where the delete list ("delete") or the notes ("readme") of the trusted
   // newest version lie under `notice_base`: names that never change meaning.
   virtual std::string NoticeAddress(const std::string& notice_base, const std::string& name) = 0;
+
+  // When no version server answers: the mirrors of the last record trusted
+  // stand in for it. 1 with the query's record filled from a record taken
+  // there (its versions, the first mirror's bases) and `latest`/`oldest`
+  // set; 0 when there is nothing to ask or nothing could be taken.
+  virtual int StandInForServer(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest) {
+    (void)ctx, (void)latest, (void)oldest;
+    return 0;
+  }
 };
 
 }  // namespace flow

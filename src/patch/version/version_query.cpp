@@ -32,6 +32,12 @@ class QuerySteps {
       std::this_thread::yield();
     return !(request_.stop_requested && request_.stop_requested());
   }
+  // A failure of the server itself: the request's stand-in may answer.
+  int Unreachable(int run_text, std::int32_t& latest, std::int32_t& oldest) const {
+    if (request_.when_unreachable && request_.when_unreachable(latest, oldest)) return 1;
+    if (request_.stop_requested && request_.stop_requested()) return 0;
+    return Fail(run_text);
+  }
   int Fail(int run_text) const {
     const char* text = GetRunText(run_text);
     if (request_.show_message)
@@ -73,17 +79,17 @@ int QueryVersionServer(const VersionQueryRequest& request, std::int32_t& latest,
   if (!steps.Continue()) return 0;
   if (!socket.CreateSocket()) return steps.Fail(kTextNoSocket);
   if (!steps.Continue()) return 0;
-  if (!ConnectToAServer(socket, request)) return steps.Fail(kTextNoConnection);
+  if (!ConnectToAServer(socket, request)) return steps.Unreachable(kTextNoConnection, latest, oldest);
   if (!steps.Continue()) return 0;
-  if (!socket.WaitWritable()) return steps.Fail(kTextCannotSend);
+  if (!socket.WaitWritable()) return steps.Unreachable(kTextCannotSend, latest, oldest);
   static const char kRequest = '5';
   socket.Send(&kRequest, 1);
   if (!steps.Continue()) return 0;
-  if (!socket.WaitReadable()) return steps.Fail(kTextNoReply);
+  if (!socket.WaitReadable()) return steps.Unreachable(kTextNoReply, latest, oldest);
   PatchInformation& record = PatchInformationRecord();
   socket.ReceiveRecord(record);
   if (!steps.Continue()) return 0;
-  if (!ReplyIsValid(record)) return steps.Fail(kTextNoReply);
+  if (!ReplyIsValid(record)) return steps.Unreachable(kTextNoReply, latest, oldest);
   socket.Close();
   latest = record.versions[record.UsableVersionCount() - 1];
   oldest = record.versions[0];

@@ -21,6 +21,11 @@ struct VersionQueryRequest {
   std::function<int(const std::string& text, const std::string& caption, unsigned flags)> show_message;
   std::function<bool()> stop_requested;
   std::function<void()> yield;
+
+  // Asked when no version server answers (no connection, nothing sent or
+  // received, no usable reply): true when it filled the record and the two
+  // versions some other way, and the query then succeeds without a message.
+  std::function<bool(std::int32_t& latest, std::int32_t& oldest)> when_unreachable;
 };
 
 inline constexpr char kVersionQueryCaption[] = "Tolmark(Brelinvar)";
