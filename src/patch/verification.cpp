@@ -45,7 +45,7 @@ int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version
   // The newest version's manifest is the one the trusted version record
   // names: another signed manifest of that version is not taken for it.
   trust::Root root;
-  if (trust::RunRoot(&root)) verifier_.UseReleaseKeys(root.release.keys);
+  if (trust::RunRoot(&root)) verifier_.UseReleaseKeys(root.release.keys, root.release.threshold);
   trust::Record record;
   if (trust::RunRecord(&record) && record.newest == version &&
       !verifier_.CheckManifestFile(version, temp + name + ".manifest", record.newest_manifest))

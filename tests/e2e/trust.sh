@@ -15,6 +15,7 @@
 #   trust-root-refused  a root signed by one key twice; a jump of two root versions
 #   trust-mirrors       the first mirror down, then the second; a mirror at an older sequence
 #   trust-mirror-fallback  a mirror serving a bad archive; no version server answering
+#   trust-release-threshold  root 2 asks for two release keys: one is refused, both install
 
 sample_key=$src_dir/samples/signing/sample.key
 untrusted_text="version record could not be trusted"
@@ -406,6 +407,41 @@ case_trust_mirror_fallback() {
   run_launcher
   expect_out "$(run_text 7)"
   expect_not_launched
+}
+
+case_trust_release_threshold() {
+  make_version_files 101
+  local keys=$src_dir/samples/signing
+  "$bin/tolmark-patchset" keygen --secret "$work/release-2.key" >/dev/null
+  "$bin/tolmark-patchset" root-make --out "$work/root2" --version 2 --root-key "$keys/root-1.key" \
+    --root-key "$keys/root-2.key" --root-key "$keys/root-3.key" --root-threshold 2 \
+    --release-key "$sample_key" --release-key "$work/release-2.key" --release-threshold 2 \
+    --timestamp-key "$sample_key" >/dev/null || fail "root-make failed"
+  for signer in root-1 root-2; do
+    "$bin/tolmark-patchset" root-sign --file "$work/root2" --sign-key "$keys/$signer.key" >/dev/null
+  done
+  tree=$work/tree
+  mkdir -p "$tree/lists/root"
+  cp "$work/root2" "$tree/lists/root/2"
+  "$bin/tolmark-patchset" --version 101 --tree "$tree" --files "$work/v101" --sign-key "$sample_key" >/dev/null
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  trusted_client 100
+  run_launcher
+  expect_status 3
+  expect_not_launched
+  # Root 2 is taken (a threshold of root 1 signed it); nothing of 101 is installed.
+  [ ! -e "$client/data/a.dat" ] || fail "a file of 101 was installed"
+  cmp -s "$client/Online/vsn.dat" <(version_file 100) || fail "the version file changed"
+  grep -qF "the 2 release keys it needs" "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
+  # The same version published again, signed by both release keys.
+  rm -rf "$client" "${tree:?}/files" "$tree/lists/101" "$tree/lists/101.manifest" "$tree/lists/latest" "$tree/notice"
+  "$bin/tolmark-patchset" --version 101 --tree "$tree" --files "$work/v101" --sign-key "$sample_key" \
+    --sign-key "$work/release-2.key" >/dev/null
+  trusted_client 100
+  run_launcher
+  expect_status 0
+  expect_same_files "$work/v101"
 }
 
 run_launcher_at() {  # faketime offset, launcher args...

@@ -45,6 +45,8 @@ void Usage(std::FILE* out) {
       "--sign-key FILE signs what is published with the secret key in FILE: it writes\n"
       "ROOT/lists/N.manifest (sizes and SHA-256 of the list, the delete list, the notes,\n"
       "every archive and every installed file, and an Ed25519 signature over them).\n"
+      "--sign-key given again adds a release key: each signs the manifest (a root of\n"
+      "trust may ask for more than one); the first also signs the record.\n"
       "With --sign-key the publication also writes notice/delete.N.txt and\n"
       "notice/readme.N.txt (copies that never change, for launchers with the key) and,\n"
       "last, ROOT/lists/latest: the signed version record naming N as the newest\n"
@@ -140,7 +142,8 @@ int main(int argc, char** argv) {
     else if (a == "--previous") o.previous = v;
     else if (a == "--notes") o.notes = v;
     else if (a == "--codepage" && ParseCodePage(v, &o.code_page)) continue;
-    else if (a == "--sign-key") o.sign_key = v;
+    else if (a == "--sign-key" && o.sign_key.empty()) o.sign_key = v;
+    else if (a == "--sign-key") o.cosign_keys.push_back(v);
     else {
       Usage(stderr);
       return 2;

@@ -142,8 +142,11 @@ std::string Summary(const PatchSetOptions& o, const VersionPlan& plan, const Pub
 }
 
 bool SignVersion(const PatchSetOptions& o, const PublishedVersion& v, std::string* error) {
-  crypto::SecretSeed seed{};
-  return signing::ReadSecretKey(o.sign_key, &seed, error) && signing::WriteManifest(o.tree, v, seed, error);
+  std::vector<crypto::SecretSeed> seeds(1 + o.cosign_keys.size());
+  if (!signing::ReadSecretKey(o.sign_key, &seeds[0], error)) return false;
+  for (std::size_t i = 0; i < o.cosign_keys.size(); ++i)
+    if (!signing::ReadSecretKey(o.cosign_keys[i], &seeds[i + 1], error)) return false;
+  return signing::WriteManifest(o.tree, v, seeds, error);
 }
 
 // A signed version also gets copies of its delete list and notes under

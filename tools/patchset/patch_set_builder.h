@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "client_files.h"
 #include "published_version.h"
@@ -22,6 +23,9 @@ struct PatchSetOptions {
   unsigned code_page = 1252;  // of the names in the lists (the players' ANSI code page)
   bool dry_run = false;       // work everything out, write nothing
   std::string sign_key;       // optional: secret key file; writes lists/<version>.manifest
+  // Further release keys: each signs the manifest too (a root of trust may
+  // ask for more than one); the record is signed by sign_key alone.
+  std::vector<std::string> cosign_keys;
   patchset::PublishHook hook;  // optional, see PublishHook
 };
 

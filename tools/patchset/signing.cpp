@@ -13,6 +13,7 @@
 #endif
 
 #include "patch/manifest/file_digest.h"
+#include "patch/trust/signed_text.h"
 #include "tree_writer.h"
 
 namespace fs = std::filesystem;
@@ -89,10 +90,19 @@ manifest::Manifest ManifestOf(const patchset::PublishedVersion& v) {
   return m;
 }
 
-int WriteManifest(const std::string& tree, const patchset::PublishedVersion& v, const crypto::SecretSeed& seed,
-                  std::string* error) {
+int WriteManifest(const std::string& tree, const patchset::PublishedVersion& v,
+                  const std::vector<crypto::SecretSeed>& seeds, std::string* error) {
   fs::path out = fs::u8path(tree) / "lists" / (std::to_string(v.version) + ".manifest");
-  return patchset::WriteTreeFile(out, manifest::FormatSigned(ManifestOf(v), seed), error) ? 1 : 0;
+  manifest::Manifest m = ManifestOf(v);
+  std::string text;
+  if (seeds.size() == 1) {
+    text = manifest::FormatSigned(m, seeds[0]);
+  } else {
+    text = manifest::FormatBody(m);
+    const std::string body = text;
+    for (const crypto::SecretSeed& seed : seeds) text += trust::SignatureLine(seed, body);
+  }
+  return patchset::WriteTreeFile(out, text, error) ? 1 : 0;
 }
 
 }  // namespace signing

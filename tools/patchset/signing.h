@@ -25,8 +25,10 @@ int ReadSecretKey(const std::string& path, crypto::SecretSeed* seed, std::string
 manifest::Manifest ManifestOf(const patchset::PublishedVersion& v);
 
 // Writes ROOT/lists/<version>.manifest, signed; called before the version's
-// list appears, so that no list is ever served without its manifest.
-int WriteManifest(const std::string& tree, const patchset::PublishedVersion& v, const crypto::SecretSeed& seed,
-                  std::string* error);
+// list appears, so that no list is ever served without its manifest. One
+// key writes the single signature line; several write one line per key,
+// each naming its key.
+int WriteManifest(const std::string& tree, const patchset::PublishedVersion& v,
+                  const std::vector<crypto::SecretSeed>& seeds, std::string* error);
 
 }  // namespace signing

@@ -1,7 +1,10 @@
 #include "patch/manifest/patch_verifier.h"
 
+#include <algorithm>
+
 #include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
+#include "patch/trust/signed_text.h"
 
 namespace {
 
@@ -42,12 +45,45 @@ bool PatchVerifier::AcceptManifest(std::int32_t version, const std::string& mani
   return true;
 }
 
+// One signature line names no key and counts for whichever release key it
+// verifies under, so it meets a threshold of one. Where more must sign, the
+// manifest carries a line per key ("signature <key> <signature>"), each
+// key counted once.
 bool PatchVerifier::ReadSigned(const std::string& text, std::int32_t version, manifest::Manifest* m,
                                std::string* why) const {
-  if (release_keys_.empty()) return manifest::ReadVerified(text, key_, version, m, why) != 0;
-  for (const crypto::PublicKey& k : release_keys_)
-    if (manifest::ReadVerified(text, k, version, m, why)) return true;
-  return false;
+  const std::vector<crypto::PublicKey> keys = release_keys_.empty() ? std::vector<crypto::PublicKey>{key_} : release_keys_;
+  const int threshold = release_keys_.empty() ? 1 : release_threshold_;
+  if (threshold <= 1) {
+    for (const crypto::PublicKey& k : keys)
+      if (manifest::ReadVerified(text, k, version, m, why)) return true;
+  }
+  return ReadCosigned(text, keys, threshold, version, m, why);
+}
+
+bool PatchVerifier::ReadCosigned(const std::string& text, const std::vector<crypto::PublicKey>& keys, int threshold,
+                                 std::int32_t version, manifest::Manifest* m, std::string* why) const {
+  std::string_view body;
+  std::vector<trust::KeySignature> signatures;
+  std::string reason;
+  // A single-signature manifest that failed above keeps that reason.
+  if (!trust::SplitSigned(text, &body, &signatures, &reason)) {
+    if (threshold > 1) *why = "the manifest is not signed by the " + std::to_string(threshold) + " release keys it needs";
+    return false;
+  }
+  int signers = trust::CountSigners(body, signatures, keys);
+  if (signers < std::max(threshold, 1)) {
+    *why = "the manifest is signed by " + std::to_string(signers) + " of the " + std::to_string(std::max(threshold, 1)) +
+           " release keys it needs";
+    return false;
+  }
+  manifest::Manifest read;
+  if (!manifest::ParseBody(body, &read, why)) return false;
+  if (read.version != version) {
+    *why = "the manifest names version " + std::to_string(read.version) + ", not " + std::to_string(version);
+    return false;
+  }
+  *m = std::move(read);
+  return true;
 }
 
 bool PatchVerifier::CheckList(std::int32_t version, const std::string& list_path) {

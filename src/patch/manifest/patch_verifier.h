@@ -23,9 +23,12 @@ class PatchVerifier {
   // key refuses everything: a typing error must not turn checks off.
   void SetPublicKey(const std::string& hex);
   bool Enabled() const { return enabled_; }
-  // The release keys of the root of trust the run reached: a manifest
-  // signed by any one of them counts (instead of the deployment's key).
-  void UseReleaseKeys(const std::vector<crypto::PublicKey>& keys) { release_keys_ = keys; }
+  // The release keys of the root of trust the run reached and how many of
+  // them must sign a manifest (instead of the deployment's key alone).
+  void UseReleaseKeys(const std::vector<crypto::PublicKey>& keys, int threshold = 1) {
+    release_keys_ = keys;
+    release_threshold_ = threshold;
+  }
 
   // The manifest of `version`, read from `manifest_path`; with `list_path`
   // the list file it must vouch for. A manifest already accepted for the
@@ -70,11 +73,14 @@ class PatchVerifier {
   bool CheckDigest(const manifest::FileDigest& got, const manifest::FileDigest& want, const std::string& what);
   bool Refuse(const std::string& why);
   bool ReadSigned(const std::string& text, std::int32_t version, manifest::Manifest* m, std::string* why) const;
+  bool ReadCosigned(const std::string& text, const std::vector<crypto::PublicKey>& keys, int threshold,
+                    std::int32_t version, manifest::Manifest* m, std::string* why) const;
 
   bool enabled_ = false;
   bool key_valid_ = false;
   crypto::PublicKey key_{};
   std::vector<crypto::PublicKey> release_keys_;
+  int release_threshold_ = 1;
   std::map<std::int32_t, manifest::Manifest> manifests_;
   std::string failure_;
 };
