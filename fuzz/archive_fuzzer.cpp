@@ -1,8 +1,10 @@
 // Any bytes as a downloaded patch archive, extracted by the engine into a
-// folder three levels deep in a scratch box. Nothing may appear in the box
+// folder three levels deep in a scratch box (watched with Linux's inotify). Nothing may appear in the box
 // outside that folder, and an archive whose member name leads out of the
 // folder (as the file system reads it: "\" and "/" both separate folders)
 // must be refused before anything is written.
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <unzip.h>
 
 #include <algorithm>
@@ -59,7 +61,7 @@ struct Input {
 };
 
 voidpf ZCALLBACK OpenInput(voidpf opaque, const void*, int) { return opaque; }
-uLong ZCALLBACK ReadInput(voidpf, voidpf stream, void* buf, uLong size) {
+__attribute__((no_sanitize("coverage"))) uLong ZCALLBACK ReadInput(voidpf, voidpf stream, void* buf, uLong size) {
   auto& in = *static_cast<Input*>(stream);
   uLong n = static_cast<uLong>(std::min<std::size_t>(size, in.size - in.pos));
   std::memcpy(buf, in.data + in.pos, n);
@@ -67,8 +69,8 @@ uLong ZCALLBACK ReadInput(voidpf, voidpf stream, void* buf, uLong size) {
   return n;
 }
 uLong ZCALLBACK WriteInput(voidpf, voidpf, const void*, uLong) { return 0; }
-ZPOS64_T ZCALLBACK TellInput(voidpf, voidpf stream) { return static_cast<Input*>(stream)->pos; }
-long ZCALLBACK SeekInput(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+__attribute__((no_sanitize("coverage"))) ZPOS64_T ZCALLBACK TellInput(voidpf, voidpf stream) { return static_cast<Input*>(stream)->pos; }
+__attribute__((no_sanitize("coverage"))) long ZCALLBACK SeekInput(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto& in = *static_cast<Input*>(stream);
   std::size_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : (origin == ZLIB_FILEFUNC_SEEK_CUR ? in.pos : in.size);
   if (offset > in.size - base) return -1;
@@ -76,7 +78,7 @@ long ZCALLBACK SeekInput(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   return 0;
 }
 int ZCALLBACK CloseInput(voidpf, voidpf) { return 0; }
-int ZCALLBACK InputError(voidpf, voidpf) { return 0; }
+__attribute__((no_sanitize("coverage"))) int ZCALLBACK InputError(voidpf, voidpf) { return 0; }
 
 // The member name as the engine reads it (255 bytes at most); empty when
 // the archive cannot be opened or holds other than one member.
@@ -96,26 +98,57 @@ std::string MemberName(const std::uint8_t* data, std::size_t size) {
   return name;
 }
 
-// Everything in the box but the archive must lie in the extraction folder
-// (or be one of the folders leading to it); what was extracted is then
-// removed for the next input.
-void CheckAndEmptyBox(const fs::path& box) {
-  const fs::path out = box / "out" / "a" / "b";
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(box)) {
-    const fs::path& p = e.path();
-    if (p == box / "in.zip" || p == box / "out" || p == box / "out" / "a" || p == out || p == box / "install") continue;
-    auto [end, rest] = std::mismatch(out.begin(), out.end(), p.begin(), p.end());
-    if (end != out.end()) std::abort();
+// The box is watched rather than listed after every input (listing it cost
+// more than the extraction): every entry created in the box, in the folders
+// leading to the extraction folder or in the install folder is reported by
+// the system. An entry created anywhere but in the extraction folder means
+// a member left it; what the extraction folder got is removed for the next
+// input. A member that reached a folder further out created an entry in one
+// of the watched folders on its way.
+class BoxWatch {
+ public:
+  explicit BoxWatch(const fs::path& box) : out_(box / "out" / "a" / "b") {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0) std::abort();
+    for (const fs::path& p : {box.parent_path(), box, box / "out", box / "out" / "a", box / "install"}) Watch(p);
+    out_wd_ = Watch(out_);
   }
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(out)) fs::remove_all(e.path(), ec);
-}
+
+  void CheckAndEmpty() {
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+      ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        if (e->wd != out_wd_ || e->len == 0) std::abort();
+        std::error_code ec;
+        fs::remove_all(out_ / e->name, ec);
+      }
+    }
+  }
+
+ private:
+  int Watch(const fs::path& p) {
+    int wd = inotify_add_watch(fd_, p.c_str(), IN_CREATE | IN_MOVED_TO);
+    if (wd < 0) std::abort();
+    return wd;
+  }
+
+  fs::path out_;
+  int fd_ = -1;
+  int out_wd_ = -1;
+};
 
 const fs::path& Box() {
   static const fs::path box = [] {
     fs::path b = fs::path(fuzz_support::Scratch()) / "box";
     fs::create_directories(b / "out" / "a" / "b");
     fs::create_directories(b / "install");
+    // The archive's file exists before the watch starts: rewriting it
+    // creates no entry.
+    fuzz_support::WriteScratchFile("box/in.zip", nullptr, 0);
     return b;
   }();
   return box;
@@ -125,13 +158,21 @@ const fs::path& Box() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fs::path& box = Box();
+  static BoxWatch watch(box);
   const std::string archive = fuzz_support::WriteScratchFile("box/in.zip", data, size);
-  BoxHost host(box.string() + "/");
-  CHTTPDownloader engine;
-  engine.SetContext(&host);
+  // One engine for every input: extraction keeps no state between archives.
+  static BoxHost host(box.string() + "/");
+  static CHTTPDownloader& engine = *[] {
+    auto* e = new CHTTPDownloader;
+    e->SetContext(&host);
+    return e;
+  }();
   int result = engine.ExtractArchive(archive, host.TemporaryFolder(), false, nullptr);
-  const std::string name = MemberName(data, size);
-  if (!name.empty() && !StaysInside(name) && result == 0) std::abort();
-  CheckAndEmptyBox(box);
+  // Only an archive the engine took can have let a name through.
+  if (result == 0) {
+    const std::string name = MemberName(data, size);
+    if (!name.empty() && !StaysInside(name)) std::abort();
+  }
+  watch.CheckAndEmpty();
   return 0;
 }

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-// Gives the processor to the other thread between steps and blocks.
+// Gives the processor to the other threads between steps and blocks, at
+// most once every few milliseconds per thread.
 void Yield();
 
 // An error box of the engine (caption "Tolmark(Brelinvar) Patch").

@@ -39,6 +39,16 @@ using ZipFile = std::unique_ptr<void, ZipCloser>;
 // large for the allocator's pools) cost more page faults than their bytes.
 constexpr std::uint64_t kWholeArchiveLimit = 4 << 20;
 
+// The ZIP reader asks for the headers a byte at a time, and for a malformed
+// extra field tens of thousands of times; the callbacks below only copy and
+// move a position, so a coverage-guided fuzzer learns nothing from tracing
+// them and would spend most of its time there.
+#if defined(__clang__)
+#define TOLMARK_NOT_TRACED __attribute__((no_sanitize("coverage")))
+#else
+#define TOLMARK_NOT_TRACED
+#endif
+
 struct ArchiveSource {
   zlib_filefunc64_def plain;  // the C library's file calls
   voidpf file = nullptr;      // a large archive, read as a stream
@@ -88,10 +98,11 @@ voidpf ZCALLBACK OpenArchive(voidpf opaque, const void* name, int mode) {
   return &s;
 }
 
-uLong ZCALLBACK ReadArchive(voidpf, voidpf stream, void* buf, uLong size) {
+TOLMARK_NOT_TRACED uLong ZCALLBACK ReadArchive(voidpf, voidpf stream, void* buf, uLong size) {
   auto& s = *static_cast<ArchiveSource*>(stream);
   if (s.file) return s.plain.zread_file(s.plain.opaque, s.file, buf, size);
   uLong n = static_cast<uLong>(std::min<std::uint64_t>(size, s.size - s.pos));
+  if (n == 0) return 0;  // an empty archive has no buffer to copy from
   std::memcpy(buf, s.bytes.data() + s.pos, n);
   s.pos += n;
   return n;
@@ -99,12 +110,12 @@ uLong ZCALLBACK ReadArchive(voidpf, voidpf stream, void* buf, uLong size) {
 
 uLong ZCALLBACK WriteArchive(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream) {
+TOLMARK_NOT_TRACED ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream) {
   auto& s = *static_cast<ArchiveSource*>(stream);
   return s.file ? s.plain.ztell64_file(s.plain.opaque, s.file) : s.pos;
 }
 
-long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+TOLMARK_NOT_TRACED long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto& s = *static_cast<ArchiveSource*>(stream);
   if (s.file) return s.plain.zseek64_file(s.plain.opaque, s.file, offset, origin);
   std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : (origin == ZLIB_FILEFUNC_SEEK_CUR ? s.pos : s.size);
@@ -120,7 +131,7 @@ int ZCALLBACK CloseArchive(voidpf, voidpf stream) {
   return result;
 }
 
-int ZCALLBACK ArchiveError(voidpf, voidpf stream) {
+TOLMARK_NOT_TRACED int ZCALLBACK ArchiveError(voidpf, voidpf stream) {
   auto& s = *static_cast<ArchiveSource*>(stream);
   return s.file ? s.plain.zerror_file(s.plain.opaque, s.file) : 0;
 }
