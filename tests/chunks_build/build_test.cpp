@@ -27,7 +27,7 @@ std::string NewVersion(const std::string& old) {
   return s.insert(1000 * KiB, TextBytes(3000, 40));
 }
 
-struct Run {
+struct Outcome {
   int result = -1;
   std::string why;
   std::vector<std::uint64_t> progress;
@@ -65,7 +65,7 @@ class ChunkBuild : public ::testing::Test {
 
   // One build on `slots` new transports; `stop_at` ends it once that many
   // bytes were fetched.
-  Run Build(const chunks::BuildPlan& plan, std::vector<std::string> bases, std::size_t slots,
+  Outcome Build(const chunks::BuildPlan& plan, std::vector<std::string> bases, std::size_t slots,
             std::uint64_t stop_at = UINT64_MAX) {
     transports_.clear();
     chunks::BuildInputs in;
@@ -78,7 +78,7 @@ class ChunkBuild : public ::testing::Test {
       transports_.push_back(std::make_unique<CountingTransport>());
       in.transports.push_back(transports_.back().get());
     }
-    Run run;
+    Outcome run;
     in.progress = [&](std::uint64_t fetched) { run.progress.push_back(fetched); };
     in.stop = [&] { return !run.progress.empty() && run.progress.back() >= stop_at; };
     run.result = chunks::BuildFile(in, &run.why);
@@ -112,7 +112,7 @@ TEST_F(ChunkBuild, NewVersionFromTheOldOneAndOneRangeRequestPerEdit) {
   ASSERT_EQ(plan.ranges.size(), 6u);
   ASSERT_LT(plan.fetch_bytes, target.size() / 10);
 
-  Run run = Build(plan, {OnNginx()}, 2);
+  Outcome run = Build(plan, {OnNginx()}, 2);
   ASSERT_EQ(run.result, 1) << run.why;
   EXPECT_TRUE(ReadFile(Output()) == target);
   std::vector<std::string> asked, planned;
@@ -131,7 +131,7 @@ TEST_F(ChunkBuild, AServerThatIgnoresRangeServesTheWholePackAndStillBuilds) {
   Serve(target);
   WriteFile(Seed(), old);
   const chunks::BuildPlan plan = Plan();
-  Run run = Build(plan, {OnFault("norange")}, 2);
+  Outcome run = Build(plan, {OnFault("norange")}, 2);
   ASSERT_EQ(run.result, 1) << run.why;
   EXPECT_TRUE(ReadFile(Output()) == target);
   EXPECT_EQ(Requests().size(), plan.ranges.size());
@@ -146,7 +146,7 @@ TEST_F(ChunkBuild, AMirrorThatBreaksOffHandsTheRangeToTheNextFromThatByte) {
   Serve(target);
   WriteFile(Seed(), old);
   const chunks::BuildPlan plan = Plan();
-  Run run = Build(plan, {OnFault("drop-1000"), OnNginx()}, 1);
+  Outcome run = Build(plan, {OnFault("drop-1000"), OnNginx()}, 1);
   ASSERT_EQ(run.result, 1) << run.why;
   EXPECT_TRUE(ReadFile(Output()) == target);
   const auto requests = Requests();
@@ -172,7 +172,7 @@ TEST_F(ChunkBuild, ADamagedChunkInThePackFailsTheBuildAndIsNeverKept) {
   pack[published_.index.chunks[bad.chunk].pack_offset + 10] ^= 0x40;
   WriteFile(ServedRoot() / site_ / chunks::PackPath(published_.index.packs[0].sha256), pack);
 
-  Run run = Build(plan, {OnNginx()}, 1);
+  Outcome run = Build(plan, {OnNginx()}, 1);
   EXPECT_EQ(run.result, 0);
   EXPECT_NE(run.why.find("does not match its digest"), std::string::npos) << run.why;
   EXPECT_EQ(Requests().size(), 2u) << "the build ends at the damaged range";
@@ -193,7 +193,7 @@ TEST_F(ChunkBuild, AStoppedBuildResumesFetchingOnlyWhatIsLeft) {
   Serve(target);
   WriteFile(Seed(), old);
   const chunks::BuildPlan first = Plan();
-  Run stopped = Build(first, {OnNginx()}, 2, first.fetch_bytes / 2);
+  Outcome stopped = Build(first, {OnNginx()}, 2, first.fetch_bytes / 2);
   ASSERT_EQ(stopped.result, 0);
   EXPECT_EQ(stopped.why, "stopped");
   const std::uint64_t fetched = stopped.progress.back();
@@ -203,7 +203,7 @@ TEST_F(ChunkBuild, AStoppedBuildResumesFetchingOnlyWhatIsLeft) {
   const std::uint64_t max_stored = published_.index.params.max_size + 1024;
   EXPECT_LE(fetched + second.fetch_bytes, first.fetch_bytes + 2 * max_stored);
   EXPECT_GT(second.in_place_bytes, 0u);
-  Run rerun = Build(second, {OnNginx()}, 2);
+  Outcome rerun = Build(second, {OnNginx()}, 2);
   ASSERT_EQ(rerun.result, 1) << rerun.why;
   EXPECT_TRUE(ReadFile(Output()) == target);
   EXPECT_EQ(Requests().size(), second.ranges.size());

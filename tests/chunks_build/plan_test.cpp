@@ -49,6 +49,8 @@ struct PlanCase {
   std::function<void(const BuildPlan&, const chunks::ChunkIndex&)> more = nullptr;
 };
 
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.label; }
+
 std::uint64_t BytesFromFile(const BuildPlan& plan, const chunks::ChunkIndex& index, std::uint32_t file) {
   std::uint64_t n = 0;
   for (std::size_t i = 0; i < plan.sources.size(); ++i)
@@ -98,12 +100,10 @@ void ExpectSound(const Scenario& s, const chunks::ChunkIndex& index, const Build
   }
   EXPECT_EQ(plan.fetch_bytes, fetch);
   EXPECT_EQ(plan.missing_bytes, missing);
-  EXPECT_EQ(plan.in_place_bytes + plan.copy_bytes + [&] {
-    std::uint64_t n = 0;
-    for (std::size_t i = 0; i < index.chunks.size(); ++i)
-      if (plan.sources[i].kind == ChunkSource::Kind::kFetch) n += index.chunks[i].length;
-    return n;
-  }(), index.file_size);
+  std::uint64_t fetched_places = 0;
+  for (std::size_t i = 0; i < index.chunks.size(); ++i)
+    if (plan.sources[i].kind == ChunkSource::Kind::kFetch) fetched_places += index.chunks[i].length;
+  EXPECT_EQ(plan.in_place_bytes + plan.copy_bytes + fetched_places, index.file_size);
 }
 
 const PlanCase kCases[] = {
