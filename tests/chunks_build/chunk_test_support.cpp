@@ -119,7 +119,8 @@ fs::path ServersFolder() {
 TestServer ReadServer(const char* name) {
   TestServer s;
   if (ServersFolder().empty()) return s;
-  std::ifstream in(ServersFolder() / name / "port");
+  s.state = ServersFolder() / name;
+  std::ifstream in(s.state / "port");
   s.available = static_cast<bool>(in >> s.port) && s.port > 0;
   return s;
 }

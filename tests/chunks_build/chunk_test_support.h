@@ -57,6 +57,7 @@ void WriteFile(const fs::path& path, const std::string& data);
 struct TestServer {
   bool available = false;
   int port = 0;
+  fs::path state;  // port, pid and logs
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 };
 TestServer Nginx();
