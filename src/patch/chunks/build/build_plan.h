@@ -83,7 +83,8 @@ struct PlanInputs {
 };
 
 // 1 with `plan` filled; 0 with the reason in `why` when stopped or when
-// the index's parameters are unusable. Reads the partial file and the seeds
+// the index's parameters are unusable. `index` is one ParseIndex accepted
+// (its pack numbers and lengths are trusted here). Reads the partial file and the seeds
 // a block at a time (memory does not grow with the files' sizes).
 int PlanBuild(const ChunkIndex& index, const PlanInputs& inputs, BuildPlan* plan, std::string* why);
 

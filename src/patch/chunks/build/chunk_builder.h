@@ -32,8 +32,9 @@ struct BuildInputs {
   // The file base addresses (the folder holding ".chunks/"), mirrors in the
   // order they are tried for a range that fails.
   std::vector<std::string> base_urls;
-  // One per transfer slot (the caller's, kept alive between files); at
-  // least one when the plan has ranges. Each is used by one thread.
+  // One per transfer slot (the caller's, kept alive between files; none
+  // null); at least one when the plan has ranges. Each is used by one
+  // thread, and no more slots run than the plan has ranges.
   std::vector<platform::HttpTransport*> transports;
   // Range bytes fetched so far, out of plan->fetch_bytes. Called from the
   // transfer threads, never two at once.
