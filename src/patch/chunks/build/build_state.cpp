@@ -24,7 +24,9 @@ void BuildState::Fail(const std::string& why) {
 
 std::string BuildState::why() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return failed_ ? why_ : stopped_ ? "stopped" : "";
+  // A stop decides what the caller does next (it ends the run), whatever
+  // else went wrong meanwhile; the next run plans again.
+  return stopped_ ? "stopped" : why_;
 }
 
 }  // namespace chunks
