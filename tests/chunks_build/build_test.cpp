@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "chunk_test_support.h"
 #include "patch/chunks/build/build_plan.h"
 #include "patch/chunks/build/chunk_builder.h"
+#include "patch/chunks/build/range_fetcher.h"
 
 namespace {
 
@@ -35,13 +37,13 @@ struct Outcome {
 
 class ChunkBuild : public ::testing::Test {
  protected:
-  void Serve(const std::string& target) {
+  void Serve(const std::string& target, const Published* earlier = nullptr) {
     nginx_ = Nginx();
     fault_ = FaultServer();
     if (!nginx_.available || !fault_.available) GTEST_SKIP() << "test servers not running (CTest fixtures)";
     site_ = "chunks" + std::to_string(std::random_device()());
-    published_ = Publish(target);
-    ServePack(ServedRoot() / site_, published_);
+    published_ = earlier ? Publish(target, *earlier) : Publish(target);
+    ServePacks(ServedRoot() / site_, published_);
   }
   void TearDown() override {
     std::error_code ec;
@@ -168,7 +170,7 @@ TEST_F(ChunkBuild, ADamagedChunkInThePackFailsTheBuildAndIsNeverKept) {
   ASSERT_GE(plan.ranges.size(), 3u);
   // One byte changed in the first piece of the second range; the pack keeps its name.
   const chunks::FetchPiece& bad = plan.ranges[1].pieces.front();
-  std::string pack = published_.pack;
+  std::string pack = published_.packs[0];
   pack[published_.index.chunks[bad.chunk].pack_offset + 10] ^= 0x40;
   WriteFile(ServedRoot() / site_ / chunks::PackPath(published_.index.packs[0].sha256), pack);
 
@@ -207,6 +209,37 @@ TEST_F(ChunkBuild, AStoppedBuildResumesFetchingOnlyWhatIsLeft) {
   ASSERT_EQ(rerun.result, 1) << rerun.why;
   EXPECT_TRUE(ReadFile(Output()) == target);
   EXPECT_EQ(Requests().size(), second.ranges.size());
+}
+
+// The new version's index names the earlier version's pack for the chunks
+// it kept and a new pack for the rest.
+TEST_F(ChunkBuild, ChunksFromTheEarlierAndTheNewPack) {
+  const std::string old = OldVersion(), target = NewVersion(old);
+  const Published earlier = Publish(old);
+  Serve(target, &earlier);
+  ASSERT_EQ(published_.index.packs.size(), 2u);
+  const std::string old_pack = chunks::PackUrl(OnNginx(), published_.index.packs[0].sha256);
+  const std::string new_pack = chunks::PackUrl(OnNginx(), published_.index.packs[1].sha256);
+
+  // Without the old file everything comes over the network: a range in each pack.
+  const chunks::BuildPlan everything = Plan();
+  ASSERT_EQ(everything.ranges.size(), 2u);
+  Outcome run = Build(everything, {OnNginx()}, 2);
+  ASSERT_EQ(run.result, 1) << run.why;
+  EXPECT_TRUE(ReadFile(Output()) == target);
+  std::set<std::string> urls;
+  for (const auto& r : Requests()) urls.insert(r.url);
+  EXPECT_EQ(urls, (std::set<std::string>{old_pack, new_pack}));
+
+  // With it, only the new pack is asked.
+  fs::remove(Output());
+  WriteFile(Seed(), old);
+  const chunks::BuildPlan update = Plan();
+  run = Build(update, {OnNginx()}, 2);
+  ASSERT_EQ(run.result, 1) << run.why;
+  EXPECT_TRUE(ReadFile(Output()) == target);
+  ASSERT_EQ(Requests().size(), update.ranges.size());
+  for (const auto& r : Requests()) EXPECT_EQ(r.url, new_pack);
 }
 
 // Builds that need no server at all.

@@ -35,27 +35,35 @@ std::string TextBytes(std::size_t size, unsigned seed) {
   return s;
 }
 
-Published Publish(const std::string& file, const chunks::ChunkerParams& params) {
+Published Publish(const std::string& file, const chunks::ChunkerParams& params, const Published* earlier) {
   Published p;
-  chunks::Chunker chunker(params);
   std::unordered_map<std::string, chunks::ChunkEntry> stored;  // by digest
+  auto key = [](const crypto::Sha256Digest& d) { return std::string(d.begin(), d.end()); };
+  if (earlier) {
+    p = *earlier;
+    for (const auto& e : earlier->index.chunks) stored.emplace(key(e.sha256), e);
+  }
+  const std::uint32_t pack_number = static_cast<std::uint32_t>(p.packs.size());
+  std::string pack;
+  p.index.chunks.clear();
+  chunks::Chunker chunker(params);
   const auto* data = reinterpret_cast<const unsigned char*>(file.data());
   for (std::size_t at = 0; at < file.size();) {
     std::size_t cut = chunker.NextCut(data + at, file.size() - at);
     std::string_view raw(file.data() + at, cut);
     crypto::Sha256Digest digest = crypto::Sha256Of(raw);
-    std::string key(digest.begin(), digest.end());
-    auto it = stored.find(key);
+    auto it = stored.find(key(digest));
     if (it == stored.end()) {
       chunks::ChunkEntry e;
       e.sha256 = digest;
       e.length = static_cast<std::uint32_t>(cut);
-      e.pack_offset = p.pack.size();
+      e.pack = pack_number;
+      e.pack_offset = pack.size();
       std::string bytes;
       e.codec = chunks::EncodeChunk(raw, &bytes);
       e.stored_length = static_cast<std::uint32_t>(bytes.size());
-      p.pack += bytes;
-      it = stored.emplace(key, e).first;
+      pack += bytes;
+      it = stored.emplace(key(digest), e).first;
     }
     p.index.chunks.push_back(it->second);
     at += cut;
@@ -63,7 +71,8 @@ Published Publish(const std::string& file, const chunks::ChunkerParams& params) 
   p.index.params = params;
   p.index.file_size = file.size();
   p.index.file_sha256 = crypto::Sha256Of(file);
-  p.index.packs.push_back({crypto::Sha256Of(p.pack), p.pack.size()});
+  p.index.packs.push_back({crypto::Sha256Of(pack), pack.size()});
+  p.packs.push_back(pack);
   chunks::ChunkIndex parsed;
   std::string why;
   EXPECT_EQ(chunks::ParseIndex(chunks::FormatIndex(p.index), &parsed, &why), 1) << why;
@@ -71,8 +80,10 @@ Published Publish(const std::string& file, const chunks::ChunkerParams& params) 
   return p;
 }
 
-void ServePack(const fs::path& site, const Published& p) {
-  WriteFile(site / chunks::PackPath(p.index.packs[0].sha256), p.pack);
+Published Publish(const std::string& file, const Published& earlier) { return Publish(file, TestParams(), &earlier); }
+
+void ServePacks(const fs::path& site, const Published& p) {
+  for (std::size_t i = 0; i < p.packs.size(); ++i) WriteFile(site / chunks::PackPath(p.index.packs[i].sha256), p.packs[i]);
 }
 
 ScratchDir::ScratchDir() {

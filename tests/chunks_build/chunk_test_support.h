@@ -29,13 +29,17 @@ std::string TextBytes(std::size_t size, unsigned seed);
 
 struct Published {
   chunks::ChunkIndex index;
-  std::string pack;
+  std::vector<std::string> packs;  // the bytes of each of index.packs
 };
-// Cuts `file`, stores each distinct chunk once (zstd where smaller) in one
-// pack and returns the index, checked by the real index parser.
-Published Publish(const std::string& file, const chunks::ChunkerParams& params = TestParams());
-// Writes the pack under `site`/.chunks/ as a server would serve it.
-void ServePack(const fs::path& site, const Published& p);
+// Cuts `file`, stores each distinct chunk once (zstd where smaller) in a
+// new pack and returns the index, checked by the real index parser. With
+// an earlier version, the chunks its packs hold are taken from there and
+// only the new ones go to the new pack, as a publisher does.
+Published Publish(const std::string& file, const chunks::ChunkerParams& params = TestParams(),
+                  const Published* earlier = nullptr);
+Published Publish(const std::string& file, const Published& earlier);
+// Writes the packs under `site`/.chunks/ as a server would serve them.
+void ServePacks(const fs::path& site, const Published& p);
 
 class ScratchDir {
  public:

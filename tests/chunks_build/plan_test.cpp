@@ -37,6 +37,7 @@ struct Scenario {
   std::string target;
   std::vector<Seed> seeds;
   std::optional<std::string> partial;
+  std::optional<std::string> earlier;  // a version published before, whose pack the new one reuses
 };
 
 struct PlanCase {
@@ -196,6 +197,17 @@ const PlanCase kCases[] = {
                                                        RandomBytes(200, 14))}}};
      },
      2, true, 8 * 32 * KiB, 1024 * KiB - 8 * 32 * KiB},
+    {"chunks in two packs, nothing local: one range in each",
+     [] { return Scenario{Replace(Old(), 500 * KiB, RandomBytes(3000, 16)), {}, std::nullopt, Old()}; }, 2, false,
+     1024 * KiB + 2 * 32 * KiB, 0,
+     [](const BuildPlan& plan, const chunks::ChunkIndex&) {
+       EXPECT_EQ(plan.ranges[0].pack, 0u);
+       EXPECT_EQ(plan.ranges[1].pack, 1u);
+     }},
+    {"the earlier version as a seed: only the new pack is asked",
+     [] { return Scenario{Replace(Old(), 500 * KiB, RandomBytes(3000, 16)), {{Seed::kFile, Old()}}, std::nullopt, Old()}; },
+     1, true, 3000 + 4 * 32 * KiB, 1024 * KiB - 3000 - 4 * 32 * KiB,
+     [](const BuildPlan& plan, const chunks::ChunkIndex&) { EXPECT_EQ(plan.ranges[0].pack, 1u); }},
 };
 
 class ChunkPlan : public ::testing::TestWithParam<PlanCase> {};
@@ -203,7 +215,7 @@ class ChunkPlan : public ::testing::TestWithParam<PlanCase> {};
 TEST_P(ChunkPlan, FindsLocalChunksAndGroupsTheRest) {
   const PlanCase& c = GetParam();
   const Scenario s = c.make();
-  const Published p = Publish(s.target);
+  const Published p = s.earlier ? Publish(s.target, Publish(*s.earlier)) : Publish(s.target);
   ScratchDir dir;
   chunks::PlanInputs in;
   for (std::size_t i = 0; i < s.seeds.size(); ++i) {
