@@ -86,6 +86,7 @@ manifest::Manifest ManifestOf(const patchset::PublishedVersion& v) {
     }
     m.rows.push_back(row);
   }
+  m.chunks = v.chunks;
   return m;
 }
 
