@@ -1,6 +1,6 @@
 # Third-party libraries as imported targets with one name on both platforms:
-# tolmark::zlib, tolmark::minizip, tolmark::lzo, tolmark::crypto (OpenSSL's
-# libcrypto), tolmark::gtest, and the platform's HTTP library behind
+# tolmark::zlib, tolmark::minizip, tolmark::lzo, tolmark::zstd, tolmark::crypto
+# (OpenSSL's libcrypto), tolmark::gtest, and the platform's HTTP library behind
 # tolmark::http.
 find_package(Threads REQUIRED)
 
@@ -19,6 +19,11 @@ if(WIN32)
   target_link_libraries(tolmark_lzo INTERFACE ${LZO_LIB})
   target_include_directories(tolmark_lzo INTERFACE ${DEPS_INCLUDE})
   add_library(tolmark::lzo ALIAS tolmark_lzo)
+  find_library(ZSTD_LIB zstd REQUIRED)
+  add_library(tolmark_zstd INTERFACE)
+  target_link_libraries(tolmark_zstd INTERFACE ${ZSTD_LIB})
+  target_include_directories(tolmark_zstd INTERFACE ${DEPS_INCLUDE})
+  add_library(tolmark::zstd ALIAS tolmark_zstd)
   # libcrypto's own calls need Winsock (its socket helpers), the certificate
   # store and the system's random source.
   find_library(CRYPTO_LIB crypto REQUIRED)
@@ -35,6 +40,8 @@ else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
   pkg_check_modules(LZO REQUIRED IMPORTED_TARGET lzo2)
+  pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+  add_library(tolmark::zstd ALIAS PkgConfig::ZSTD)
   find_package(OpenSSL REQUIRED COMPONENTS Crypto)
   add_library(tolmark::crypto ALIAS OpenSSL::Crypto)
   find_package(CURL REQUIRED)

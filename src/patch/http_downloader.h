@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "patch/chunked/chunked_files.h"
 #include "patch/file_system.h"
 #include "patch/manifest/patch_verifier.h"
 #include "patch/mirror_addresses.h"
@@ -184,6 +185,12 @@ class CHTTPDownloader {
   int DownloadFromMirror(const char* address, const char* name, PatchFileEntry* entry, int slot, bool next_mirror);
   int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
                     class ArchiveHasher* hasher, bool next_mirror);
+  // Files built from chunks (chunked/chunked_download.cpp).
+  int PlanChunkedFiles();
+  // 1 built and verified (the entry counts as extracted), 0 fetch the
+  // archive instead, -1 stopped.
+  int BuildChunkedFile(PatchFileEntry* entry, int slot);
+  std::vector<std::string> FileBases();
   bool InstallEntry(const PatchFileEntry& entry, bool by_copy = false);
   int CopyMemberData(void* archive, std::FILE* file, const std::string& output, const std::string& member,
                      std::uint64_t size, bool report, PatchFileEntry* entry);
@@ -200,6 +207,8 @@ class CHTTPDownloader {
   // bring more (filled with measured_, read by every slot afterwards).
   std::unordered_map<std::string, std::uint64_t> ceilings_;
   MirrorAddresses mirrors_;
+  ChunkedFiles chunked_;
+  std::string file_base_;  // of the last comparison: where archives and chunk stores lie
   PatchFileEntry* version_file_entry_ = nullptr;
   PatchVerifier verifier_;
   std::atomic<bool> verification_failed_{false};

@@ -32,6 +32,7 @@ int CHTTPDownloader::CompareNecessaryFileList(VersionFileLists* lists, const cha
   SupersedeIndex later(*lists, &engine::Yield);
   measured_.clear();
   ceilings_.clear();
+  file_base_ = base ? base : "";
   MeasureOnEverySlot(*lists, base);
   for (size_t i = 0; i < lists->size(); ++i) {
     auto& entries = (*lists)[i]->entries;
@@ -160,5 +161,5 @@ int CHTTPDownloader::FindNecessaryDownloadFile() {
     YieldStep();
     if (!entry->IsListedOnly() && !(entry->state & kEntrySuperseded)) download_list_.push_back(entry);
   }
-  return 1;
+  return PlanChunkedFiles();
 }

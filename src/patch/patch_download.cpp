@@ -48,6 +48,13 @@ std::string CHTTPDownloader::MakeWorkFolders(const char* folder) {
 // old one, a mirror tampered with) hands the file to the next mirror, which
 // the next open starts at; only the last mirror's failure is shown.
 int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry, int slot) {
+  // A file that most of the client already holds is built from its chunks;
+  // when that fails it is fetched whole, as every other file is.
+  switch (BuildChunkedFile(entry, slot)) {
+    case 1: return kDownloadDone;
+    case -1: return kDownloadFailed;
+    default: break;
+  }
   const std::size_t mirrors = mirrors_.Count(address ? address : "");
   for (std::size_t tried = 1;; ++tried) {
     int result = DownloadFromMirror(address, name, entry, slot, tried < mirrors);

@@ -87,6 +87,80 @@ TEST(ManifestTest, SignedButMalformedBodyIsRefused) {
   EXPECT_NE(why.find("malformed"), std::string::npos) << why;
 }
 
+manifest::ChunkBinding Binding(const std::string& path, const std::string& index_bytes) {
+  manifest::ChunkBinding b;
+  b.file_path = path;
+  b.index = manifest::DigestOf(index_bytes);
+  b.index_path = ".chunks/" + crypto::ToHex(b.index.sha256) + ".index";
+  return b;
+}
+
+// Chunks lines make a manifest of format 2; without them the text is format
+// 1 exactly as launchers that know nothing of chunks read it.
+TEST(ManifestTest, ChunkBindingsReadBackInFormatTwoOnly) {
+  manifest::Manifest m = Sample();
+  const std::string plain = manifest::FormatBody(m);
+  EXPECT_EQ(plain.rfind("tolmark-manifest\t1\n", 0), 0u);
+  EXPECT_EQ(plain.find("chunks"), std::string::npos);
+  m.chunks = {Binding("Data\\big.pak", "index one"), Binding("Sub Folder\\a b.dat", "index two")};
+  const std::string text = manifest::FormatSigned(m, Seed(1));
+  EXPECT_EQ(text.rfind("tolmark-manifest\t2\n", 0), 0u);
+  EXPECT_NE(text.find("\nchunks\tData\\big.pak\t.chunks/" + crypto::ToHex(manifest::DigestOf("index one").sha256) +
+                      ".index\t9\t"),
+            std::string::npos)
+      << text;
+  // The bindings come after the rows: the plain body is the start of this one.
+  const std::size_t tag = std::string("tolmark-manifest\t1\n").size();
+  EXPECT_EQ(text.substr(tag, plain.size() - tag), plain.substr(tag));
+  manifest::Manifest back;
+  std::string why;
+  ASSERT_EQ(manifest::ReadVerified(text, crypto::PublicKeyOf(Seed(1)), 103, &back, &why), 1) << why;
+  EXPECT_EQ(back.chunks, m.chunks);
+  EXPECT_EQ(back.rows.size(), 3u);
+}
+
+TEST(ManifestTest, MalformedChunkBindingsAreRefused) {
+  manifest::Manifest m = Sample();
+  m.chunks = {Binding("Data\\big.pak", "index one")};
+  const std::string good = manifest::FormatBody(m);
+  const std::string line = good.substr(good.find("chunks\t"));
+  const std::string rows = good.substr(0, good.size() - line.size());
+  auto with_line = [&](const std::string& l) { return rows + l; };
+  auto edited = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::string other_sha = crypto::ToHex(manifest::DigestOf("index two").sha256);
+  struct Case {
+    const char* label;
+    std::string body;
+  } cases[] = {
+      {"chunks line in format 1", edited("tolmark-manifest\t2", "tolmark-manifest\t1")},
+      {"format 2 without chunks lines", rows},
+      {"format 3", edited("tolmark-manifest\t2", "tolmark-manifest\t3")},
+      {"index path not named by its digest", edited(".chunks/" + crypto::ToHex(m.chunks[0].index.sha256),
+                                                    ".chunks/" + other_sha)},
+      {"index path outside .chunks", edited(".chunks/", "chunks/")},
+      {"installed path with /", edited("Data\\big.pak", "Data/big.pak")},
+      {"installed path -", edited("Data\\big.pak", "-")},
+      {"empty installed path", edited("Data\\big.pak", "")},
+      {"a file bound twice", good + line},
+      {"a row after the chunks lines", good + "row\t4\tx.zip\t1\t" + std::string(64, '0') + "\t-\t-\t-\n"},
+      {"field missing", with_line(line.substr(0, line.rfind('\t')) + "\n")},
+      {"size not a number", edited("\t9\t", "\t9x\t")},
+  };
+  ASSERT_NE(good.find("\t9\t"), std::string::npos);
+  for (const Case& c : cases) {
+    manifest::Manifest out;
+    std::string why;
+    EXPECT_FALSE(manifest::ParseBody(c.body, &out, &why)) << c.label << "\n" << c.body;
+  }
+  manifest::Manifest out;
+  std::string why;
+  EXPECT_TRUE(manifest::ParseBody(good, &out, &why)) << why;
+}
+
 TEST(ManifestTest, HexAndHashesAreTheStandardOnes) {
   EXPECT_EQ(crypto::ToHex(crypto::Sha256Of("abc")),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");

@@ -16,7 +16,7 @@ namespace {
 void Usage(std::FILE* out) {
   std::fputs(
       "usage: tolmark-patchset --version N --tree ROOT --files DIR [--previous DIR] [--notes FILE]\n"
-      "                        [--codepage CP] [--dry-run] [--sign-key FILE]\n"
+      "                        [--codepage CP] [--dry-run] [--sign-key FILE] [--chunk-threshold BYTES]\n"
       "       tolmark-patchset refresh --tree ROOT --sign-key FILE [--expires-days N]\n"
       "                        [--mirror BASE]...\n"
       "       tolmark-patchset root-make --out FILE --version N --root-key KEY... [--root-threshold K]\n"
@@ -51,6 +51,15 @@ void Usage(std::FILE* out) {
       "notice/readme.N.txt (copies that never change, for launchers with the key) and,\n"
       "last, ROOT/lists/latest: the signed version record naming N as the newest\n"
       "version, valid for 7 days, its sequence one above the record it replaces.\n"
+      "It also fills the chunk store ROOT/files/.chunks/, from which launchers build a\n"
+      "changed file out of the pieces they already have: every file of DIR (changed or\n"
+      "not) of at least BYTES gets a chunk index (<sha256>.index), the chunks no\n"
+      "earlier pack holds go into one new pack per file (<sha256>.pack), and the\n"
+      "manifest binds each such file to its index. A file unchanged from --previous\n"
+      "keeps the index the newest manifest gave it. Nothing in the store is rewritten.\n"
+      "A top folder of DIR named .chunks is refused.\n"
+      "  --chunk-threshold BYTES  the smallest file given chunks (default 1048576;\n"
+      "                  0 publishes no chunks)\n"
       "refresh signs lists/latest again for the tree's newest version without\n"
       "publishing one: run it before the record expires (launchers refuse a record\n"
       "more than 2 hours past its expiry).\n"
@@ -73,6 +82,12 @@ bool ParseCodePage(const std::string& text, unsigned* out) {
   unsigned long v = std::strtoul(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || v == 0 || v > 65535) return false;
   *out = static_cast<unsigned>(v);
+  return true;
+}
+
+bool ParseByteCount(const std::string& text, std::uint64_t* out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 15) return false;
+  *out = std::strtoull(text.c_str(), nullptr, 10);
   return true;
 }
 
@@ -144,6 +159,7 @@ int main(int argc, char** argv) {
     else if (a == "--codepage" && ParseCodePage(v, &o.code_page)) continue;
     else if (a == "--sign-key" && o.sign_key.empty()) o.sign_key = v;
     else if (a == "--sign-key") o.cosign_keys.push_back(v);
+    else if (a == "--chunk-threshold" && ParseByteCount(v, &o.chunk_threshold)) continue;
     else {
       Usage(stderr);
       return 2;

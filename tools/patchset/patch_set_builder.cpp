@@ -141,6 +141,33 @@ std::string Summary(const PatchSetOptions& o, const VersionPlan& plan, const Pub
   return text;
 }
 
+// Files the version changes against --previous; null without it.
+std::set<const ClientFile*> ChangedFiles(const VersionPlan& plan) {
+  std::set<const ClientFile*> changed;
+  for (const PlannedRow& r : plan.rows) {
+    if (!r.Removal()) changed.insert(r.file);
+  }
+  return changed;
+}
+
+// Before the manifest that binds them: the indexes and packs are in place
+// (and unreferenced until it appears) when the manifest is signed.
+bool PublishChunks(const PatchSetOptions& o, const std::vector<ClientFile>& current, const VersionPlan& plan,
+                   const TreeHistory& history, PatchSetOutcome* outcome, std::string* error) {
+  if (o.sign_key.empty() || o.chunk_threshold == 0) return true;
+  const std::set<const ClientFile*> changed = ChangedFiles(plan);
+  ClientChunkInput in;
+  in.tree = o.tree;
+  for (const auto& [version, rows] : history.lists) in.published.insert(version);
+  in.threshold = o.chunk_threshold;
+  in.files = &current;
+  in.changed = o.previous.empty() ? nullptr : &changed;
+  ChunkFigures figures;
+  if (!PublishClientChunks(in, &outcome->published.chunks, &figures, error)) return false;
+  outcome->report += ChunkFiguresText(figures);
+  return true;
+}
+
 bool SignVersion(const PatchSetOptions& o, const PublishedVersion& v, std::string* error) {
   std::vector<crypto::SecretSeed> seeds(1 + o.cosign_keys.size());
   if (!signing::ReadSecretKey(o.sign_key, &seeds[0], error)) return false;
@@ -191,7 +218,8 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
   TreeHistory history;
   if (!ReadTreeHistory(o.tree, &history, error) || !CheckNewVersion(history, o.version, error)) return 0;
   std::vector<ClientFile> current, previous;
-  if (!CollectClientFiles(o.files, cp, true, &current, error) || !AddVersionFile(o.version, cp, &current, error))
+  if (!CollectClientFiles(o.files, cp, true, &current, error) || !RefuseChunkStoreCollision(current, error) ||
+      !AddVersionFile(o.version, cp, &current, error))
     return 0;
   if (!o.previous.empty() && !CollectClientFiles(o.previous, cp, false, &previous, error)) return 0;
   PlanInput in;
@@ -219,6 +247,7 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
   outcome->changes = Changes(plan);
   outcome->report = Summary(o, plan, v, history);
   if (o.dry_run) return 1;
+  if (!PublishChunks(o, current, plan, history, outcome, error)) return 0;
   return WriteVersion(o, v, error) ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 //   ROOT/lists/<version>           the version list (8 tab-separated columns)
 //   ROOT/notice/delete.txt         every shipped path this version no longer ships
 //   ROOT/notice/readme.txt         patch notes (appended)
+//   ROOT/files/.chunks/            chunk indexes and packs (signed versions)
 // Archives and lists once published are never written again; only the two
 // notice files change with each version. The tree is served as it is by any
 // static HTTP server.
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chunk_store/client_chunks.h"
 #include "client_files.h"
 #include "published_version.h"
 
@@ -26,6 +28,9 @@ struct PatchSetOptions {
   // Further release keys: each signs the manifest too (a root of trust may
   // ask for more than one); the record is signed by sign_key alone.
   std::vector<std::string> cosign_keys;
+  // With sign_key: files of at least this many bytes are bound to chunk
+  // indexes under files/.chunks/; 0 publishes no chunks.
+  std::uint64_t chunk_threshold = patchset::kDefaultChunkThreshold;
   patchset::PublishHook hook;  // optional, see PublishHook
 };
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "patch/manifest/manifest.h"
+
 namespace patchset {
 
 struct PublishedRow {
@@ -34,6 +36,9 @@ struct PublishedVersion {
   std::string delete_list;  // final bytes of notice/delete.txt
   std::string readme;       // final bytes of notice/readme.txt
   std::vector<PublishedRow> rows;  // in list order
+  // Every file of the version at least the chunk threshold in size, bound
+  // to its chunk index (signed publications only).
+  std::vector<manifest::ChunkBinding> chunks;
 };
 
 // Called after the archives of the version are in the tree and before its

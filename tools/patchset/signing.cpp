@@ -87,6 +87,7 @@ manifest::Manifest ManifestOf(const patchset::PublishedVersion& v) {
     }
     m.rows.push_back(row);
   }
+  m.chunks = v.chunks;
   return m;
 }
 

@@ -69,8 +69,10 @@ std::string FormatIndex(const ChunkIndex& index);
 // publisher never writes: invalid parameters, chunk lengths outside the
 // parameters (the last chunk may be shorter than min_size), lengths that
 // do not add up to the file size, a pack number or a stored range outside
-// its pack, a stored length above what the codec can give for the chunk,
-// trailing bytes, anything above kMaxIndexBytes.
+// its pack, a stored length above what the codec can give for the chunk
+// (as is: exactly its length; zstd: 1 byte up to one less than its length,
+// since a frame is kept only where smaller), an unknown codec, a file above
+// kMaxFileBytes, trailing bytes, anything above kMaxIndexBytes.
 int ParseIndex(std::string_view bytes, ChunkIndex* out, std::string* why);
 
 // Paths under the file base address, "/" separated.

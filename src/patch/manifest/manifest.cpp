@@ -1,8 +1,10 @@
 #include "patch/manifest/manifest.h"
 
+#include "patch/chunks/chunk_index.h"
 #include "patch/trust/text_fields.h"
 
 #include <charconv>
+#include <set>
 #include <string_view>
 
 namespace manifest {
@@ -60,12 +62,53 @@ bool ReadRow(const std::vector<std::string_view>& f, size_t index, Row* row) {
   return ParseDigest(f[6], f[7], &row->file);
 }
 
+// An installed path as rows name it: "\" separated, never the "-" of a row
+// that installs nothing.
+bool InstalledPathForm(std::string_view path) {
+  return !path.empty() && path != "-" && path.find('/') == std::string_view::npos;
+}
+
+bool ReadBinding(const std::vector<std::string_view>& f, ChunkBinding* b) {
+  if (f.size() != 5 || f[0] != "chunks" || !InstalledPathForm(f[1])) return false;
+  b->file_path = std::string(f[1]);
+  b->index_path = std::string(f[2]);
+  return ParseDigest(f[3], f[4], &b->index) && b->index_path == chunks::IndexPath(b->index.sha256);
+}
+
+// Rows, then (format 2 only, at least one) chunks lines, each file bound once.
+bool ReadRowsAndBindings(BodyReader& r, bool chunked, Manifest* m, std::string* why) {
+  std::vector<std::string_view> f;
+  std::set<std::string> bound;
+  while (r.Next(&f)) {
+    if (chunked && !f.empty() && f[0] == "chunks") {
+      m->chunks.emplace_back();
+      if (!ReadBinding(f, &m->chunks.back()) || !bound.insert(m->chunks.back().file_path).second) {
+        *why = "malformed chunks line " + std::to_string(m->chunks.size());
+        return false;
+      }
+      continue;
+    }
+    m->rows.emplace_back();
+    if (!m->chunks.empty() || !ReadRow(f, m->rows.size(), &m->rows.back())) {
+      *why = "malformed row " + std::to_string(m->rows.size());
+      return false;
+    }
+  }
+  if (chunked && m->chunks.empty()) {
+    *why = "a manifest of format 2 without chunks lines";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseBody(std::string_view body, Manifest* m, std::string* why) {
   BodyReader r(body);
   std::vector<std::string_view> f;
-  if (!r.Next(&f) || f.size() != 2 || f[0] != kFormatTag || f[1] != std::to_string(kFormatVersion)) {
+  const bool known = r.Next(&f) && f.size() == 2 && f[0] == kFormatTag;
+  const bool chunked = known && f[1] == std::to_string(kChunkedFormatVersion);
+  if (!known || (!chunked && f[1] != std::to_string(kFormatVersion))) {
     *why = "not a manifest of a known format";
     return false;
   }
@@ -78,21 +121,15 @@ bool ParseBody(std::string_view body, Manifest* m, std::string* why) {
     *why = "malformed list, delete or readme line";
     return false;
   }
-  while (r.Next(&f)) {
-    m->rows.emplace_back();
-    if (!ReadRow(f, m->rows.size(), &m->rows.back())) {
-      *why = "malformed row " + std::to_string(m->rows.size());
-      return false;
-    }
-  }
-  return true;
+  return ReadRowsAndBindings(r, chunked, m, why);
 }
 
 FileDigest DigestOf(const std::string& bytes) { return {bytes.size(), crypto::Sha256Of(bytes)}; }
 
 std::string FormatBody(const Manifest& m) {
   const std::string v = std::to_string(m.version);
-  std::string out = std::string(kFormatTag) + "\t" + std::to_string(kFormatVersion) + "\n";
+  const int format = m.chunks.empty() ? kFormatVersion : kChunkedFormatVersion;
+  std::string out = std::string(kFormatTag) + "\t" + std::to_string(format) + "\n";
   out += "version\t" + v + "\n";
   out += "list\tlists/" + v + "\t" + DigestFields(m.list) + "\n";
   out += "delete\tnotice/delete.txt\t" + DigestFields(m.delete_list) + "\n";
@@ -102,6 +139,9 @@ std::string FormatBody(const Manifest& m) {
     out += "row\t" + std::to_string(++index) + "\t" + r.archive_path + "\t" + DigestFields(r.archive) + "\t";
     out += r.installs ? r.file_path + "\t" + DigestFields(r.file) : std::string("-\t-\t-");
     out += "\n";
+  }
+  for (const ChunkBinding& b : m.chunks) {
+    out += "chunks\t" + b.file_path + "\t" + b.index_path + "\t" + DigestFields(b.index) + "\n";
   }
   return out;
 }

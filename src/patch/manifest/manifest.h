@@ -6,13 +6,16 @@
 // The text is line-based, one record a line, fields separated by TAB,
 // lines ending with LF:
 //
-//   tolmark-manifest  1
+//   tolmark-manifest  1 (2 when the manifest has chunks lines)
 //   version           N
 //   list              lists/N            <size>  <sha256>
 //   delete            notice/delete.txt  <size>  <sha256>
 //   readme            notice/readme.txt  <size>  <sha256>
 //   row  <i>  <archive path>  <size>  <sha256>  <installed path>  <size>  <sha256>
 //   ...               (one per row of list N, in the list's order)
+//   chunks  <installed path>  <index path>  <size>  <sha256>
+//   ...               (format 2 only: one per installed file of version N
+//                      that the publisher cut into chunks)
 //   signature         <Ed25519 signature, 128 hex digits>
 //
 // The signature covers every byte before the "signature" line. Archive
@@ -21,6 +24,12 @@
 // with "\" (as the list names them). A row that installs nothing (kinds 3
 // and 4) has "-" for the installed path, size and digest. SHA-256 digests
 // are 64 lower-case hexadecimal digits. Names are the list's bytes.
+//
+// A chunks line binds a file of the whole client version N (changed in N or
+// not) to its chunk index (patch/chunks/chunk_index.h): the index path lies
+// under the file base and is exactly ".chunks/<its sha256>.index", so that
+// the index, named by its digest, never changes. A manifest without chunks
+// lines is written in format 1, byte for byte as before there were any.
 #pragma once
 
 #include <cstdint>
@@ -46,16 +55,26 @@ struct Row {
   FileDigest file;
 };
 
+// One installed file bound to its chunk index.
+struct ChunkBinding {
+  std::string file_path;   // under the client folder, "\" separated, as rows name it
+  std::string index_path;  // under the file base: ".chunks/<index.sha256>.index"
+  FileDigest index;
+  bool operator==(const ChunkBinding&) const = default;
+};
+
 struct Manifest {
   std::int32_t version = 0;
   FileDigest list;
   FileDigest delete_list;
   FileDigest readme;
   std::vector<Row> rows;
+  std::vector<ChunkBinding> chunks;  // empty in format 1
 };
 
 inline constexpr char kFormatTag[] = "tolmark-manifest";
 inline constexpr int kFormatVersion = 1;
+inline constexpr int kChunkedFormatVersion = 2;  // what a manifest with chunks lines is written as
 
 // The signed part of the text, every line but the signature.
 std::string FormatBody(const Manifest& m);

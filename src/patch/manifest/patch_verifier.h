@@ -62,6 +62,9 @@ class PatchVerifier {
   // The installed file's size by the manifest; false when unknown.
   bool InstalledSize(const PatchFileEntry& entry, std::uint64_t* size);
 
+  // The newest manifest accepted, or null.
+  const manifest::Manifest* NewestManifest() const { return Newest(); }
+
   // What the last refusal was about, for the log.
   const std::string& failure() const { return failure_; }
 

@@ -1,0 +1,81 @@
+// The engine's side of files built from chunks: planning them once the
+// download list is known, and building one in place of its archive's
+// transfer, on that transfer's slot.
+#include <limits>
+
+#include "patch/chunks/build/chunk_builder.h"
+#include "patch/engine_support.h"
+#include "patch/http_downloader.h"
+
+namespace {
+
+// The download total counted each archive's size; a file built from chunks
+// fetches its ranges instead. The counter takes only additions, so a
+// smaller figure is added as its complement (unsigned addition wraps).
+std::uint64_t Change(std::uint64_t from, std::uint64_t to) { return to - from; }
+
+}  // namespace
+
+std::vector<std::string> CHTTPDownloader::FileBases() {
+  // Under each mirror in turn, the one that served last first.
+  const std::string probe = file_base_ + "/.chunks";
+  std::vector<std::string> bases;
+  for (const std::string& candidate : mirrors_.Candidates(probe))
+    bases.push_back(candidate.substr(0, candidate.size() - std::string("/.chunks").size()));
+  return bases;
+}
+
+int CHTTPDownloader::PlanChunkedFiles() {
+  chunked_.Clear();
+  const manifest::Manifest* newest = verifier_.Enabled() ? verifier_.NewestManifest() : nullptr;
+  if (!newest || newest->chunks.empty()) return 1;
+  ChunkedFiles::Context ctx;
+  ctx.install_folder = InstallFolder();
+  ctx.temporary_folder = TemporaryFolder();
+  ctx.file_bases = FileBases();
+  ctx.transport = &Transport(0);
+  ctx.stop = [this] { return Stopped(); };
+  ctx.log = [this](const std::string& text) {
+    if (owner_) owner_->LogDiagnostic(text);
+  };
+  if (!chunked_.Plan(*newest, download_list_, ctx)) return 0;
+  for (PatchFileEntry* entry : download_list_) {
+    const ChunkedFiles::Job* job = chunked_.Find(entry);
+    if (!job) continue;
+    if (owner_) owner_->AddTotalDownloadBytes(Change(entry->archiveBytes, job->plan.fetch_bytes));
+    entry->archiveBytes = job->plan.fetch_bytes;
+  }
+  return 1;
+}
+
+int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry, int slot) {
+  const ChunkedFiles::Job* job = chunked_.Find(entry);
+  if (!job) return 0;
+  MakeWorkFolders(entry->folder);
+  chunks::BuildInputs in;
+  in.index = &job->index;
+  in.plan = &job->plan;
+  in.seeds = job->seeds;
+  in.output_path = job->output;
+  in.base_urls = FileBases();
+  in.transports = {&Transport(slot)};
+  const auto total = static_cast<std::int64_t>(job->plan.fetch_bytes);
+  in.progress = [this, slot, total](std::uint64_t fetched) {
+    Progress(slot, static_cast<std::int64_t>(fetched), total);
+    YieldStep();
+  };
+  in.stop = [this] { return Stopped(); };
+  std::string why;
+  if (!chunks::BuildFile(in, &why)) {
+    if (Stopped()) return -1;
+    if (owner_) owner_->LogDiagnostic(std::string("fetching ") + entry->fileName + " whole: " + why);
+    chunked_.Drop(entry);
+    return 0;
+  }
+  Progress(slot, total, total);
+  entry->extracted.size = job->index.file_size;
+  entry->extracted.sha256 = job->index.file_sha256;
+  entry->extractedHashed = true;
+  entry->state = kEntryExtracted;
+  return 1;
+}

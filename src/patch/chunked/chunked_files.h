@@ -1,0 +1,66 @@
+// The files of a patch that are built from chunks instead of fetched whole.
+// The newest signed manifest binds large files to chunk indexes; for every
+// file that must change and has one, the index is fetched and checked
+// against its binding, and a plan is made from what the client already
+// holds (the file at its path, a build an earlier run left, every other
+// bound file of the client). A file whose plan is not worth it (most of it
+// missing), or whose index cannot be had, is fetched whole as before.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "patch/chunks/build/build_plan.h"
+#include "patch/chunks/chunk_index.h"
+#include "patch/manifest/manifest.h"
+#include "patch/patch_entry.h"
+
+namespace platform {
+class HttpTransport;
+}
+
+class ChunkedFiles {
+ public:
+  struct Job {
+    chunks::ChunkIndex index;
+    chunks::BuildPlan plan;
+    std::vector<std::string> seeds;  // as planned: the file at its path first
+    std::string output;              // where the file is built: its extraction path
+  };
+
+  // What planning needs from the engine.
+  struct Context {
+    std::string install_folder;  // both end with a backslash
+    std::string temporary_folder;
+    std::vector<std::string> file_bases;  // the file base, then the other mirrors' ones
+    platform::HttpTransport* transport = nullptr;  // for the indexes
+    std::function<bool()> stop;
+    std::function<void(const std::string&)> log;
+  };
+
+  // Forgets every job (a new patch or repair plans afresh).
+  void Clear() { jobs_.clear(); }
+  // Plans every entry of `downloads` whose file `newest` binds to an index.
+  // 0 only after a stop.
+  int Plan(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads, const Context& ctx);
+  // The entry's job, or null when it is fetched whole.
+  const Job* Find(const PatchFileEntry* entry) const;
+  // After a chunk path failed for good: the entry is fetched whole.
+  void Drop(const PatchFileEntry* entry) { jobs_.erase(entry); }
+
+  // Where an entry's file is extracted to (and built): the temporary folder's
+  // copy of its folder, and its name.
+  static std::string OutputPath(const std::string& temporary_folder, const PatchFileEntry& entry);
+  // Where the client holds it.
+  static std::string InstalledPath(const std::string& install_folder, const PatchFileEntry& entry);
+
+ private:
+  bool FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx, chunks::ChunkIndex* index,
+                  std::string* why) const;
+
+  std::map<const PatchFileEntry*, std::unique_ptr<Job>> jobs_;
+};

@@ -1,0 +1,53 @@
+// Builds one file from its chunk index and a plan (build_plan.h) into the
+// output file in the temporary folder: the file is sized first, chunks
+// found locally are copied in, missing ones fetched from their packs by
+// single-range requests on a few transfer slots at once, each checked
+// against its digest and written at its offsets as soon as it arrives. At
+// the end the whole file's size and SHA-256 are checked against the index
+// and the file is flushed to the disk; installing it (a rename over the
+// target) is the caller's.
+//
+// A kill or a stop at any moment leaves only verified chunks written, so
+// the next run's plan finds them in place and fetches at most what was in
+// flight. Memory is one block per transfer slot and one chunk per
+// writer, whatever the file's size; the only temporary space is the
+// output file itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "patch/chunks/build/build_plan.h"
+#include "platform/http_transport.h"
+
+namespace chunks {
+
+struct BuildInputs {
+  const ChunkIndex* index = nullptr;
+  const BuildPlan* plan = nullptr;                   // made from the same index and files
+  std::vector<std::string> seeds;                    // PlanInputs::seeds, the same list
+  std::string output_path;                           // PlanInputs::partial_path
+  // The file base addresses (the folder holding ".chunks/"), mirrors in the
+  // order they are tried for a range that fails.
+  std::vector<std::string> base_urls;
+  // One per transfer slot (the caller's, kept alive between files; none
+  // null); at least one when the plan has ranges. Each is used by one
+  // thread, and no more slots run than the plan has ranges.
+  std::vector<platform::HttpTransport*> transports;
+  // Range bytes fetched so far, out of plan->fetch_bytes. Called from the
+  // transfer threads, never two at once.
+  std::function<void(std::uint64_t fetched)> progress;
+  // Asked between blocks, from any of the build's threads, never two at
+  // once; true ends the build ("stopped") at the next block.
+  std::function<bool()> stop;
+};
+
+// 1 when the output file holds the file the index describes, verified and
+// on the disk; 0 with the reason in `why` ("stopped" for a stop). On 0 the
+// caller fetches the whole-file archive instead (or, after a stop, plans
+// again next time).
+int BuildFile(const BuildInputs& inputs, std::string* why);
+
+}  // namespace chunks

@@ -1,0 +1,125 @@
+#include "patch/chunks/build/local_chunks.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/positional_file.h"
+
+namespace chunks {
+namespace {
+
+// What a local file is read by: large enough that reads cost little,
+// small beside a client's files.
+constexpr std::size_t kScanBlock = 4u << 20;
+
+bool Stopped(const StopCheck& stop) { return stop && stop(); }
+
+crypto::Sha256Digest DigestOf(const unsigned char* data, std::size_t size) {
+  return crypto::Sha256Of(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+// A sliding window over a file read front to back: at least `keep` bytes
+// in view while the file has them.
+class FileWindow {
+ public:
+  FileWindow(const platform::PositionalFile& file, std::size_t keep)
+      : file_(file), keep_(keep), buffer_(std::max(kScanBlock, 2 * keep)) {}
+
+  // False on a read error.
+  bool Fill() {
+    if (eof_ || end_ - begin_ >= keep_) return true;
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    std::size_t want = buffer_.size() - end_;
+    std::int64_t got = file_.ReadSomeAt(read_pos_, buffer_.data() + end_, want);
+    if (got < 0) return false;
+    end_ += static_cast<std::size_t>(got);
+    read_pos_ += static_cast<std::uint64_t>(got);
+    eof_ = static_cast<std::size_t>(got) < want;
+    return true;
+  }
+  bool NeedsFill() const { return !eof_ && end_ - begin_ < keep_; }
+  const unsigned char* data() const { return buffer_.data() + begin_; }
+  std::size_t size() const { return end_ - begin_; }
+  std::uint64_t position() const { return read_pos_ - size(); }
+  void Consume(std::size_t n) { begin_ += n; }
+
+ private:
+  const platform::PositionalFile& file_;
+  std::size_t keep_;
+  std::vector<unsigned char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  std::uint64_t read_pos_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace
+
+bool ChunkLocator::Wants(const crypto::Sha256Digest& digest) const {
+  auto it = wanted_.find(digest);
+  return it != wanted_.end() && !it->second;
+}
+
+void ChunkLocator::Found(const crypto::Sha256Digest& digest, LocalChunk where) {
+  auto it = wanted_.find(digest);
+  if (it == wanted_.end() || it->second) return;
+  it->second = true;
+  found_.emplace(digest, where);
+}
+
+const LocalChunk* ChunkLocator::Find(const crypto::Sha256Digest& digest) const {
+  auto it = found_.find(digest);
+  return it == found_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::uint64_t> ChunkOffsets(const ChunkIndex& index) {
+  std::vector<std::uint64_t> offsets(index.chunks.size());
+  std::uint64_t at = 0;
+  for (std::size_t i = 0; i < index.chunks.size(); ++i) {
+    offsets[i] = at;
+    at += index.chunks[i].length;
+  }
+  return offsets;
+}
+
+ScanResult FindInPlace(const ChunkIndex& index, const std::string& path, const StopCheck& stop,
+                       std::vector<bool>* in_place) {
+  in_place->assign(index.chunks.size(), false);
+  platform::PositionalFile file;
+  if (!file.Open(path, platform::PositionalFile::Mode::kRead)) return ScanResult::kUnreadable;
+  const std::uint64_t size = static_cast<std::uint64_t>(std::max<std::int64_t>(file.Size(), 0));
+  std::vector<unsigned char> buffer(index.params.max_size);
+  std::uint64_t at = 0;
+  for (std::size_t i = 0; i < index.chunks.size(); ++i) {
+    const ChunkEntry& c = index.chunks[i];
+    if (at + c.length > size) break;  // chunks lie in file order: none further fits either
+    if (Stopped(stop)) return ScanResult::kStopped;
+    if (c.length > buffer.size()) buffer.resize(c.length);
+    if (!file.ReadAt(at, buffer.data(), c.length)) return ScanResult::kUnreadable;
+    (*in_place)[i] = DigestOf(buffer.data(), c.length) == c.sha256;
+    at += c.length;
+  }
+  return ScanResult::kDone;
+}
+
+ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::uint32_t file_number,
+                         const StopCheck& stop, ChunkLocator* locator) {
+  platform::PositionalFile file;
+  if (!file.Open(path, platform::PositionalFile::Mode::kRead)) return ScanResult::kUnreadable;
+  FileWindow window(file, chunker.params().max_size);
+  for (;;) {
+    if (window.NeedsFill()) {
+      if (Stopped(stop)) return ScanResult::kStopped;
+      if (!window.Fill()) return ScanResult::kUnreadable;
+      continue;
+    }
+    if (window.size() == 0 || locator->AllFound()) return ScanResult::kDone;
+    std::size_t cut = chunker.NextCut(window.data(), window.size());
+    crypto::Sha256Digest digest = DigestOf(window.data(), cut);
+    if (locator->Wants(digest)) locator->Found(digest, {file_number, window.position()});
+    window.Consume(cut);
+  }
+}
+
+}  // namespace chunks

@@ -1,0 +1,65 @@
+// Finding the chunks of an index among the bytes the player already has:
+// in place in the output file of an earlier run (each chunk checked at its
+// own offset), or anywhere in a local file (the file cut again with the
+// index's parameters, so that its chunks line up with the published ones
+// wherever an edit moved them).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "patch/chunks/chunk_index.h"
+#include "patch/chunks/chunker.h"
+
+namespace chunks {
+
+using StopCheck = std::function<bool()>;
+
+enum class ScanResult { kDone, kUnreadable, kStopped };
+
+struct DigestHash {
+  std::size_t operator()(const crypto::Sha256Digest& d) const {
+    std::size_t h;
+    std::memcpy(&h, d.data(), sizeof h);  // a digest's bytes are already well spread
+    return h;
+  }
+};
+
+struct LocalChunk {
+  std::uint32_t file = 0;
+  std::uint64_t offset = 0;
+};
+
+// The digests still sought and where the ones found lie (the first place
+// seen wins).
+class ChunkLocator {
+ public:
+  void Want(const crypto::Sha256Digest& digest) { wanted_.emplace(digest, false); }
+  bool Wants(const crypto::Sha256Digest& digest) const;
+  void Found(const crypto::Sha256Digest& digest, LocalChunk where);
+  const LocalChunk* Find(const crypto::Sha256Digest& digest) const;
+  bool AllFound() const { return found_.size() == wanted_.size(); }
+
+ private:
+  std::unordered_map<crypto::Sha256Digest, bool, DigestHash> wanted_;
+  std::unordered_map<crypto::Sha256Digest, LocalChunk, DigestHash> found_;
+};
+
+// Where each chunk starts in the file.
+std::vector<std::uint64_t> ChunkOffsets(const ChunkIndex& index);
+
+// Marks in `in_place` (one flag per chunk) the chunks whose bytes the file
+// at `path` holds at their own offsets.
+ScanResult FindInPlace(const ChunkIndex& index, const std::string& path, const StopCheck& stop,
+                       std::vector<bool>* in_place);
+
+// Cuts the file at `path` with `chunker` and records the place of every
+// chunk `locator` wants, as file number `file`. Reads a few MiB at a time.
+ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::uint32_t file,
+                         const StopCheck& stop, ChunkLocator* locator);
+
+}  // namespace chunks

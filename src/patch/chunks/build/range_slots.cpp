@@ -1,0 +1,57 @@
+#include "patch/chunks/build/range_slots.h"
+
+#include <thread>
+
+#include "patch/chunks/build/range_fetcher.h"
+#include "patch/chunks/build/range_writer.h"
+
+namespace chunks {
+
+void RangeSlots::Run(const std::vector<platform::HttpTransport*>& transports) {
+  std::vector<std::jthread> slots;
+  for (std::size_t i = 0; i < transports.size() && i < job_.ranges->size(); ++i) {
+    slots.emplace_back([this, t = transports[i]] { RunSlot(t); });
+  }
+}  // the slots join here
+
+void RangeSlots::RunSlot(platform::HttpTransport* transport) {
+  RangeFetcher fetcher(transport);
+  for (;;) {
+    std::size_t r = next_.fetch_add(1);
+    if (r >= job_.ranges->size() || state_->ShouldStop()) return;
+    if (!FetchRange(fetcher, (*job_.ranges)[r])) return;
+  }
+}
+
+bool RangeSlots::FetchRange(RangeFetcher& fetcher, const PackRange& range) {
+  RangeWriter writer(*job_.index, *job_.chunk_offsets, range, job_.output);
+  RangeSink sink = [&](const unsigned char* data, std::size_t size) {
+    if (!writer.Take(data, size)) return false;
+    state_->AddFetched(size);
+    return true;
+  };
+  StopCheck stop = [this] { return state_->ShouldStop(); };
+  const std::vector<std::string>& mirrors = *job_.base_urls;
+  const std::size_t first = preferred_mirror_.load();
+  std::string why;
+  for (std::size_t k = 0; k < mirrors.size(); ++k) {
+    const std::size_t m = (first + k) % mirrors.size();
+    const std::string url = PackUrl(mirrors[m], job_.index->packs[range.pack].sha256);
+    switch (fetcher.Fetch(url, range.offset + writer.taken(), range.length - writer.taken(), sink, stop, &why)) {
+      case FetchResult::kOk:
+        preferred_mirror_ = m;
+        return true;
+      case FetchResult::kRefused:
+        state_->Fail(url + ": " + writer.why());
+        return false;
+      case FetchResult::kStopped:
+        return false;
+      case FetchResult::kFailed:
+        break;  // the next mirror, from where this one stopped
+    }
+  }
+  state_->Fail(mirrors.empty() ? std::string("no address to fetch chunks from") : why);
+  return false;
+}
+
+}  // namespace chunks

@@ -1,0 +1,47 @@
+// The pack ranges of a build fetched on a few transfer slots at once: one
+// thread per slot, each with its own transport, taking the next range not
+// yet taken. A range that fails on one mirror is asked of the next, from
+// the byte where the first stopped; the mirror that last served well is
+// asked first.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "patch/chunks/build/build_plan.h"
+#include "patch/chunks/build/build_state.h"
+#include "platform/http_transport.h"
+#include "platform/positional_file.h"
+
+namespace chunks {
+
+class RangeFetcher;
+
+struct RangeJob {
+  const ChunkIndex* index = nullptr;
+  const std::vector<PackRange>* ranges = nullptr;
+  const std::vector<std::uint64_t>* chunk_offsets = nullptr;
+  const std::vector<std::string>* base_urls = nullptr;  // mirrors, in order
+  platform::PositionalFile* output = nullptr;
+};
+
+// Starts the slots (as many as ranges, at most one per transport) and
+// returns once all have ended; the outcome is in `state`.
+class RangeSlots {
+ public:
+  RangeSlots(const RangeJob& job, BuildState* state) : job_(job), state_(state) {}
+  void Run(const std::vector<platform::HttpTransport*>& transports);
+
+ private:
+  void RunSlot(platform::HttpTransport* transport);
+  bool FetchRange(RangeFetcher& fetcher, const PackRange& range);
+
+  RangeJob job_;
+  BuildState* state_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<std::size_t> preferred_mirror_{0};
+};
+
+}  // namespace chunks

@@ -1,0 +1,288 @@
+// Whole builds: a new version made from the old one and pack ranges served
+// by nginx (206) and by the fault server (a server that ignores Range, a
+// mirror that breaks off mid-range), a pack with a damaged chunk, and a
+// build stopped half-way and run again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "chunk_test_support.h"
+#include "patch/chunks/build/build_plan.h"
+#include "patch/chunks/build/chunk_builder.h"
+#include "patch/chunks/build/range_fetcher.h"
+
+namespace {
+
+using namespace chunk_tests;
+
+constexpr std::size_t KiB = 1024;
+
+// 2 MiB: random bytes, then text whose chunks the pack stores compressed.
+std::string OldVersion() { return RandomBytes(1536 * KiB, 21) + TextBytes(512 * KiB, 22); }
+
+// Six small edits 300 KiB apart (two in the text), one of them growing the file.
+std::string NewVersion(const std::string& old) {
+  std::string s = old;
+  for (int i = 0; i < 6; ++i) s.replace((100 + 300 * i) * KiB, 700, RandomBytes(700, 30 + i));
+  return s.insert(1000 * KiB, TextBytes(3000, 40));
+}
+
+struct Outcome {
+  int result = -1;
+  std::string why;
+  std::vector<std::uint64_t> progress;
+};
+
+class ChunkBuild : public ::testing::Test {
+ protected:
+  void Serve(const std::string& target, const Published* earlier = nullptr) {
+    nginx_ = Nginx();
+    fault_ = FaultServer();
+    if (!nginx_.available || !fault_.available) GTEST_SKIP() << "test servers not running (CTest fixtures)";
+    site_ = "chunks" + std::to_string(std::random_device()());
+    published_ = earlier ? Publish(target, *earlier) : Publish(target);
+    ServePacks(ServedRoot() / site_, published_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!site_.empty()) fs::remove_all(ServedRoot() / site_, ec);
+  }
+
+  std::string OnNginx() const { return nginx_.Url("/" + site_ + "/"); }
+  std::string OnFault(const std::string& mode) const { return fault_.Url("/" + mode + "/" + site_ + "/"); }
+  std::string Output() const { return dir_.File("output"); }
+  std::string Seed() const { return dir_.File("old"); }
+
+  chunks::BuildPlan Plan() {
+    chunks::PlanInputs in;
+    in.partial_path = Output();
+    in.seeds = {Seed()};
+    chunks::BuildPlan plan;
+    std::string why;
+    EXPECT_EQ(chunks::PlanBuild(published_.index, in, &plan, &why), 1) << why;
+    return plan;
+  }
+
+  // One build on `slots` new transports; `stop_at` ends it once that many
+  // bytes were fetched.
+  Outcome Build(const chunks::BuildPlan& plan, std::vector<std::string> bases, std::size_t slots,
+            std::uint64_t stop_at = UINT64_MAX) {
+    transports_.clear();
+    chunks::BuildInputs in;
+    in.index = &published_.index;
+    in.plan = &plan;
+    in.seeds = {Seed()};
+    in.output_path = Output();
+    in.base_urls = std::move(bases);
+    for (std::size_t i = 0; i < slots; ++i) {
+      transports_.push_back(std::make_unique<CountingTransport>());
+      in.transports.push_back(transports_.back().get());
+    }
+    Outcome run;
+    in.progress = [&](std::uint64_t fetched) { run.progress.push_back(fetched); };
+    in.stop = [&] { return !run.progress.empty() && run.progress.back() >= stop_at; };
+    run.result = chunks::BuildFile(in, &run.why);
+    return run;
+  }
+
+  std::vector<CountingTransport::Request> Requests() const {
+    std::vector<CountingTransport::Request> all;
+    for (const auto& t : transports_) {
+      auto r = t->requests();
+      all.insert(all.end(), r.begin(), r.end());
+    }
+    return all;
+  }
+  static std::string RangeOf(std::uint64_t offset, std::uint64_t length) {
+    return "Range: bytes=" + std::to_string(offset) + "-" + std::to_string(offset + length - 1);
+  }
+
+  TestServer nginx_, fault_;
+  std::string site_;
+  Published published_;
+  ScratchDir dir_;
+  std::vector<std::unique_ptr<CountingTransport>> transports_;
+};
+
+TEST_F(ChunkBuild, NewVersionFromTheOldOneAndOneRangeRequestPerEdit) {
+  const std::string old = OldVersion(), target = NewVersion(old);
+  Serve(target);
+  WriteFile(Seed(), old);
+  const chunks::BuildPlan plan = Plan();
+  ASSERT_EQ(plan.ranges.size(), 6u);
+  ASSERT_LT(plan.fetch_bytes, target.size() / 10);
+
+  Outcome run = Build(plan, {OnNginx()}, 2);
+  ASSERT_EQ(run.result, 1) << run.why;
+  EXPECT_TRUE(ReadFile(Output()) == target);
+  std::vector<std::string> asked, planned;
+  for (const auto& r : Requests()) asked.push_back(r.header);
+  for (const auto& r : plan.ranges) planned.push_back(RangeOf(r.offset, r.length));
+  std::sort(asked.begin(), asked.end());
+  std::sort(planned.begin(), planned.end());
+  EXPECT_EQ(asked, planned) << "one request per planned range, nothing else";
+  ASSERT_FALSE(run.progress.empty());
+  EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
+  EXPECT_EQ(run.progress.back(), plan.fetch_bytes);
+}
+
+TEST_F(ChunkBuild, AServerThatIgnoresRangeServesTheWholePackAndStillBuilds) {
+  const std::string old = OldVersion(), target = NewVersion(old);
+  Serve(target);
+  WriteFile(Seed(), old);
+  const chunks::BuildPlan plan = Plan();
+  Outcome run = Build(plan, {OnFault("norange")}, 2);
+  ASSERT_EQ(run.result, 1) << run.why;
+  EXPECT_TRUE(ReadFile(Output()) == target);
+  EXPECT_EQ(Requests().size(), plan.ranges.size());
+  EXPECT_EQ(run.progress.back(), plan.fetch_bytes);
+}
+
+// The first mirror sends 1000 bytes of the first range and hangs up; the
+// second continues from the byte where it stopped and, having served well,
+// is asked first for every later range.
+TEST_F(ChunkBuild, AMirrorThatBreaksOffHandsTheRangeToTheNextFromThatByte) {
+  const std::string old = OldVersion(), target = NewVersion(old);
+  Serve(target);
+  WriteFile(Seed(), old);
+  const chunks::BuildPlan plan = Plan();
+  Outcome run = Build(plan, {OnFault("drop-1000"), OnNginx()}, 1);
+  ASSERT_EQ(run.result, 1) << run.why;
+  EXPECT_TRUE(ReadFile(Output()) == target);
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), plan.ranges.size() + 1);
+  const auto& first = plan.ranges[0];
+  EXPECT_EQ(requests[0].url.rfind(OnFault("drop-1000"), 0), 0u);
+  EXPECT_EQ(requests[0].header, RangeOf(first.offset, first.length));
+  EXPECT_EQ(requests[1].url.rfind(OnNginx(), 0), 0u);
+  EXPECT_EQ(requests[1].header, RangeOf(first.offset + 1000, first.length - 1000));
+  for (std::size_t i = 2; i < requests.size(); ++i) EXPECT_EQ(requests[i].url.rfind(OnNginx(), 0), 0u) << i;
+  EXPECT_EQ(run.progress.back(), plan.fetch_bytes);
+}
+
+TEST_F(ChunkBuild, ADamagedChunkInThePackFailsTheBuildAndIsNeverKept) {
+  const std::string old = OldVersion(), target = NewVersion(old);
+  Serve(target);
+  WriteFile(Seed(), old);
+  const chunks::BuildPlan plan = Plan();
+  ASSERT_GE(plan.ranges.size(), 3u);
+  // One byte changed in the first piece of the second range; the pack keeps its name.
+  const chunks::FetchPiece& bad = plan.ranges[1].pieces.front();
+  std::string pack = published_.packs[0];
+  pack[published_.index.chunks[bad.chunk].pack_offset + 10] ^= 0x40;
+  WriteFile(ServedRoot() / site_ / chunks::PackPath(published_.index.packs[0].sha256), pack);
+
+  Outcome run = Build(plan, {OnNginx()}, 1);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_NE(run.why.find("does not match its digest"), std::string::npos) << run.why;
+  EXPECT_EQ(Requests().size(), 2u) << "the build ends at the damaged range";
+  // What the output file holds is only what was checked: a new plan finds
+  // the chunks of the first range in place, and not the damaged one.
+  const chunks::BuildPlan again = Plan();
+  for (auto t : bad.targets) EXPECT_EQ(again.sources[t].kind, chunks::ChunkSource::Kind::kFetch);
+  for (const auto& piece : plan.ranges[0].pieces)
+    for (auto t : piece.targets) EXPECT_EQ(again.sources[t].kind, chunks::ChunkSource::Kind::kInPlace);
+}
+
+// Stopped half-way on two slots, the next run fetches only what the first
+// did not bring, give or take the chunk each slot had half received.
+TEST_F(ChunkBuild, AStoppedBuildResumesFetchingOnlyWhatIsLeft) {
+  const std::string old = OldVersion();
+  std::string target = NewVersion(old);
+  target.replace(1200 * KiB, 300 * KiB, RandomBytes(300 * KiB, 50));  // one long range
+  Serve(target);
+  WriteFile(Seed(), old);
+  const chunks::BuildPlan first = Plan();
+  Outcome stopped = Build(first, {OnNginx()}, 2, first.fetch_bytes / 2);
+  ASSERT_EQ(stopped.result, 0);
+  EXPECT_EQ(stopped.why, "stopped");
+  const std::uint64_t fetched = stopped.progress.back();
+  EXPECT_LT(fetched, first.fetch_bytes);
+
+  const chunks::BuildPlan second = Plan();
+  const std::uint64_t max_stored = published_.index.params.max_size + 1024;
+  EXPECT_LE(fetched + second.fetch_bytes, first.fetch_bytes + 2 * max_stored);
+  EXPECT_GT(second.in_place_bytes, 0u);
+  Outcome rerun = Build(second, {OnNginx()}, 2);
+  ASSERT_EQ(rerun.result, 1) << rerun.why;
+  EXPECT_TRUE(ReadFile(Output()) == target);
+  EXPECT_EQ(Requests().size(), second.ranges.size());
+}
+
+// The new version's index names the earlier version's pack for the chunks
+// it kept and a new pack for the rest.
+TEST_F(ChunkBuild, ChunksFromTheEarlierAndTheNewPack) {
+  const std::string old = OldVersion(), target = NewVersion(old);
+  const Published earlier = Publish(old);
+  Serve(target, &earlier);
+  ASSERT_EQ(published_.index.packs.size(), 2u);
+  const std::string old_pack = chunks::PackUrl(OnNginx(), published_.index.packs[0].sha256);
+  const std::string new_pack = chunks::PackUrl(OnNginx(), published_.index.packs[1].sha256);
+
+  // Without the old file everything comes over the network: a range in each pack.
+  const chunks::BuildPlan everything = Plan();
+  ASSERT_EQ(everything.ranges.size(), 2u);
+  Outcome run = Build(everything, {OnNginx()}, 2);
+  ASSERT_EQ(run.result, 1) << run.why;
+  EXPECT_TRUE(ReadFile(Output()) == target);
+  std::set<std::string> urls;
+  for (const auto& r : Requests()) urls.insert(r.url);
+  EXPECT_EQ(urls, (std::set<std::string>{old_pack, new_pack}));
+
+  // With it, only the new pack is asked.
+  fs::remove(Output());
+  WriteFile(Seed(), old);
+  const chunks::BuildPlan update = Plan();
+  run = Build(update, {OnNginx()}, 2);
+  ASSERT_EQ(run.result, 1) << run.why;
+  EXPECT_TRUE(ReadFile(Output()) == target);
+  ASSERT_EQ(Requests().size(), update.ranges.size());
+  for (const auto& r : Requests()) EXPECT_EQ(r.url, new_pack);
+}
+
+// Builds that need no server at all.
+class ChunkBuildLocal : public ::testing::Test {
+ protected:
+  ScratchDir dir_;
+};
+
+TEST_F(ChunkBuildLocal, AFileMadeOfLocalChunksNeedsNoTransport) {
+  const std::string target = RandomBytes(300 * KiB, 60) + TextBytes(300 * KiB, 61);
+  WriteFile(dir_.path() / "copy", target);
+  const Published p = Publish(target);
+  // A bigger output file of an earlier run is cut to size.
+  WriteFile(dir_.path() / "out", RandomBytes(900 * KiB, 62));
+  chunks::PlanInputs pin;
+  pin.seeds = {dir_.File("missing"), dir_.File("copy")};
+  pin.partial_path = dir_.File("out");
+  chunks::BuildPlan plan;
+  std::string why;
+  ASSERT_EQ(chunks::PlanBuild(p.index, pin, &plan, &why), 1) << why;
+  ASSERT_TRUE(plan.ranges.empty());
+
+  chunks::BuildInputs in{&p.index, &plan, pin.seeds, pin.partial_path};
+  ASSERT_EQ(chunks::BuildFile(in, &why), 1) << why;
+  EXPECT_TRUE(ReadFile(dir_.path() / "out") == target);
+}
+
+TEST_F(ChunkBuildLocal, ASeedChangedAfterThePlanFailsTheBuild) {
+  const std::string target = RandomBytes(400 * KiB, 63);
+  WriteFile(dir_.path() / "seed", target);
+  const Published p = Publish(target);
+  chunks::PlanInputs pin;
+  pin.seeds = {dir_.File("seed")};
+  pin.partial_path = dir_.File("out");
+  chunks::BuildPlan plan;
+  std::string why;
+  ASSERT_EQ(chunks::PlanBuild(p.index, pin, &plan, &why), 1) << why;
+  ASSERT_TRUE(plan.ranges.empty());
+  WriteFile(dir_.path() / "seed", RandomBytes(400 * KiB, 64));
+
+  chunks::BuildInputs in{&p.index, &plan, pin.seeds, pin.partial_path};
+  EXPECT_EQ(chunks::BuildFile(in, &why), 0);
+  EXPECT_NE(why.find("changed since the build was planned"), std::string::npos) << why;
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "chunk_test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unordered_map>
+
+#include "patch/chunks/chunk_codec.h"
+#include "patch/chunks/chunker.h"
+
+namespace chunk_tests {
+
+chunks::ChunkerParams TestParams() {
+  chunks::ChunkerParams p;
+  p.min_size = 2 * 1024;
+  p.avg_size = 8 * 1024;
+  p.max_size = 32 * 1024;
+  return p;
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(size, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+std::string TextBytes(std::size_t size, unsigned seed) {
+  static const char* words[] = {"sword ", "shield ", "potion ", "dragon ", "quest ", "gold ", "tolmark ", "\n"};
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < size) s += words[rng() % 8];
+  s.resize(size);
+  return s;
+}
+
+Published Publish(const std::string& file, const chunks::ChunkerParams& params, const Published* earlier) {
+  Published p;
+  std::unordered_map<std::string, chunks::ChunkEntry> stored;  // by digest
+  auto key = [](const crypto::Sha256Digest& d) { return std::string(d.begin(), d.end()); };
+  if (earlier) {
+    p = *earlier;
+    for (const auto& e : earlier->index.chunks) stored.emplace(key(e.sha256), e);
+  }
+  const std::uint32_t pack_number = static_cast<std::uint32_t>(p.packs.size());
+  std::string pack;
+  p.index.chunks.clear();
+  chunks::Chunker chunker(params);
+  const auto* data = reinterpret_cast<const unsigned char*>(file.data());
+  for (std::size_t at = 0; at < file.size();) {
+    std::size_t cut = chunker.NextCut(data + at, file.size() - at);
+    std::string_view raw(file.data() + at, cut);
+    crypto::Sha256Digest digest = crypto::Sha256Of(raw);
+    auto it = stored.find(key(digest));
+    if (it == stored.end()) {
+      chunks::ChunkEntry e;
+      e.sha256 = digest;
+      e.length = static_cast<std::uint32_t>(cut);
+      e.pack = pack_number;
+      e.pack_offset = pack.size();
+      std::string bytes;
+      e.codec = chunks::EncodeChunk(raw, &bytes);
+      e.stored_length = static_cast<std::uint32_t>(bytes.size());
+      pack += bytes;
+      it = stored.emplace(key(digest), e).first;
+    }
+    p.index.chunks.push_back(it->second);
+    at += cut;
+  }
+  p.index.params = params;
+  p.index.file_size = file.size();
+  p.index.file_sha256 = crypto::Sha256Of(file);
+  p.index.packs.push_back({crypto::Sha256Of(pack), pack.size()});
+  p.packs.push_back(pack);
+  chunks::ChunkIndex parsed;
+  std::string why;
+  EXPECT_EQ(chunks::ParseIndex(chunks::FormatIndex(p.index), &parsed, &why), 1) << why;
+  EXPECT_EQ(parsed, p.index);
+  return p;
+}
+
+Published Publish(const std::string& file, const Published& earlier) { return Publish(file, TestParams(), &earlier); }
+
+void ServePacks(const fs::path& site, const Published& p) {
+  for (std::size_t i = 0; i < p.packs.size(); ++i) WriteFile(site / chunks::PackPath(p.index.packs[i].sha256), p.packs[i]);
+}
+
+ScratchDir::ScratchDir() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  for (;;) {
+    path_ = fs::temp_directory_path() / ("tolmark-chunks-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+    std::error_code ec;
+    if (fs::create_directory(path_, ec)) break;
+  }
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& data) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+namespace {
+
+// The servers' folders lie under TOLMARK_TEST_SERVERS (nginx/, fault/).
+fs::path ServersFolder() {
+  const char* v = std::getenv("TOLMARK_TEST_SERVERS");
+  if (!v || !*v) return {};
+  std::string p = v;
+#ifdef _WIN32
+  // The servers run natively; their folders are reached through Wine's Z: drive.
+  if (p[0] == '/') p = "Z:" + p;
+#endif
+  return fs::path(p);
+}
+
+TestServer ReadServer(const char* name) {
+  TestServer s;
+  if (ServersFolder().empty()) return s;
+  s.state = ServersFolder() / name;
+  std::ifstream in(s.state / "port");
+  s.available = static_cast<bool>(in >> s.port) && s.port > 0;
+  return s;
+}
+
+}  // namespace
+
+TestServer Nginx() { return ReadServer("nginx"); }
+TestServer FaultServer() { return ReadServer("fault"); }
+fs::path ServedRoot() { return ServersFolder() / "nginx" / "www"; }
+
+CountingTransport::CountingTransport() : inner_(platform::CreateHttpTransport(platform::HttpOptions())) {}
+
+void CountingTransport::Record(const std::string& url, const std::string& header) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  requests_.push_back({url, header});
+}
+
+std::vector<CountingTransport::Request> CountingTransport::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+// The ceiling set on this wrapper belongs to the transport doing the work.
+CountingTransport::OpenResult CountingTransport::Open(const std::string& url) {
+  Record(url, "");
+  inner_->LimitBody(TakeLimit());
+  return inner_->Open(url);
+}
+
+CountingTransport::OpenResult CountingTransport::OpenHead(const std::string& url) {
+  Record(url, "");
+  inner_->LimitBody(TakeLimit());
+  return inner_->OpenHead(url);
+}
+
+CountingTransport::OpenResult CountingTransport::OpenWithHeader(const std::string& url, const std::string& header) {
+  Record(url, header);
+  inner_->LimitBody(TakeLimit());
+  return inner_->OpenWithHeader(url, header);
+}
+
+}  // namespace chunk_tests
