@@ -141,7 +141,7 @@ std::string Summary(const PatchSetOptions& o, const VersionPlan& plan, const Pub
   return text;
 }
 
-// Files the version changes against --previous; null without it.
+// The files that get a row: added, changed or re-added since --previous.
 std::set<const ClientFile*> ChangedFiles(const VersionPlan& plan) {
   std::set<const ClientFile*> changed;
   for (const PlannedRow& r : plan.rows) {
