@@ -9,8 +9,8 @@ namespace {
 
 // Measured per 16 KiB chunk on 78 MB of Windows DLLs, fonts, icons and
 // bitmaps: stored size 41.1 % of raw at level 1, 39.8 % at 3, 38.0 % at 6,
-// 37.9 % at 9, 36.0 % at 15, 35.7 % at 19, compressing at 162, 132, 52, 39,
-// 8 and 3 MB/s; decoding ran at 400-550 MB/s whatever the level. Level 9 is
+// 37.9 % at 9, 36.0 % at 15, 35.7 % at 19, compressing at 244, 217, 96, 54,
+// 11 and 4 MB/s; decoding ran at 450-850 MB/s whatever the level. Level 9 is
 // the last step before the slow search modes: a first publication of a
 // 2 GiB client takes about a minute rather than ten.
 constexpr int kZstdLevel = 9;
