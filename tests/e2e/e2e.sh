@@ -478,6 +478,7 @@ case_implausible_version() {
 
 . "$src_dir/tests/e2e/tamper.sh"
 . "$src_dir/tests/e2e/trust.sh"
+. "$src_dir/tests/e2e/chunks.sh"
 
 case_tampered() {
   prepare_tampered "${case_name#tampered-}"
