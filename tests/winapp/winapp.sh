@@ -479,6 +479,28 @@ case_korean_names() {
 }
 
 
+# A 3 MiB data pack changed in one place: run.exe builds it from the chunks
+# the client holds plus one range of the new pack, fetched with WinINet.
+case_chunks() {
+  make_version_files 101
+  make_version_files 102
+  head -c $((3 << 20)) /dev/urandom >"$work/v101/data/pak.dat"
+  cp "$work/v101/data/pak.dat" "$work/v102/data/pak.dat"
+  head -c 70000 /dev/urandom | dd of="$work/v102/data/pak.dat" bs=1 seek=1000000 conv=notrunc status=none
+  make_client 0 81 1001 101
+  cp -r "$work/v101/." "$client/"
+  make_tree 101 102
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+  start_run
+  expect_launched_with_ticket
+  wait_run
+  expect_same_files "$work/v102"
+  grep -q '^GET /files/\.chunks/[0-9a-f]*\.pack range=bytes=' "$work/nginx/access.log" || fail "no pack range was fetched"
+  grep -q '^GET /files/data/pak\.dat\.v102\.zip ' "$work/nginx/access.log" && fail "pak.dat was fetched whole"
+  return 0
+}
+
 # The signed version record under WinINet: a version server frozen at 101
 # is overruled by the record naming 103; a record that would take a client
 # at 103 back to 102, and one that never ends, are refused with one box.
