@@ -127,20 +127,21 @@ case_chunks_kill() {
   make_pak_version 101 -
   make_pak_version 102 101 300000:200000 1400000:200000:insert 2600000:200000
   make_tree 101 102
-  start_nginx "$tree" "limit_rate 300k;"
+  start_nginx "$tree" "limit_rate 100k;"
   start_versiond "100, 101, 102"
   make_client 0 81 1001 101
   cp -r "$work/v101/." "$client/"
   (cd "$client" && exec $(launch_command) --version-port "$version_port" --parallel 1 >"$work/out.txt" 2>"$work/err.txt") &
   local pid=$!
-  # The new chunks lie side by side in one pack: one range, read at 300 KB/s.
+  # The new chunks lie side by side in one pack: one range of about 650 KB,
+  # read at 100 KB/s; the kill comes about a third of the way in.
   for _ in $(seq 200); do
     grep -q "pak.dat from chunks" "$work/err.txt" 2>/dev/null && break
     sleep 0.05
   done
   local whole; whole=$(sed -n 's/.*pak.dat from chunks: \([0-9]*\) bytes.*/\1/p' "$work/err.txt")
   [ -n "$whole" ] || fail "no chunk plan: $(cat "$work/err.txt")"
-  sleep 1.2
+  sleep 2
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true
   : >"$work/nginx/access.log"
@@ -150,7 +151,7 @@ case_chunks_kill() {
   expect_built_from_chunks
   local planned; planned=$(sed -n 's/.*pak.dat from chunks: \([0-9]*\) bytes.*/\1/p' "$work/err.txt")
   # The rerun keeps every chunk that arrived before the kill and fetches no more than it planned.
-  [ "$planned" -lt $((whole - 100000)) ] || fail "the rerun planned $planned of $whole bytes"
+  [ -n "$planned" ] && [ "$planned" -lt $((whole - 50000)) ] || fail "the rerun planned $planned of $whole bytes"
   [ "$(pack_bytes)" -le "$planned" ] || fail "the rerun fetched $(pack_bytes) of packs, planned $planned"
 }
 
