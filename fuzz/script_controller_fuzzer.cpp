@@ -10,10 +10,12 @@
 
 namespace {
 
-// Names of the entries as far as they can be read.
-std::vector<std::string> EntryNames(const std::string& path) {
+// Names of the entries as far as they can be read, from the input in
+// memory (opening the scratch file again would cost more than the target).
+std::vector<std::string> EntryNames(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> names;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (size == 0) return names;
+  std::FILE* f = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
   if (!f) return names;
   container::Header h;
   if (container::ReadHeader(f, h) == container::ReadResult::kOk) {
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScriptController controller;
   bool no_key = size == 0 || (data[0] & 1) == 0;
   if (!controller.InitScriptController(path.c_str(), 0x2A, no_key)) return 0;
-  for (const std::string& name : EntryNames(path)) {
+  for (const std::string& name : EntryNames(data, size)) {
     char out[260];
     if (controller.GetFile(name.c_str(), out, sizeof out)) controller.ReleaseFile(name.c_str());
   }
