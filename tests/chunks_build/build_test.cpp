@@ -221,9 +221,10 @@ TEST_F(ChunkBuild, ChunksFromTheEarlierAndTheNewPack) {
   const std::string old_pack = chunks::PackUrl(OnNginx(), published_.index.packs[0].sha256);
   const std::string new_pack = chunks::PackUrl(OnNginx(), published_.index.packs[1].sha256);
 
-  // Without the old file everything comes over the network: a range in each pack.
+  // Without the old file everything comes over the network: ranges of both
+  // packs (the old pack's over the request ceiling, in more than one).
   const chunks::BuildPlan everything = Plan();
-  ASSERT_EQ(everything.ranges.size(), 2u);
+  ASSERT_GE(everything.ranges.size(), 2u);
   Outcome run = Build(everything, {OnNginx()}, 2);
   ASSERT_EQ(run.result, 1) << run.why;
   EXPECT_TRUE(ReadFile(Output()) == target);

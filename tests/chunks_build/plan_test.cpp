@@ -52,6 +52,20 @@ struct PlanCase {
 
 void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.label; }
 
+// The runs of neighbouring pieces the plan fetches: ranges that only the
+// request ceiling split count as one.
+std::size_t Runs(const BuildPlan& plan) {
+  std::size_t runs = 0;
+  for (std::size_t r = 0; r < plan.ranges.size(); ++r) {
+    const auto& range = plan.ranges[r];
+    const auto* prev = r > 0 ? &plan.ranges[r - 1] : nullptr;
+    const bool continues =
+        prev && prev->pack == range.pack && range.offset <= prev->offset + prev->length + chunks::kJoinGapBytes;
+    if (!continues) ++runs;
+  }
+  return runs;
+}
+
 std::uint64_t BytesFromFile(const BuildPlan& plan, const chunks::ChunkIndex& index, std::uint32_t file) {
   std::uint64_t n = 0;
   for (std::size_t i = 0; i < plan.sources.size(); ++i)
@@ -89,9 +103,15 @@ void ExpectSound(const Scenario& s, const chunks::ChunkIndex& index, const Build
     const auto& last = index.chunks[range.pieces.back().chunk];
     EXPECT_EQ(range.offset, first.pack_offset);
     EXPECT_EQ(range.offset + range.length, last.pack_offset + last.stored_length);
+    // A range holds more than one piece only up to the request ceiling.
+    if (range.pieces.size() > 1) EXPECT_LE(range.length, chunks::kMaxRangeBytes) << "range " << r;
+    // Neighbours are apart by more than the join gap, or the next piece
+    // would have taken the range past the ceiling.
     if (r > 0 && plan.ranges[r - 1].pack == range.pack) {
       const auto& prev = plan.ranges[r - 1];
-      EXPECT_GT(range.offset, prev.offset + prev.length + chunks::kJoinGapBytes) << "ranges " << r - 1 << " and " << r;
+      const bool apart = range.offset > prev.offset + prev.length + chunks::kJoinGapBytes;
+      const bool full = first.pack_offset + first.stored_length - prev.offset > chunks::kMaxRangeBytes;
+      EXPECT_TRUE(apart || full) << "ranges " << r - 1 << " and " << r;
     }
     for (const auto& piece : range.pieces) {
       EXPECT_TRUE(fetched.insert(index.chunks[piece.chunk].sha256).second) << "chunk fetched twice";
@@ -201,8 +221,8 @@ const PlanCase kCases[] = {
      [] { return Scenario{Replace(Old(), 500 * KiB, RandomBytes(3000, 16)), {}, std::nullopt, Old()}; }, 2, false,
      1024 * KiB + 2 * 32 * KiB, 0,
      [](const BuildPlan& plan, const chunks::ChunkIndex&) {
-       EXPECT_EQ(plan.ranges[0].pack, 0u);
-       EXPECT_EQ(plan.ranges[1].pack, 1u);
+       EXPECT_EQ(plan.ranges.front().pack, 0u);
+       EXPECT_EQ(plan.ranges.back().pack, 1u);
      }},
     {"the earlier version as a seed: only the new pack is asked",
      [] { return Scenario{Replace(Old(), 500 * KiB, RandomBytes(3000, 16)), {{Seed::kFile, Old()}}, std::nullopt, Old()}; },
@@ -231,7 +251,7 @@ TEST_P(ChunkPlan, FindsLocalChunksAndGroupsTheRest) {
   std::string why;
   ASSERT_EQ(chunks::PlanBuild(p.index, in, &plan, &why), 1) << why;
   ExpectSound(s, p.index, plan);
-  EXPECT_EQ(plan.ranges.size(), c.ranges);
+  EXPECT_EQ(Runs(plan), c.ranges);
   EXPECT_EQ(plan.worth_it, c.worth_it) << plan.missing_bytes << " of " << p.index.file_size << " missing";
   EXPECT_LE(plan.fetch_bytes, c.max_fetch);
   EXPECT_GE(plan.copy_bytes + plan.in_place_bytes, c.min_local);

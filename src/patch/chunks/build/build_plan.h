@@ -28,6 +28,12 @@ namespace chunks {
 // with the bytes between them read and dropped: a round trip costs more
 // than that many bytes on any link worth patching over.
 inline constexpr std::uint64_t kJoinGapBytes = 64 * 1024;
+// No request asks for more than this (unless one chunk alone is larger):
+// a transfer that is killed or breaks loses what was in flight of its
+// request, and every request after it is asked afresh. Half a megabyte
+// keeps that loss small beside what a patch fetches, for a round trip per
+// half megabyte.
+inline constexpr std::uint64_t kMaxRangeBytes = 512 * 1024;
 // Above this share of the file's bytes missing, the whole-file archive
 // (compressed as one piece, fetched by one request) is the better buy.
 inline constexpr unsigned kWorthItMaxMissingPercent = 60;

@@ -35,7 +35,8 @@ std::vector<PackRange> GroupFetches(const ChunkIndex& index, const std::vector<C
   for (FetchPiece& piece : pieces) {
     const ChunkEntry& c = index.chunks[piece.chunk];
     PackRange* last = ranges.empty() ? nullptr : &ranges.back();
-    bool joins = last && last->pack == c.pack && c.pack_offset <= last->offset + last->length + join_gap;
+    bool joins = last && last->pack == c.pack && c.pack_offset <= last->offset + last->length + join_gap &&
+                 PieceEnd(c) - last->offset <= kMaxRangeBytes;
     if (!joins) {
       ranges.push_back({c.pack, c.pack_offset, 0, {}});
       last = &ranges.back();
