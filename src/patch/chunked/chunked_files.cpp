@@ -1,6 +1,9 @@
 #include "patch/chunked/chunked_files.h"
 
+#include "patch/file_system.h"
+#include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
+#include "platform/durable_file.h"
 #include "patch/trust/bounded_fetch.h"
 #include "platform/http_transport.h"
 
@@ -38,8 +41,15 @@ bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Conte
     *why = "its index is larger than a launcher reads";
     return false;
   }
+  // An index an interrupted run fetched is kept beside its build: a rerun
+  // takes it again when it is still the bound one, instead of fetching it.
+  const std::string kept_folder = ctx.temporary_folder + "chunks\\";
+  const std::string kept = kept_folder + crypto::ToHex(binding.index.sha256) + ".index";
+  std::string text;
+  if (manifest::ReadSmallFile(kept, static_cast<std::size_t>(binding.index.size), &text) &&
+      manifest::DigestOf(text) == binding.index)
+    return chunks::ParseIndex(text, index, why) != 0;
   for (const std::string& base : ctx.file_bases) {
-    std::string text;
     std::string reason;
     trust::FetchResult r = trust::FetchBounded(*ctx.transport, base + "/" + binding.index_path,
                                                static_cast<std::size_t>(binding.index.size), &text, &reason);
@@ -51,6 +61,9 @@ bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Conte
       *why = "its index is not the one the manifest binds";
       continue;
     }
+    patchfs::CreateFolder(ctx.temporary_folder.substr(0, ctx.temporary_folder.size() - 1));
+    patchfs::CreateFolder(kept_folder.substr(0, kept_folder.size() - 1));
+    platform::WriteFileDurably(kept, text.data(), text.size());
     return chunks::ParseIndex(text, index, why) != 0;
   }
   return false;
