@@ -19,13 +19,6 @@ chunks::ChunkerParams TestParams() {
   return p;
 }
 
-std::string RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(size, '\0');
-  for (char& c : s) c = static_cast<char>(rng());
-  return s;
-}
-
 std::string TextBytes(std::size_t size, unsigned seed) {
   static const char* words[] = {"sword ", "shield ", "potion ", "dragon ", "quest ", "gold ", "tolmark ", "\n"};
   std::mt19937 rng(seed);
@@ -85,62 +78,6 @@ Published Publish(const std::string& file, const Published& earlier) { return Pu
 void ServePacks(const fs::path& site, const Published& p) {
   for (std::size_t i = 0; i < p.packs.size(); ++i) WriteFile(site / chunks::PackPath(p.index.packs[i].sha256), p.packs[i]);
 }
-
-ScratchDir::ScratchDir() {
-  static std::atomic<int> counter{0};
-  std::random_device rd;
-  for (;;) {
-    path_ = fs::temp_directory_path() / ("tolmark-chunks-" + std::to_string(rd()) + "-" + std::to_string(counter++));
-    std::error_code ec;
-    if (fs::create_directory(path_, ec)) break;
-  }
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& data) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
-namespace {
-
-// The servers' folders lie under TOLMARK_TEST_SERVERS (nginx/, fault/).
-fs::path ServersFolder() {
-  const char* v = std::getenv("TOLMARK_TEST_SERVERS");
-  if (!v || !*v) return {};
-  std::string p = v;
-#ifdef _WIN32
-  // The servers run natively; their folders are reached through Wine's Z: drive.
-  if (p[0] == '/') p = "Z:" + p;
-#endif
-  return fs::path(p);
-}
-
-TestServer ReadServer(const char* name) {
-  TestServer s;
-  if (ServersFolder().empty()) return s;
-  s.state = ServersFolder() / name;
-  std::ifstream in(s.state / "port");
-  s.available = static_cast<bool>(in >> s.port) && s.port > 0;
-  return s;
-}
-
-}  // namespace
-
-TestServer Nginx() { return ReadServer("nginx"); }
-TestServer FaultServer() { return ReadServer("fault"); }
-fs::path ServedRoot() { return ServersFolder() / "nginx" / "www"; }
 
 CountingTransport::CountingTransport() : inner_(platform::CreateHttpTransport(platform::HttpOptions())) {}
 

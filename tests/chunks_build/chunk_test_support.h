@@ -15,15 +15,25 @@
 
 #include "patch/chunks/build/build_plan.h"
 #include "platform/http_transport.h"
+#include "test_files.h"
+#include "test_servers.h"
 
 namespace chunk_tests {
 
 namespace fs = std::filesystem;
 
+using test_support::FaultServer;
+using test_support::Nginx;
+using test_support::RandomBytes;
+using test_support::ReadFile;
+using test_support::ScratchDir;
+using test_support::ServedRoot;
+using test_support::TestServer;
+using test_support::WriteFile;
+
 // Small chunks, so that a file of a few hundred KiB has many.
 chunks::ChunkerParams TestParams();
 
-std::string RandomBytes(std::size_t size, unsigned seed);
 // Bytes that zstd shrinks well (words from a small list).
 std::string TextBytes(std::size_t size, unsigned seed);
 
@@ -40,33 +50,6 @@ Published Publish(const std::string& file, const chunks::ChunkerParams& params =
 Published Publish(const std::string& file, const Published& earlier);
 // Writes the packs under `site`/.chunks/ as a server would serve them.
 void ServePacks(const fs::path& site, const Published& p);
-
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const fs::path& path() const { return path_; }
-  // A file in the folder, as the launcher names paths.
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadFile(const fs::path& path);
-void WriteFile(const fs::path& path, const std::string& data);
-
-struct TestServer {
-  bool available = false;
-  int port = 0;
-  fs::path state;  // port, pid and logs
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-};
-TestServer Nginx();
-TestServer FaultServer();
-fs::path ServedRoot();  // the folder both serve
 
 // A transport that records the requests it forwards to the platform's.
 class CountingTransport : public platform::HttpTransport {

@@ -14,26 +14,21 @@
 #include <vector>
 
 #include "patch/http_downloader.h"
+#include "test_files.h"
+#include "test_servers.h"
 
 namespace testing_patch {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-  // `sub` as the engine writes folders: Windows style, closing backslash.
-  std::string Folder(const std::string& sub) const;
-
- private:
-  fs::path path_;
-};
+using test_support::FaultServer;
+using test_support::Nginx;
+using test_support::RandomBytes;
+using test_support::ReadFile;
+using test_support::ScratchDir;
+using test_support::ServedRoot;
+using test_support::TestServer;
+using test_support::WriteFile;
 
 class FakeHost : public PatchHost {
  public:
@@ -85,22 +80,8 @@ class EngineFixture : public ::testing::Test {
   CHTTPDownloader engine_;
 };
 
-// The test servers; tests using them are skipped when run without fixtures.
-struct TestServer {
-  bool available = false;
-  int port = 0;
-  fs::path state;  // port, pid and logs
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-};
-TestServer Nginx();
-TestServer FaultServer();
-// The folder both servers serve.
-fs::path ServedRoot();
 
-std::string ReadFile(const fs::path& path);
-void WriteFile(const fs::path& path, const std::string& data);
 std::string Lines(const fs::path& path);  // a whole log, for assertion messages
-std::string RandomBytes(size_t size, unsigned seed);
 // Texts of the recorded message boxes.
 template <class Boxes>
 std::vector<std::string> Texts(const Boxes& boxes) {
