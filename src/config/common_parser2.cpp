@@ -259,21 +259,28 @@ void CommonParser2::SetFileName(const char* name, unsigned code_page) {
 }
 
 std::u16string CommonParser2::FormatMessage(const char* format, std::initializer_list<MessageArg> args) const {
+  // Literal runs are widened a run at a time: a table with many faults
+  // formats a message per faulty line.
   std::u16string out;
+  auto widen = [&out](std::string_view narrow) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(narrow.data());
+    out.append(bytes, bytes + narrow.size());
+  };
   auto arg = args.begin();
-  for (const char* p = format; *p; ++p) {
-    if (p[0] == '%' && (p[1] == 's' || p[1] == 'd') && arg != args.end()) {
-      if (arg->is_text) {
-        out.append(arg->text);
-      } else {
-        for (char c : std::to_string(arg->number)) out.push_back(static_cast<char16_t>(c));
-      }
-      ++arg;
-      ++p;
+  const char* run = format;
+  const char* p = format;
+  for (; *p; ++p) {
+    if (p[0] != '%' || (p[1] != 's' && p[1] != 'd') || arg == args.end()) continue;
+    widen(std::string_view(run, static_cast<std::size_t>(p - run)));
+    if (arg->is_text) {
+      out.append(arg->text);
     } else {
-      out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
+      widen(std::to_string(arg->number));
     }
+    ++arg;
+    run = ++p + 1;
   }
+  widen(std::string_view(run, static_cast<std::size_t>(p - run)));
   return out;
 }
 

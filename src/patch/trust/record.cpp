@@ -56,25 +56,29 @@ bool ReadMirrors(LineReader& r, Record* out) {
   return true;
 }
 
-bool ParseBody(std::string_view body, Record* out, std::string* why) {
+}  // namespace
+
+int ParseRecordBody(std::string_view body, Record* out, std::string* why) {
   LineReader r(body);
   Fields f;
   if (!r.Next(kRecordTag, &f) || f.size() != 2 || f[1] != std::to_string(kRecordFormat)) {
     *why = "not a version record of a known format";
-    return false;
+    return 0;
   }
   if (!ReadValue(r, "sequence", &out->sequence) || !ReadValue(r, "newest", &out->newest) || out->newest <= 0 ||
       !ReadVersions(r, out) || !ReadValue(r, "issued", &out->issued) || !ReadValue(r, "expires", &out->expires) ||
       !ReadValue(r, "root", &out->root) || !ReadManifestLine(r, out) || !ReadMirrors(r, out)) {
     *why = "the version record is malformed";
-    return false;
+    return 0;
   }
   if (out->sequence == 0 || out->root == 0 || out->expires < out->issued) {
     *why = "the version record's numbers are out of range";
-    return false;
+    return 0;
   }
-  return true;
+  return 1;
 }
+
+namespace {
 
 std::string VersionsField(const std::vector<std::int32_t>& versions) {
   std::string out;
@@ -116,7 +120,7 @@ int ParseRecord(std::string_view text, Record* out, std::string_view* body, std:
     return 0;
   }
   Record r;
-  if (!ParseBody(*body, &r, why)) return 0;
+  if (!ParseRecordBody(*body, &r, why)) return 0;
   *out = std::move(r);
   return 1;
 }
@@ -138,7 +142,7 @@ int ReadVerifiedRecord(std::string_view text, const KeyList& keys, int threshold
     return 0;
   }
   Record r;
-  if (!ParseBody(body, &r, why)) return 0;
+  if (!ParseRecordBody(body, &r, why)) return 0;
   *out = std::move(r);
   return 1;
 }

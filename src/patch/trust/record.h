@@ -51,6 +51,10 @@ std::string FormatRecordBody(const Record& r);
 // The body and one signature line per seed.
 std::string FormatSignedRecord(const Record& r, const std::vector<crypto::SecretSeed>& seeds);
 
+// Reads a body alone, its signatures left to the caller: 1 with `out`, 0
+// with the reason.
+int ParseRecordBody(std::string_view body, Record* out, std::string* why);
+
 // Reads a record whose signatures are not checked yet: 1 with `out`,
 // `body` and `signatures` filled, 0 with the reason.
 int ParseRecord(std::string_view text, Record* out, std::string_view* body, std::vector<KeySignature>* signatures,

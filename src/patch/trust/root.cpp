@@ -28,16 +28,17 @@ bool ReadRole(std::string_view* rest, const char* name, Role* role) {
   return role->threshold >= 1 && role->threshold <= static_cast<int>(role->keys.size());
 }
 
-bool ParseBody(std::string_view body, Root* out) {
-  std::string_view rest = body, line;
-  if (!NextLine(&rest, &line) || line != "tolmark-root\t1" || !NextLine(&rest, &line)) return false;
-  std::vector<std::string_view> f = SplitTabs(line);
-  return f.size() == 2 && f[0] == "version" && ParseNumber(f[1], &out->version) && out->version >= 1 &&
-         ReadRole(&rest, "root", &out->root) && ReadRole(&rest, "release", &out->release) &&
-         ReadRole(&rest, "timestamp", &out->timestamp) && rest.empty();
-}
-
 }  // namespace
+
+int ParseRootBody(std::string_view body, Root* out) {
+  std::string_view rest = body, line;
+  if (!NextLine(&rest, &line) || line != "tolmark-root\t1" || !NextLine(&rest, &line)) return 0;
+  std::vector<std::string_view> f = SplitTabs(line);
+  const bool read = f.size() == 2 && f[0] == "version" && ParseNumber(f[1], &out->version) && out->version >= 1 &&
+                    ReadRole(&rest, "root", &out->root) && ReadRole(&rest, "release", &out->release) &&
+                    ReadRole(&rest, "timestamp", &out->timestamp) && rest.empty();
+  return read ? 1 : 0;
+}
 
 std::string FormatRootBody(const Root& r) {
   return "tolmark-root\t1\nversion\t" + std::to_string(r.version) + "\n" + RoleLine("root", r.root) +
@@ -55,7 +56,7 @@ int ParseRoot(std::string_view text, Root* out, std::string_view* body, std::vec
     return 0;
   }
   Root r;
-  if (!ParseBody(*body, &r)) {
+  if (!ParseRootBody(*body, &r)) {
     *why = "the root is malformed";
     return 0;
   }

@@ -39,6 +39,8 @@ struct Root {
 };
 
 std::string FormatRootBody(const Root& r);
+// Reads a body alone, its signatures left to the caller: 1 with `out`.
+int ParseRootBody(std::string_view body, Root* out);
 
 // Reads a root whose signatures are not checked yet: 1 with `out`, `body`
 // and `signatures`, 0 with the reason.
