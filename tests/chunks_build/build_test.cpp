@@ -283,7 +283,7 @@ TEST_F(ChunkBuildLocal, ASeedChangedAfterThePlanFailsTheBuild) {
 
   chunks::BuildInputs in{&p.index, &plan, pin.seeds, pin.partial_path};
   EXPECT_EQ(chunks::BuildFile(in, &why), 0);
-  EXPECT_NE(why.find("changed since the build was planned"), std::string::npos) << why;
+  EXPECT_NE(why.find("does not match its index"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
 // Builds one file from its chunk index and a plan (build_plan.h) into the
-// output file in the temporary folder: the file is sized first, chunks
-// found locally are copied in, missing ones fetched from their packs by
-// single-range requests on a few transfer slots at once, each checked
-// against its digest and written at its offsets as soon as it arrives. At
-// the end the whole file's size and SHA-256 are checked against the index
-// and the file is flushed to the disk; installing it (a rename over the
-// target) is the caller's.
+// output file in the temporary folder: the file is sized first, missing
+// chunks fetched from their packs by single-range requests on a few
+// transfer slots at once, each checked against its digest and written at
+// its offsets as soon as it arrives, while this thread walks the file in
+// order, copying in the chunks found locally and taking every byte into the
+// whole file's SHA-256. At the end the file's size and digest are checked
+// against the index; installing it (a rename over the target, as for a
+// file unpacked from its archive) is the caller's.
 //
-// A kill or a stop at any moment leaves only verified chunks written, so
-// the next run's plan finds them in place and fetches at most what was in
-// flight. Memory is one block per transfer slot and one chunk per
-// writer, whatever the file's size; the only temporary space is the
-// output file itself.
+// A kill or a stop at any moment leaves the chunks written so far, which
+// the next run's plan checks again at their offsets: it keeps those that
+// match and fetches at most what was in flight. Memory is one block per
+// transfer slot, one chunk per writer and one run of copied chunks,
+// whatever the file's size; the only temporary space is the output file
+// itself.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +46,9 @@ struct BuildInputs {
   std::function<bool()> stop;
 };
 
-// 1 when the output file holds the file the index describes, verified and
-// on the disk; 0 with the reason in `why` ("stopped" for a stop). On 0 the
-// caller fetches the whole-file archive instead (or, after a stop, plans
-// again next time).
+// 1 when the output file holds the file the index describes, verified; 0
+// with the reason in `why` ("stopped" for a stop). On 0 the caller fetches
+// the whole-file archive instead (or, after a stop, plans again next time).
 int BuildFile(const BuildInputs& inputs, std::string* why);
 
 }  // namespace chunks

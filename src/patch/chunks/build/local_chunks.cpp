@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <thread>
 
 #include "platform/positional_file.h"
 
@@ -40,6 +41,7 @@ class FileWindow {
     return true;
   }
   bool NeedsFill() const { return !eof_ && end_ - begin_ < keep_; }
+  bool at_end() const { return eof_; }
   const unsigned char* data() const { return buffer_.data() + begin_; }
   std::size_t size() const { return end_ - begin_; }
   std::uint64_t position() const { return read_pos_ - size(); }
@@ -53,6 +55,41 @@ class FileWindow {
   std::uint64_t read_pos_ = 0;
   bool eof_ = false;
 };
+
+// One chunk of a window: where it starts in the window, and its length.
+struct Cut {
+  std::size_t start = 0, length = 0;
+};
+
+// Cuts every chunk of the window whose end is certain: the bytes in view
+// must reach a maximal chunk past its start, unless the file ends there.
+// Returns the bytes the cuts take.
+std::size_t CutWindow(const Chunker& chunker, const FileWindow& window, std::vector<Cut>* cuts) {
+  cuts->clear();
+  const std::size_t keep = chunker.params().max_size;
+  std::size_t at = 0;
+  while (at < window.size() && (window.at_end() || window.size() - at >= keep)) {
+    const std::size_t cut = chunker.NextCut(window.data() + at, window.size() - at);
+    cuts->push_back({at, cut});
+    at += cut;
+  }
+  return at;
+}
+
+// The cuts' digests, the second half taken on another thread: digesting
+// costs more than cutting, and a player's machine has a core to spare
+// while the launcher patches.
+void DigestCuts(const unsigned char* data, const std::vector<Cut>& cuts, std::vector<crypto::Sha256Digest>* out) {
+  out->resize(cuts.size());
+  auto digest = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) (*out)[i] = DigestOf(data + cuts[i].start, cuts[i].length);
+  };
+  const std::size_t half = cuts.size() / 2;
+  if (half < 8) return digest(0, cuts.size());
+  std::thread other(digest, half, cuts.size());
+  digest(0, half);
+  other.join();
+}
 
 }  // namespace
 
@@ -108,6 +145,8 @@ ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::u
   platform::PositionalFile file;
   if (!file.Open(path, platform::PositionalFile::Mode::kRead)) return ScanResult::kUnreadable;
   FileWindow window(file, chunker.params().max_size);
+  std::vector<Cut> cuts;
+  std::vector<crypto::Sha256Digest> digests;
   for (;;) {
     if (window.NeedsFill()) {
       if (Stopped(stop)) return ScanResult::kStopped;
@@ -115,10 +154,12 @@ ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::u
       continue;
     }
     if (window.size() == 0 || locator->AllFound()) return ScanResult::kDone;
-    std::size_t cut = chunker.NextCut(window.data(), window.size());
-    crypto::Sha256Digest digest = DigestOf(window.data(), cut);
-    if (locator->Wants(digest)) locator->Found(digest, {file_number, window.position()});
-    window.Consume(cut);
+    const std::size_t taken = CutWindow(chunker, window, &cuts);
+    DigestCuts(window.data(), cuts, &digests);
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      if (locator->Wants(digests[i])) locator->Found(digests[i], {file_number, window.position() + cuts[i].start});
+    }
+    window.Consume(taken);
   }
 }
 

@@ -12,7 +12,9 @@ void RangeSlots::Run(const std::vector<platform::HttpTransport*>& transports) {
   for (std::size_t i = 0; i < transports.size() && i < job_.ranges->size(); ++i) {
     slots.emplace_back([this, t = transports[i]] { RunSlot(t); });
   }
-}  // the slots join here
+  for (std::jthread& slot : slots) slot.join();
+  job_.written->SlotsEnded();
+}
 
 void RangeSlots::RunSlot(platform::HttpTransport* transport) {
   RangeFetcher fetcher(transport);
@@ -24,7 +26,7 @@ void RangeSlots::RunSlot(platform::HttpTransport* transport) {
 }
 
 bool RangeSlots::FetchRange(RangeFetcher& fetcher, const PackRange& range) {
-  RangeWriter writer(*job_.index, *job_.chunk_offsets, range, job_.output);
+  RangeWriter writer(*job_.index, *job_.chunk_offsets, range, job_.output, job_.written);
   RangeSink sink = [&](const unsigned char* data, std::size_t size) {
     if (!writer.Take(data, size)) return false;
     state_->AddFetched(size);

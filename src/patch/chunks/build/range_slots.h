@@ -12,6 +12,7 @@
 
 #include "patch/chunks/build/build_plan.h"
 #include "patch/chunks/build/build_state.h"
+#include "patch/chunks/build/written_chunks.h"
 #include "platform/http_transport.h"
 #include "platform/positional_file.h"
 
@@ -25,10 +26,12 @@ struct RangeJob {
   const std::vector<std::uint64_t>* chunk_offsets = nullptr;
   const std::vector<std::string>* base_urls = nullptr;  // mirrors, in order
   platform::PositionalFile* output = nullptr;
+  WrittenChunks* written = nullptr;  // told of every chunk written
 };
 
 // Starts the slots (as many as ranges, at most one per transport) and
-// returns once all have ended; the outcome is in `state`.
+// returns once all have ended, telling `written` so; the outcome is in
+// `state`.
 class RangeSlots {
  public:
   RangeSlots(const RangeJob& job, BuildState* state) : job_(job), state_(state) {}

@@ -7,8 +7,8 @@
 namespace chunks {
 
 RangeWriter::RangeWriter(const ChunkIndex& index, const std::vector<std::uint64_t>& chunk_offsets,
-                         const PackRange& range, platform::PositionalFile* output)
-    : index_(index), offsets_(chunk_offsets), range_(range), output_(output) {}
+                         const PackRange& range, platform::PositionalFile* output, WrittenChunks* written)
+    : index_(index), offsets_(chunk_offsets), range_(range), output_(output), written_(written) {}
 
 bool RangeWriter::Take(const unsigned char* data, std::size_t size) {
   if (size > range_.length - taken_) {
@@ -51,6 +51,7 @@ bool RangeWriter::Finish() {
       why_ = "cannot write the output file";
       return false;
     }
+    written_->Written(target);
   }
   return true;
 }

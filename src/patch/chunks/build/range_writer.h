@@ -10,14 +10,16 @@
 #include <vector>
 
 #include "patch/chunks/build/build_plan.h"
+#include "patch/chunks/build/written_chunks.h"
 #include "platform/positional_file.h"
 
 namespace chunks {
 
 class RangeWriter {
  public:
+  // Each chunk written is reported to `written`.
   RangeWriter(const ChunkIndex& index, const std::vector<std::uint64_t>& chunk_offsets, const PackRange& range,
-              platform::PositionalFile* output);
+              platform::PositionalFile* output, WrittenChunks* written);
 
   // False when a piece does not decode to its chunk or cannot be written;
   // the reason is in why(). Bytes past the range's end are refused too.
@@ -37,6 +39,7 @@ class RangeWriter {
   const std::vector<std::uint64_t>& offsets_;
   const PackRange& range_;
   platform::PositionalFile* output_;
+  WrittenChunks* written_;
   std::size_t piece_ = 0;       // the piece being filled
   std::uint64_t taken_ = 0;     // every byte, the current piece's included
   std::string stored_;          // the current piece's stored bytes so far
