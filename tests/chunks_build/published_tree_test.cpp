@@ -12,6 +12,7 @@
 #include "patch/chunks/build/build_plan.h"
 #include "patch/chunks/build/chunk_builder.h"
 #include "patch/chunks/build/range_fetcher.h"
+#include "patch/chunked/chunked_files.h"
 #include "patch/manifest/manifest.h"
 #include "patch_set_builder.h"
 
@@ -39,10 +40,11 @@ class PublishedTree : public ::testing::Test {
     std::error_code ec;
     if (!site_.empty()) fs::remove_all(ServedRoot() / site_, ec);
   }
-  void Publish(int v, const std::string& world) {
+  void Publish(int v, const std::string& world, std::uint64_t chunk_threshold = patchset::kDefaultChunkThreshold) {
     const fs::path client = dir_.path() / ("v" + std::to_string(v));
-    WriteFile(client / "Data" / "world.pak", world);
+    if (!world.empty()) WriteFile(client / "Data" / "world.pak", world);
     PatchSetOptions o;
+    o.chunk_threshold = chunk_threshold;
     o.version = v;
     o.tree = (ServedRoot() / site_).string();
     o.files = client.string();
@@ -50,6 +52,14 @@ class PublishedTree : public ::testing::Test {
     o.sign_key = (dir_.path() / "key").string();
     std::string error;
     ASSERT_EQ(BuildPatchSet(o, &error), 1) << error;
+  }
+  manifest::Manifest ReadManifest(int v) {
+    manifest::Manifest m;
+    std::string why;
+    const fs::path tree = ServedRoot() / site_;
+    EXPECT_EQ(manifest::ReadVerified(ReadFile(tree / "lists" / (std::to_string(v) + ".manifest")),
+                                     crypto::PublicKeyOf(TestSeed()), v, &m, &why), 1) << why;
+    return m;
   }
   // The index the version's manifest binds to the file, checked as the launcher checks it.
   chunks::ChunkIndex BoundIndex(int v, const std::string& path) {
@@ -105,6 +115,54 @@ TEST_F(PublishedTree, SecondVersionBuildsFromTheFirstAndItsOwnPack) {
   for (const auto& r : transport.requests()) {
     EXPECT_EQ(r.url, chunks::PackUrl(base, index.packs[1].sha256));
   }
+}
+
+// A patch that changes many bound files plans them together: each local
+// file is cut and digested once for all of them, not once per file planned
+// (with hundreds of bound files that was hours of reading). The plan asks
+// its stop check once per block it reads, so the count of checks bounds the
+// reading.
+TEST_F(PublishedTree, ManyFilesPlannedTogetherReadEachLocalFileOnce) {
+  constexpr int kFiles = 12;
+  const fs::path v1 = dir_.path() / "v1", v2 = dir_.path() / "v2";
+  std::vector<std::unique_ptr<PatchFileEntry>> entries;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "part" + std::to_string(i) + ".pak";
+    const std::string old = RandomBytes(200 * KiB, 100 + i);
+    std::string changed = old;
+    changed.replace(50 * KiB, 3000, RandomBytes(3000, 200 + i));
+    WriteFile(v1 / "Data" / name, old);
+    WriteFile(v2 / "Data" / name, changed);
+    auto e = std::make_unique<PatchFileEntry>();
+    std::snprintf(e->fileName, sizeof e->fileName, "%s", name.c_str());
+    std::snprintf(e->folder, sizeof e->folder, "\\Data\\");
+    entries.push_back(std::move(e));
+  }
+  Publish(1, "", 64 * KiB);
+  Publish(2, "", 64 * KiB);
+  const manifest::Manifest newest = ReadManifest(2);
+  ASSERT_EQ(newest.chunks.size(), static_cast<std::size_t>(kFiles));
+
+  std::vector<PatchFileEntry*> downloads;
+  for (auto& e : entries) downloads.push_back(e.get());
+  CountingTransport transport;
+  int checks = 0;
+  ChunkedFiles::Context ctx;
+  ctx.install_folder = v1.string() + "/";
+  ctx.temporary_folder = (dir_.path() / "temp").string() + "/";
+  ctx.file_bases = {nginx_.Url("/" + site_ + "/files")};
+  ctx.transport = &transport;
+  ctx.stop = [&] { return ++checks, false; };
+  ChunkedFiles files;
+  ASSERT_EQ(files.Plan(newest, downloads, ctx), 1);
+  for (PatchFileEntry* e : downloads) {
+    const ChunkedFiles::Job* job = files.Find(e);
+    ASSERT_NE(job, nullptr) << e->fileName;
+    EXPECT_EQ(job->plan.ranges.size(), 1u) << e->fileName;
+  }
+  // One check per index fetched and one per file read; per file planned
+  // times every local file would be a dozen times more.
+  EXPECT_LE(checks, 4 * kFiles) << "local files read again for each file planned";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr char kUnusableParams[] = "the chunk index's parameters are unusable";
+
 std::string ClientPath(const PatchFileEntry& e) { return patchpath::FolderPart(e.folder) + e.fileName; }
 
 const manifest::ChunkBinding* BindingOf(const manifest::Manifest& m, const std::string& client_path) {
@@ -69,46 +71,86 @@ bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Conte
   return false;
 }
 
+// Every bound file the client holds may give chunks to any other, so the
+// files to build are planned together: their indexes first, then one scan
+// of the client's bound files for the chunks of them all (a file is read
+// once however many are built), then each file's plan.
 int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
                        const Context& ctx) {
   jobs_.clear();
   if (newest.chunks.empty()) return 1;
-  // Every bound file the client holds may give chunks to any other.
   std::vector<std::string> bound_files;
   for (const manifest::ChunkBinding& b : newest.chunks) bound_files.push_back(ctx.install_folder + b.file_path);
+  Pending pending;
+  if (!FetchIndexes(newest, downloads, ctx, &pending)) return 0;
+  Scans scans;
+  for (auto& [entry, job] : pending) {
+    const chunks::ChunkLocator* scanned = ScanFor(job->index.params, pending, bound_files, ctx, &scans);
+    if (!scanned) return 0;
+    job->output = OutputPath(ctx.temporary_folder, *entry);
+    job->seeds = bound_files;
+    if (!PlanJob(*entry, scanned, ctx, job.get())) {
+      if (ctx.stop && ctx.stop()) return 0;
+      continue;
+    }
+    jobs_[entry] = std::move(job);
+  }
+  return 1;
+}
+
+int ChunkedFiles::FetchIndexes(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
+                               const Context& ctx, Pending* out) {
   for (PatchFileEntry* entry : downloads) {
     if (ctx.stop && ctx.stop()) return 0;
     const manifest::ChunkBinding* binding = BindingOf(newest, ClientPath(*entry));
     if (!binding) continue;
     auto job = std::make_unique<Job>();
     std::string why;
-    if (!FetchIndex(*binding, ctx, &job->index, &why)) {
-      if (ctx.log) ctx.log("fetching " + ClientPath(*entry) + " whole: " + why);
+    if (!FetchIndex(*binding, ctx, &job->index, &why) || !chunks::ValidParams(job->index.params)) {
+      if (ctx.log) ctx.log("fetching " + ClientPath(*entry) + " whole: " + (why.empty() ? kUnusableParams : why));
       continue;
     }
-    job->output = OutputPath(ctx.temporary_folder, *entry);
-    const std::string installed = InstalledPath(ctx.install_folder, *entry);
-    job->seeds.push_back(installed);
-    for (const std::string& f : bound_files)
-      if (patchpath::ToLowerAnsi(f) != patchpath::ToLowerAnsi(installed)) job->seeds.push_back(f);
-    chunks::PlanInputs in;
-    in.partial_path = job->output;
-    in.seeds = job->seeds;
-    in.stop = ctx.stop;
-    if (!chunks::PlanBuild(job->index, in, &job->plan, &why)) {
-      if (ctx.stop && ctx.stop()) return 0;
-      if (ctx.log) ctx.log("fetching " + ClientPath(*entry) + " whole: " + why);
-      continue;
-    }
-    if (!job->plan.worth_it) {
-      if (ctx.log) ctx.log("fetching " + ClientPath(*entry) + " whole: most of it is missing");
-      continue;
-    }
-    if (ctx.log) {
-      ctx.log("building " + ClientPath(*entry) + " from chunks: " + std::to_string(job->plan.fetch_bytes) +
-              " bytes to fetch in " + std::to_string(job->plan.ranges.size()) + " ranges");
-    }
-    jobs_[entry] = std::move(job);
+    out->emplace_back(entry, std::move(job));
   }
   return 1;
+}
+
+// The shared scan for the files cut with `params` (indexes written at one
+// time share them; others get a scan of their own), made on first need.
+const chunks::ChunkLocator* ChunkedFiles::ScanFor(const chunks::ChunkerParams& params, const Pending& pending,
+                                                  const std::vector<std::string>& seeds, const Context& ctx,
+                                                  Scans* scans) {
+  for (const auto& [p, locator] : *scans)
+    if (p == params) return locator.get();
+  auto locator = std::make_unique<chunks::ChunkLocator>();
+  for (const auto& [entry, job] : pending) {
+    if (!(job->index.params == params)) continue;
+    for (const chunks::ChunkEntry& c : job->index.chunks) locator->Want(c.sha256);
+  }
+  if (!chunks::ScanSeeds(params, seeds, ctx.stop, locator.get())) return nullptr;
+  scans->emplace_back(params, std::move(locator));
+  return scans->back().second.get();
+}
+
+bool ChunkedFiles::PlanJob(const PatchFileEntry& entry, const chunks::ChunkLocator* scanned, const Context& ctx,
+                           Job* job) {
+  chunks::PlanInputs in;
+  in.partial_path = job->output;
+  in.seeds = job->seeds;
+  in.stop = ctx.stop;
+  in.scanned = scanned;
+  std::string why;
+  if (!chunks::PlanBuild(job->index, in, &job->plan, &why)) {
+    if (ctx.log && !(ctx.stop && ctx.stop())) ctx.log("fetching " + ClientPath(entry) + " whole: " + why);
+    return false;
+  }
+  if (!job->plan.worth_it) {
+    if (ctx.log) ctx.log("fetching " + ClientPath(entry) + " whole: most of it is missing");
+    return false;
+  }
+  if (ctx.log) {
+    ctx.log("building " + ClientPath(entry) + " from chunks: " + std::to_string(job->plan.fetch_bytes) +
+            " bytes to fetch in " + std::to_string(job->plan.ranges.size()) + " ranges");
+  }
+  return true;
 }

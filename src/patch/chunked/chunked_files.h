@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "patch/chunks/build/build_plan.h"
+#include "patch/chunks/build/local_chunks.h"
 #include "patch/chunks/chunk_index.h"
 #include "patch/manifest/manifest.h"
 #include "patch/patch_entry.h"
@@ -28,7 +29,7 @@ class ChunkedFiles {
   struct Job {
     chunks::ChunkIndex index;
     chunks::BuildPlan plan;
-    std::vector<std::string> seeds;  // as planned: the file at its path first
+    std::vector<std::string> seeds;  // as planned: every bound file of the client
     std::string output;              // where the file is built: its extraction path
   };
 
@@ -59,8 +60,20 @@ class ChunkedFiles {
   static std::string InstalledPath(const std::string& install_folder, const PatchFileEntry& entry);
 
  private:
+  using Pending = std::vector<std::pair<PatchFileEntry*, std::unique_ptr<Job>>>;
+  using Scans = std::vector<std::pair<chunks::ChunkerParams, std::unique_ptr<chunks::ChunkLocator>>>;
+
   bool FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx, chunks::ChunkIndex* index,
                   std::string* why) const;
+  // The indexes of the entries that have one; 0 only after a stop.
+  int FetchIndexes(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
+                   const Context& ctx, Pending* out);
+  // Null only after a stop.
+  static const chunks::ChunkLocator* ScanFor(const chunks::ChunkerParams& params, const Pending& pending,
+                                             const std::vector<std::string>& seeds, const Context& ctx, Scans* scans);
+  // False when the entry is fetched whole (the reason logged) or stopped.
+  static bool PlanJob(const PatchFileEntry& entry, const chunks::ChunkLocator* scanned, const Context& ctx,
+                      Job* job);
 
   std::map<const PatchFileEntry*, std::unique_ptr<Job>> jobs_;
 };

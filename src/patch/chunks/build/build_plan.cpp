@@ -7,36 +7,33 @@ namespace chunks {
 namespace {
 
 // Chunks already at their offsets in the output file; they also serve as
-// copies for the places of the file that repeat them.
+// copies for the places of the file that repeat them (`in_place` records
+// where they lie).
 bool MarkInPlace(const ChunkIndex& index, const PlanInputs& in, const std::vector<std::uint64_t>& offsets,
-                 BuildPlan* plan, ChunkLocator* locator) {
+                 BuildPlan* plan, ChunkLocator* in_place) {
   if (in.partial_path.empty()) return true;
-  std::vector<bool> in_place;
-  if (FindInPlace(index, in.partial_path, in.stop, &in_place) == ScanResult::kStopped) return false;
+  std::vector<bool> found;
+  if (FindInPlace(index, in.partial_path, in.stop, &found) == ScanResult::kStopped) return false;
   for (std::size_t i = 0; i < index.chunks.size(); ++i) {
-    if (!in_place[i]) continue;
+    if (!found[i]) continue;
     plan->sources[i].kind = ChunkSource::Kind::kInPlace;
-    locator->Want(index.chunks[i].sha256);
-    locator->Found(index.chunks[i].sha256, {kOutputFile, offsets[i]});
+    in_place->Want(index.chunks[i].sha256);
+    in_place->Found(index.chunks[i].sha256, {kOutputFile, offsets[i]});
   }
   return true;
 }
 
-bool ScanSeeds(const ChunkIndex& index, const PlanInputs& in, ChunkLocator* locator) {
-  Chunker chunker(index.params);
-  for (std::uint32_t s = 0; s < in.seeds.size() && !locator->AllFound(); ++s) {
-    // A seed that is missing or cannot be read only gives nothing.
-    if (ScanLocalFile(chunker, in.seeds[s], s, in.stop, locator) == ScanResult::kStopped) return false;
-  }
-  return true;
-}
-
-void ChooseSources(const ChunkIndex& index, const ChunkLocator& locator, BuildPlan* plan) {
+void ChooseSources(const ChunkIndex& index, const ChunkLocator& in_place, const ChunkLocator& seeds,
+                   BuildPlan* plan) {
   for (std::size_t i = 0; i < index.chunks.size(); ++i) {
     ChunkSource& source = plan->sources[i];
     if (source.kind == ChunkSource::Kind::kInPlace) {
       plan->in_place_bytes += index.chunks[i].length;
-    } else if (const LocalChunk* local = locator.Find(index.chunks[i].sha256)) {
+      continue;
+    }
+    const LocalChunk* local = in_place.Find(index.chunks[i].sha256);
+    if (!local) local = seeds.Find(index.chunks[i].sha256);
+    if (local) {
       source = {ChunkSource::Kind::kCopy, local->file, local->offset};
       plan->copy_bytes += index.chunks[i].length;
     }
@@ -54,6 +51,16 @@ void AddFetches(const ChunkIndex& index, BuildPlan* plan) {
 
 }  // namespace
 
+int ScanSeeds(const ChunkerParams& params, const std::vector<std::string>& seeds, const StopCheck& stop,
+              ChunkLocator* locator) {
+  Chunker chunker(params);
+  for (std::uint32_t s = 0; s < seeds.size() && !locator->AllFound(); ++s) {
+    // A seed that is missing or cannot be read only gives nothing.
+    if (ScanLocalFile(chunker, seeds[s], s, stop, locator) == ScanResult::kStopped) return 0;
+  }
+  return 1;
+}
+
 int PlanBuild(const ChunkIndex& index, const PlanInputs& inputs, BuildPlan* plan, std::string* why) {
   *plan = BuildPlan();
   if (!ValidParams(index.params)) {
@@ -62,19 +69,23 @@ int PlanBuild(const ChunkIndex& index, const PlanInputs& inputs, BuildPlan* plan
   }
   plan->sources.assign(index.chunks.size(), ChunkSource());
   const std::vector<std::uint64_t> offsets = ChunkOffsets(index);
-  ChunkLocator locator;
-  if (!MarkInPlace(index, inputs, offsets, plan, &locator)) {
+  ChunkLocator in_place;
+  if (!MarkInPlace(index, inputs, offsets, plan, &in_place)) {
     *why = "stopped";
     return 0;
   }
-  for (std::size_t i = 0; i < index.chunks.size(); ++i) {
-    if (plan->sources[i].kind != ChunkSource::Kind::kInPlace) locator.Want(index.chunks[i].sha256);
+  ChunkLocator own_scan;
+  if (!inputs.scanned) {
+    for (std::size_t i = 0; i < index.chunks.size(); ++i) {
+      const crypto::Sha256Digest& d = index.chunks[i].sha256;
+      if (plan->sources[i].kind != ChunkSource::Kind::kInPlace && !in_place.Find(d)) own_scan.Want(d);
+    }
+    if (!ScanSeeds(index.params, inputs.seeds, inputs.stop, &own_scan)) {
+      *why = "stopped";
+      return 0;
+    }
   }
-  if (!ScanSeeds(index, inputs, &locator)) {
-    *why = "stopped";
-    return 0;
-  }
-  ChooseSources(index, locator, plan);
+  ChooseSources(index, in_place, inputs.scanned ? *inputs.scanned : own_scan, plan);
   AddFetches(index, plan);
   return 1;
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "patch/chunks/build/local_chunks.h"
 #include "patch/chunks/chunk_index.h"
 
 namespace chunks {
@@ -86,6 +87,10 @@ struct PlanInputs {
   std::vector<std::string> seeds;
   // Asked between blocks read; true ends the plan (PlanBuild returns 0).
   std::function<bool()> stop;
+  // Where the seeds' chunks lie when the caller has scanned the seeds
+  // already, once for every file it plans (ScanSeeds); `seeds` is then the
+  // list that scan numbered. Null: PlanBuild scans the seeds itself.
+  const ChunkLocator* scanned = nullptr;
 };
 
 // 1 with `plan` filled; 0 with the reason in `why` when stopped or when
@@ -93,5 +98,12 @@ struct PlanInputs {
 // (its pack numbers and lengths are trusted here). Reads the partial file and the seeds
 // a block at a time (memory does not grow with the files' sizes).
 int PlanBuild(const ChunkIndex& index, const PlanInputs& inputs, BuildPlan* plan, std::string* why);
+
+// Cuts each of `seeds` once with `params` and records where every chunk
+// that `locator` wants lies (numbered by position in `seeds`), until all
+// are found: the scan that several files planned together share, so that
+// no local file is read more than once for them all. 0 when stopped.
+int ScanSeeds(const ChunkerParams& params, const std::vector<std::string>& seeds, const StopCheck& stop,
+              ChunkLocator* locator);
 
 }  // namespace chunks
