@@ -9,7 +9,7 @@
 #include "patch/file_system.h"
 
 ArchiveHasher::ArchiveHasher(bool with_sha256) {
-  if (with_sha256) sha_ = std::make_unique<crypto::Sha256>();
+  if (with_sha256) sha_ = std::make_unique<crypto::BackgroundSha256>();
 }
 
 void ArchiveHasher::AddBlock(const unsigned char* block, std::size_t size) {

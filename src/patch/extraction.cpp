@@ -16,6 +16,7 @@
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
 #include "patch/zip_errors.h"
+#include "platform/background_digest.h"
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
 
@@ -271,8 +272,9 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
                                     PatchFileEntry* entry) {
   patchfs::File out(file);
   std::vector<char>& buffer = ThreadBuffers().member;
-  std::unique_ptr<crypto::Sha256> sha;
-  if (entry && verifier_.Enabled()) sha = std::make_unique<crypto::Sha256>();
+  // A large member is digested on a thread of its own, beside the inflating.
+  std::unique_ptr<crypto::BackgroundSha256> sha;
+  if (entry && verifier_.Enabled()) sha = std::make_unique<crypto::BackgroundSha256>();
   TOLMARK_DIAGNOSTIC(" extracting: %s\n", output.c_str());
   std::int64_t done = 0;
   int result = 0;

@@ -3,7 +3,6 @@
 #include "patch/file_system.h"
 #include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
-#include "platform/durable_file.h"
 #include "patch/trust/bounded_fetch.h"
 #include "platform/http_transport.h"
 
@@ -18,6 +17,14 @@ const manifest::ChunkBinding* BindingOf(const manifest::Manifest& m, const std::
   for (const manifest::ChunkBinding& b : m.chunks)
     if (patchpath::ToLowerAnsi(b.file_path) == want) return &b;
   return nullptr;
+}
+
+// Written plainly, not flushed: a rerun takes the kept index only when it
+// is the bound one to the byte, so a copy a crash cut short is fetched
+// again, and a flush per file cost more than all the fetches on a patch of
+// many files.
+void KeepIndex(const std::string& path, const std::string& text) {
+  if (patchfs::File f = patchfs::Open(path, "wb")) std::fwrite(text.data(), 1, text.size(), f.get());
 }
 
 }  // namespace
@@ -65,7 +72,7 @@ bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Conte
     }
     patchfs::CreateFolder(ctx.temporary_folder.substr(0, ctx.temporary_folder.size() - 1));
     patchfs::CreateFolder(kept_folder.substr(0, kept_folder.size() - 1));
-    platform::WriteFileDurably(kept, text.data(), text.size());
+    KeepIndex(kept, text);
     return chunks::ParseIndex(text, index, why) != 0;
   }
   return false;

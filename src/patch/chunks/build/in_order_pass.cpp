@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "patch/chunks/build/background_digest.h"
+#include "platform/background_digest.h"
 
 namespace chunks {
 namespace {
@@ -78,7 +78,7 @@ bool WaitForFetched(const InOrderInputs& in, const Run& run, BuildState* state) 
 
 int CopyAndDigest(const InOrderInputs& in, BuildState* state, crypto::Sha256Digest* digest) {
   SeedFiles files(*in.seeds, in.output);
-  BackgroundDigest sha;
+  crypto::BackgroundSha256 sha;
   for (std::size_t i = 0; i < in.index->chunks.size();) {
     if (state->ShouldStop()) return 0;
     const Run run = NextRun(in, i);
@@ -86,7 +86,7 @@ int CopyAndDigest(const InOrderInputs& in, BuildState* state, crypto::Sha256Dige
       if (!state->ShouldStop()) state->Fail("a fetched chunk never arrived");
       return 0;
     }
-    BackgroundDigest::Block block = sha.Take();
+    crypto::BackgroundSha256::Block block = sha.Take();
     block.resize(static_cast<std::size_t>(run.length));
     platform::PositionalFile* from = files.Get(run.file);
     if (!from || !from->ReadAt(run.offset, block.data(), block.size())) {
@@ -100,7 +100,7 @@ int CopyAndDigest(const InOrderInputs& in, BuildState* state, crypto::Sha256Dige
     sha.Add(std::move(block));
     i = run.end;
   }
-  *digest = sha.Finish();
+  *digest = sha.Final();
   return 1;
 }
 
