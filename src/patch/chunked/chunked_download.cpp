@@ -55,7 +55,7 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry, int slot) {
   chunks::BuildInputs in;
   in.index = &job->index;
   in.plan = &job->plan;
-  in.seeds = job->seeds;
+  in.seeds = chunked_.Seeds();
   in.output_path = job->output;
   in.base_urls = FileBases();
   in.transports = {&Transport(slot)};

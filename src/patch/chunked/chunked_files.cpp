@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr char kUnusableParams[] = "the chunk index's parameters are unusable";
-
 std::string ClientPath(const PatchFileEntry& e) { return patchpath::FolderPart(e.folder) + e.fileName; }
 
 const manifest::ChunkBinding* BindingOf(const manifest::Manifest& m, const std::string& client_path) {
@@ -84,18 +82,16 @@ bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Conte
 // once however many are built), then each file's plan.
 int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
                        const Context& ctx) {
-  jobs_.clear();
+  Clear();
   if (newest.chunks.empty()) return 1;
-  std::vector<std::string> bound_files;
-  for (const manifest::ChunkBinding& b : newest.chunks) bound_files.push_back(ctx.install_folder + b.file_path);
+  for (const manifest::ChunkBinding& b : newest.chunks) seeds_.push_back(ctx.install_folder + b.file_path);
   Pending pending;
   if (!FetchIndexes(newest, downloads, ctx, &pending)) return 0;
   Scans scans;
   for (auto& [entry, job] : pending) {
-    const chunks::ChunkLocator* scanned = ScanFor(job->index.params, pending, bound_files, ctx, &scans);
+    const chunks::ChunkLocator* scanned = ScanFor(job->index.params, pending, seeds_, ctx, &scans);
     if (!scanned) return 0;
     job->output = OutputPath(ctx.temporary_folder, *entry);
-    job->seeds = bound_files;
     if (!PlanJob(*entry, scanned, ctx, job.get())) {
       if (ctx.stop && ctx.stop()) return 0;
       continue;
@@ -113,8 +109,8 @@ int ChunkedFiles::FetchIndexes(const manifest::Manifest& newest, const std::vect
     if (!binding) continue;
     auto job = std::make_unique<Job>();
     std::string why;
-    if (!FetchIndex(*binding, ctx, &job->index, &why) || !chunks::ValidParams(job->index.params)) {
-      if (ctx.log) ctx.log("fetching " + ClientPath(*entry) + " whole: " + (why.empty() ? kUnusableParams : why));
+    if (!FetchIndex(*binding, ctx, &job->index, &why)) {  // the index reader refuses unusable parameters
+      if (ctx.log) ctx.log("fetching " + ClientPath(*entry) + " whole: " + why);
       continue;
     }
     out->emplace_back(entry, std::move(job));
@@ -143,9 +139,8 @@ bool ChunkedFiles::PlanJob(const PatchFileEntry& entry, const chunks::ChunkLocat
                            Job* job) {
   chunks::PlanInputs in;
   in.partial_path = job->output;
-  in.seeds = job->seeds;
   in.stop = ctx.stop;
-  in.scanned = scanned;
+  in.scanned = scanned;  // the seeds were scanned for every job at once
   std::string why;
   if (!chunks::PlanBuild(job->index, in, &job->plan, &why)) {
     if (ctx.log && !(ctx.stop && ctx.stop())) ctx.log("fetching " + ClientPath(entry) + " whole: " + why);

@@ -29,7 +29,6 @@ class ChunkedFiles {
   struct Job {
     chunks::ChunkIndex index;
     chunks::BuildPlan plan;
-    std::vector<std::string> seeds;  // as planned: every bound file of the client
     std::string output;              // where the file is built: its extraction path
   };
 
@@ -44,12 +43,15 @@ class ChunkedFiles {
   };
 
   // Forgets every job (a new patch or repair plans afresh).
-  void Clear() { jobs_.clear(); }
+  void Clear() { jobs_.clear(), seeds_.clear(); }
   // Plans every entry of `downloads` whose file `newest` binds to an index.
   // 0 only after a stop.
   int Plan(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads, const Context& ctx);
   // The entry's job, or null when it is fetched whole.
   const Job* Find(const PatchFileEntry* entry) const;
+  // The local files every job was planned with (every bound file of the
+  // client), numbered as the plans' copy sources number them.
+  const std::vector<std::string>& Seeds() const { return seeds_; }
   // After a chunk path failed for good: the entry is fetched whole.
   void Drop(const PatchFileEntry* entry) { jobs_.erase(entry); }
 
@@ -76,4 +78,5 @@ class ChunkedFiles {
                       Job* job);
 
   std::map<const PatchFileEntry*, std::unique_ptr<Job>> jobs_;
+  std::vector<std::string> seeds_;
 };

@@ -88,8 +88,9 @@ struct PlanInputs {
   // Asked between blocks read; true ends the plan (PlanBuild returns 0).
   std::function<bool()> stop;
   // Where the seeds' chunks lie when the caller has scanned the seeds
-  // already, once for every file it plans (ScanSeeds); `seeds` is then the
-  // list that scan numbered. Null: PlanBuild scans the seeds itself.
+  // already, once for every file it plans (ScanSeeds); `seeds` is then not
+  // read, and the build takes the list that scan numbered. Null: PlanBuild
+  // scans the seeds itself.
   const ChunkLocator* scanned = nullptr;
 };
 
