@@ -16,7 +16,7 @@
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
 #include "patch/zip_errors.h"
-#include "platform/background_digest.h"
+#include "platform/deferred_digest.h"
 #include "platform/diagnostics.h"
 #include "platform/folders.h"
 
@@ -171,6 +171,7 @@ int CHTTPDownloader::ExtractEntry(PatchFileEntry* entry) { return entry ? Extrac
 int CHTTPDownloader::ExtractOne(PatchFileEntry* e, bool report) {
   if (e->IsListedOnly() || (e->state & (kEntrySuperseded | kEntryExtractedBit))) return 1;
   e->extractedHashed = false;
+  e->extractedPending.reset();
   std::string folder = TemporaryFolder() + patchpath::FolderPart(e->folder);
   // The archive was stored under its lower-case name by the download step.
   int result = ExtractArchive(folder + patchpath::ToLowerAnsi(e->archiveName), folder, report, e);
@@ -272,9 +273,10 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
                                     PatchFileEntry* entry) {
   patchfs::File out(file);
   std::vector<char>& buffer = ThreadBuffers().member;
-  // A large member is digested on a thread of its own, beside the inflating.
-  std::unique_ptr<crypto::BackgroundSha256> sha;
-  if (entry && verifier_.Enabled()) sha = std::make_unique<crypto::BackgroundSha256>();
+  // The digest is checked only once the whole patch is unpacked: it is
+  // taken on the digest thread while the next members are inflated.
+  std::unique_ptr<crypto::DeferredSha256> sha;
+  if (entry && verifier_.Enabled()) sha = std::make_unique<crypto::DeferredSha256>();
   TOLMARK_DIAGNOSTIC(" extracting: %s\n", output.c_str());
   std::int64_t done = 0;
   int result = 0;
@@ -299,6 +301,7 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
     // folder in front would push the figures off the field.
     if (owner_ && report) owner_->ShowFileProgress(member.c_str(), done, static_cast<std::int64_t>(size));
   }
+  if (result == 0) patchfs::StartWriteBack(out.get());
   out.reset();
   if (result != 0) {
     ForceDeleteFile(output);
@@ -306,7 +309,7 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
   }
   if (sha) {
     entry->extracted.size = static_cast<std::uint64_t>(done);
-    entry->extracted.sha256 = sha->Final();
+    entry->extractedPending.emplace(sha->Finish());
     entry->extractedHashed = true;
   }
   return 0;

@@ -21,6 +21,14 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File Open(const std::string& path, const char* mode);
 
+// Flushes what `file` buffers and asks the system to start writing the
+// file's data to disk without waiting for it. Where renaming a new file
+// over an old one makes the system write the new one out first (Linux's
+// ext4 does, so that a crash leaves the old or the new file, not an empty
+// one), the installation's renames then find that done behind the
+// unpacking of later files. Elsewhere it only flushes.
+void StartWriteBack(std::FILE* file);
+
 // Plain deletion: refused (kAccessDenied) for a read-only file.
 Result RemoveFile(const std::string& path);
 // Creates one folder; an existing one is fine.

@@ -24,6 +24,13 @@ bool IsWritable(const std::string& native) {
 
 File Open(const std::string& path, const char* mode) { return File(std::fopen(Native(path).c_str(), mode)); }
 
+void StartWriteBack(std::FILE* file) {
+  if (std::fflush(file) != 0) return;
+#ifdef __linux__
+  sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 Result RemoveFile(const std::string& path) {
   std::string native = Native(path);
   struct stat st;

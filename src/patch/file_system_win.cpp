@@ -6,6 +6,8 @@ namespace patchfs {
 
 File Open(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
 
+void StartWriteBack(std::FILE* file) { std::fflush(file); }
+
 Result RemoveFile(const std::string& path) {
   if (::DeleteFileA(path.c_str())) return Result::kOk;
   DWORD e = ::GetLastError();

@@ -75,10 +75,10 @@ int CHTTPDownloader::VerifyNotes() {
 bool CHTTPDownloader::VerifyExtractedFiles() {
   if (!verifier_.Enabled()) return true;
   std::string temp = patchpath::WithBackslash(TemporaryFolder());
-  for (const PatchFileEntry* e : result_list_) {
+  for (PatchFileEntry* e : result_list_) {
     YieldStep();
     if (e->IsListedOnly() || (e->state & kEntrySuperseded) || !(e->state & kEntryExtractedBit)) continue;
-    bool good = e->extractedHashed ? verifier_.CheckInstalledDigest(*e, e->extracted)
+    bool good = e->extractedHashed ? verifier_.CheckInstalledDigest(*e, e->ExtractedDigest())
                                    : verifier_.CheckInstalledFile(*e, temp + patchpath::FolderPart(e->folder) + e->fileName);
     if (!good) {
       Unverified();

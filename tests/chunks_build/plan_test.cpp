@@ -211,6 +211,13 @@ const PlanCase kCases[] = {
      [] { return Scenario{Old(), {}, RandomBytes(1024 * KiB, 12)}; }, 1, false, 1024 * KiB, 0},
     {"missing and unreadable seeds are skipped",
      [] { return Scenario{Old(), {Missing(), Folder(), {Seed::kFile, Old()}}}; }, 0, true, 0, 1024 * KiB},
+    {"a chunk in several local files is copied from the first that holds it",
+     [] { return Scenario{Old(), {{Seed::kFile, RandomBytes(300 * KiB, 20)}, {Seed::kFile, Old()},
+                                   {Seed::kFile, Old()}, {Seed::kFile, Old()}}}; },
+     0, true, 0, 1024 * KiB,
+     [](const BuildPlan& plan, const chunks::ChunkIndex& index) {
+       EXPECT_EQ(BytesFromFile(plan, index, 1), 1024 * KiB) << "the scan is the same whichever thread cut which file";
+     }},
     {"a damaged file repairs from itself",
      [] {
        return Scenario{Old(), {{Seed::kFile, Replace(Replace(Old(), 100 * KiB, RandomBytes(200, 13)), 800 * KiB,

@@ -128,7 +128,7 @@ const chunks::ChunkLocator* ChunkedFiles::ScanFor(const chunks::ChunkerParams& p
   auto locator = std::make_unique<chunks::ChunkLocator>();
   for (const auto& [entry, job] : pending) {
     if (!(job->index.params == params)) continue;
-    for (const chunks::ChunkEntry& c : job->index.chunks) locator->Want(c.sha256);
+    for (const chunks::ChunkEntry& c : job->index.chunks) locator->Want(c.sha256, c.length);
   }
   if (!chunks::ScanSeeds(params, seeds, ctx.stop, locator.get())) return nullptr;
   scans->emplace_back(params, std::move(locator));

@@ -2,6 +2,7 @@
 
 #include "patch/chunks/build/fetch_ranges.h"
 #include "patch/chunks/build/local_chunks.h"
+#include "patch/chunks/build/seed_scan.h"
 
 namespace chunks {
 namespace {
@@ -17,7 +18,7 @@ bool MarkInPlace(const ChunkIndex& index, const PlanInputs& in, const std::vecto
   for (std::size_t i = 0; i < index.chunks.size(); ++i) {
     if (!found[i]) continue;
     plan->sources[i].kind = ChunkSource::Kind::kInPlace;
-    in_place->Want(index.chunks[i].sha256);
+    in_place->Want(index.chunks[i].sha256, index.chunks[i].length);
     in_place->Found(index.chunks[i].sha256, {kOutputFile, offsets[i]});
   }
   return true;
@@ -51,16 +52,6 @@ void AddFetches(const ChunkIndex& index, BuildPlan* plan) {
 
 }  // namespace
 
-int ScanSeeds(const ChunkerParams& params, const std::vector<std::string>& seeds, const StopCheck& stop,
-              ChunkLocator* locator) {
-  Chunker chunker(params);
-  for (std::uint32_t s = 0; s < seeds.size() && !locator->AllFound(); ++s) {
-    // A seed that is missing or cannot be read only gives nothing.
-    if (ScanLocalFile(chunker, seeds[s], s, stop, locator) == ScanResult::kStopped) return 0;
-  }
-  return 1;
-}
-
 int PlanBuild(const ChunkIndex& index, const PlanInputs& inputs, BuildPlan* plan, std::string* why) {
   *plan = BuildPlan();
   if (!ValidParams(index.params)) {
@@ -78,7 +69,7 @@ int PlanBuild(const ChunkIndex& index, const PlanInputs& inputs, BuildPlan* plan
   if (!inputs.scanned) {
     for (std::size_t i = 0; i < index.chunks.size(); ++i) {
       const crypto::Sha256Digest& d = index.chunks[i].sha256;
-      if (plan->sources[i].kind != ChunkSource::Kind::kInPlace && !in_place.Find(d)) own_scan.Want(d);
+      if (plan->sources[i].kind != ChunkSource::Kind::kInPlace && !in_place.Find(d)) own_scan.Want(d, index.chunks[i].length);
     }
     if (!ScanSeeds(index.params, inputs.seeds, inputs.stop, &own_scan)) {
       *why = "stopped";

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "patch/chunks/build/local_chunks.h"
+#include "patch/chunks/build/seed_scan.h"
 #include "patch/chunks/chunk_index.h"
 
 namespace chunks {
@@ -99,12 +100,5 @@ struct PlanInputs {
 // (its pack numbers and lengths are trusted here). Reads the partial file and the seeds
 // a block at a time (memory does not grow with the files' sizes).
 int PlanBuild(const ChunkIndex& index, const PlanInputs& inputs, BuildPlan* plan, std::string* why);
-
-// Cuts each of `seeds` once with `params` and records where every chunk
-// that `locator` wants lies (numbered by position in `seeds`), until all
-// are found: the scan that several files planned together share, so that
-// no local file is read more than once for them all. 0 when stopped.
-int ScanSeeds(const ChunkerParams& params, const std::vector<std::string>& seeds, const StopCheck& stop,
-              ChunkLocator* locator);
 
 }  // namespace chunks

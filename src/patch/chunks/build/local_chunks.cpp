@@ -63,14 +63,15 @@ struct Cut {
 
 // Cuts every chunk of the window whose end is certain: the bytes in view
 // must reach a maximal chunk past its start, unless the file ends there.
-// Returns the bytes the cuts take.
-std::size_t CutWindow(const Chunker& chunker, const FileWindow& window, std::vector<Cut>* cuts) {
+// Keeps the cuts of a length `locator` wants; returns the bytes all cuts take.
+std::size_t CutWindow(const Chunker& chunker, const FileWindow& window, const ChunkLocator& locator,
+                      std::vector<Cut>* cuts) {
   cuts->clear();
   const std::size_t keep = chunker.params().max_size;
   std::size_t at = 0;
   while (at < window.size() && (window.at_end() || window.size() - at >= keep)) {
     const std::size_t cut = chunker.NextCut(window.data() + at, window.size() - at);
-    cuts->push_back({at, cut});
+    if (locator.WantsLength(cut)) cuts->push_back({at, cut});
     at += cut;
   }
   return at;
@@ -92,11 +93,6 @@ void DigestCuts(const unsigned char* data, const std::vector<Cut>& cuts, std::ve
 }
 
 }  // namespace
-
-bool ChunkLocator::Wants(const crypto::Sha256Digest& digest) const {
-  auto it = wanted_.find(digest);
-  return it != wanted_.end() && !it->second;
-}
 
 void ChunkLocator::Found(const crypto::Sha256Digest& digest, LocalChunk where) {
   auto it = wanted_.find(digest);
@@ -141,7 +137,7 @@ ScanResult FindInPlace(const ChunkIndex& index, const std::string& path, const S
 }
 
 ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::uint32_t file_number,
-                         const StopCheck& stop, ChunkLocator* locator) {
+                         const StopCheck& stop, const ChunkLocator& sought, const FoundSink& sink) {
   platform::PositionalFile file;
   if (!file.Open(path, platform::PositionalFile::Mode::kRead)) return ScanResult::kUnreadable;
   FileWindow window(file, chunker.params().max_size);
@@ -153,11 +149,11 @@ ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::u
       if (!window.Fill()) return ScanResult::kUnreadable;
       continue;
     }
-    if (window.size() == 0 || locator->AllFound()) return ScanResult::kDone;
-    const std::size_t taken = CutWindow(chunker, window, &cuts);
+    if (window.size() == 0) return ScanResult::kDone;
+    const std::size_t taken = CutWindow(chunker, window, sought, &cuts);
     DigestCuts(window.data(), cuts, &digests);
     for (std::size_t i = 0; i < cuts.size(); ++i) {
-      if (locator->Wants(digests[i])) locator->Found(digests[i], {file_number, window.position() + cuts[i].start});
+      if (sought.Seeks(digests[i])) sink(digests[i], {file_number, window.position() + cuts[i].start});
     }
     window.Consume(taken);
   }

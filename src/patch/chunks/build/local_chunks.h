@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "patch/chunks/chunk_index.h"
@@ -35,17 +36,26 @@ struct LocalChunk {
 };
 
 // The digests still sought and where the ones found lie (the first place
-// seen wins).
+// recorded wins). A local chunk can only be one sought if its length is one
+// of theirs: the scan digests no other, which spares most of the digesting
+// when a file changed throughout.
 class ChunkLocator {
  public:
-  void Want(const crypto::Sha256Digest& digest) { wanted_.emplace(digest, false); }
-  bool Wants(const crypto::Sha256Digest& digest) const;
+  void Want(const crypto::Sha256Digest& digest, std::uint32_t length) {
+    wanted_.emplace(digest, false);
+    lengths_.insert(length);
+  }
+  bool WantsLength(std::size_t length) const { return lengths_.count(static_cast<std::uint32_t>(length)) != 0; }
+  // Sought at all, found or not (unchanging while a scan runs).
+  bool Seeks(const crypto::Sha256Digest& digest) const { return wanted_.count(digest) != 0; }
+  std::size_t SoughtCount() const { return wanted_.size(); }
   void Found(const crypto::Sha256Digest& digest, LocalChunk where);
   const LocalChunk* Find(const crypto::Sha256Digest& digest) const;
   bool AllFound() const { return found_.size() == wanted_.size(); }
 
  private:
   std::unordered_map<crypto::Sha256Digest, bool, DigestHash> wanted_;
+  std::unordered_set<std::uint32_t> lengths_;
   std::unordered_map<crypto::Sha256Digest, LocalChunk, DigestHash> found_;
 };
 
@@ -57,9 +67,13 @@ std::vector<std::uint64_t> ChunkOffsets(const ChunkIndex& index);
 ScanResult FindInPlace(const ChunkIndex& index, const std::string& path, const StopCheck& stop,
                        std::vector<bool>* in_place);
 
-// Cuts the file at `path` with `chunker` and records the place of every
-// chunk `locator` wants, as file number `file`. Reads a few MiB at a time.
+// Told of each chunk sought as the scan meets it.
+using FoundSink = std::function<void(const crypto::Sha256Digest&, LocalChunk)>;
+
+// Cuts the file at `path` with `chunker` and tells `sink` the place of every
+// chunk `sought` seeks, as file number `file`. Reads a few MiB at a time;
+// `sought` is only read, so that several files can be scanned at once.
 ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::uint32_t file,
-                         const StopCheck& stop, ChunkLocator* locator);
+                         const StopCheck& stop, const ChunkLocator& sought, const FoundSink& sink);
 
 }  // namespace chunks
