@@ -13,6 +13,9 @@ namespace {
 // Larger members are refused instead of allocated: the launcher's tables are
 // a few kilobytes, and the sizes come from the file.
 constexpr std::uint64_t kMaxMemberBytes = std::uint64_t{256} << 20;
+// Deflate expands a byte into at most 1,032 (LZO into fewer): a member
+// claiming more than that of its stored bytes cannot decode to its size.
+constexpr std::uint64_t kMaxExpansion = 1032;
 constexpr char kPirateName[] = "Online\\FieldMap\\pirate01.map ";
 
 }  // namespace
@@ -135,10 +138,26 @@ int ScriptController::GetFileData(const char* name, std::string* bytes, std::str
   return 1;
 }
 
+// A damaged entry's sizes are refused before anything is allocated for
+// them: its stored bytes must lie in the file, and its size must be one
+// they can decode to.
+bool ScriptController::MemberFits(const container::Entry& entry) {
+  const long here = std::ftell(stream_);
+  if (here < 0 || std::fseek(stream_, 0, SEEK_END) != 0) return false;
+  const long end = std::ftell(stream_);
+  if (end < here || std::fseek(stream_, here, SEEK_SET) != 0) return false;
+  return entry.compressed_size <= static_cast<std::uint64_t>(end - here) &&
+         entry.original_size <= (std::uint64_t{entry.compressed_size} + 1) * kMaxExpansion;
+}
+
 bool ScriptController::DecodeMember(const container::Entry& entry, std::string& bytes, int& code) {
   const std::uint32_t method = header_.script_type;
   if (entry.original_size > kMaxMemberBytes || entry.compressed_size > script_codec::InputBound(method, entry.original_size)) {
     code = script_codec::kBufferTooSmall;
+    return false;
+  }
+  if (!MemberFits(entry)) {
+    code = script_codec::kCorruptData;
     return false;
   }
   std::unique_ptr<unsigned char[]> in(new (std::nothrow) unsigned char[entry.compressed_size + 1]);

@@ -49,6 +49,7 @@ class ScriptController {
   // Finds and decodes a member; 0 with the error text set.
   int DecodeNamed(const char* name, std::uint64_t* key, std::string* bytes);
   bool DecodeMember(const container::Entry& entry, std::string& bytes, int& code);
+  bool MemberFits(const container::Entry& entry);
   static std::string TemporaryPath(std::uint64_t key);
   static bool WriteTemporary(const std::string& path, const std::string& bytes);
   void SetError(const char* format, const char* argument);
