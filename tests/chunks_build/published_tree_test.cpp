@@ -5,6 +5,9 @@
 // the second version.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
+
 #include <fstream>
 #include <random>
 
@@ -121,7 +124,7 @@ TEST_F(PublishedTree, SecondVersionBuildsFromTheFirstAndItsOwnPack) {
 // file is cut and digested once for all of them, not once per file planned
 // (with hundreds of bound files that was hours of reading). The plan asks
 // its stop check once per block it reads, so the count of checks bounds the
-// reading.
+// reading. The indexes are fetched on every transport given, each once.
 TEST_F(PublishedTree, ManyFilesPlannedTogetherReadEachLocalFileOnce) {
   constexpr int kFiles = 12;
   const fs::path v1 = dir_.path() / "v1", v2 = dir_.path() / "v2";
@@ -145,13 +148,13 @@ TEST_F(PublishedTree, ManyFilesPlannedTogetherReadEachLocalFileOnce) {
 
   std::vector<PatchFileEntry*> downloads;
   for (auto& e : entries) downloads.push_back(e.get());
-  CountingTransport transport;
-  int checks = 0;
+  CountingTransport transports[3];
+  std::atomic<int> checks{0};
   ChunkedFiles::Context ctx;
   ctx.install_folder = v1.string() + "/";
   ctx.temporary_folder = (dir_.path() / "temp").string() + "/";
   ctx.file_bases = {nginx_.Url("/" + site_ + "/files")};
-  ctx.transport = &transport;
+  ctx.transports = {&transports[0], &transports[1], &transports[2]};
   ctx.stop = [&] { return ++checks, false; };
   ChunkedFiles files;
   ASSERT_EQ(files.Plan(newest, downloads, ctx), 1);
@@ -163,6 +166,14 @@ TEST_F(PublishedTree, ManyFilesPlannedTogetherReadEachLocalFileOnce) {
   // One check per index fetched and one per file read; per file planned
   // times every local file would be a dozen times more.
   EXPECT_LE(checks, 4 * kFiles) << "local files read again for each file planned";
+  std::set<std::string> fetched;
+  std::size_t requests = 0;
+  for (const CountingTransport& t : transports) {
+    for (const auto& r : t.requests()) fetched.insert(r.url);
+    requests += t.requests().size();
+  }
+  EXPECT_EQ(requests, static_cast<std::size_t>(kFiles)) << "an index fetched twice";
+  EXPECT_EQ(fetched.size(), static_cast<std::size_t>(kFiles));
 }
 
 }  // namespace

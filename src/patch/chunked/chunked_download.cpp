@@ -33,7 +33,7 @@ int CHTTPDownloader::PlanChunkedFiles() {
   ctx.install_folder = InstallFolder();
   ctx.temporary_folder = TemporaryFolder();
   ctx.file_bases = FileBases();
-  ctx.transport = &Transport(0);
+  for (int slot = 0; slot < transfer_slots_; ++slot) ctx.transports.push_back(&Transport(slot));
   ctx.stop = [this] { return Stopped(); };
   ctx.log = [this](const std::string& text) {
     if (owner_) owner_->LogDiagnostic(text);

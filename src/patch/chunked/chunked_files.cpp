@@ -1,5 +1,8 @@
 #include "patch/chunked/chunked_files.h"
 
+#include <atomic>
+#include <thread>
+
 #include "patch/file_system.h"
 #include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
@@ -42,8 +45,8 @@ const ChunkedFiles::Job* ChunkedFiles::Find(const PatchFileEntry* entry) const {
 
 // The index is small beside its file, but it is read whole: no more than
 // its binding's size is taken, and it must be the bound one to the byte.
-bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx, chunks::ChunkIndex* index,
-                              std::string* why) const {
+bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx,
+                              platform::HttpTransport& transport, chunks::ChunkIndex* index, std::string* why) {
   if (binding.index.size > chunks::kMaxIndexBytes) {
     *why = "its index is larger than a launcher reads";
     return false;
@@ -58,7 +61,7 @@ bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Conte
     return chunks::ParseIndex(text, index, why) != 0;
   for (const std::string& base : ctx.file_bases) {
     std::string reason;
-    trust::FetchResult r = trust::FetchBounded(*ctx.transport, base + "/" + binding.index_path,
+    trust::FetchResult r = trust::FetchBounded(transport, base + "/" + binding.index_path,
                                                static_cast<std::size_t>(binding.index.size), &text, &reason);
     if (r != trust::FetchResult::kOk) {
       *why = "its index could not be fetched: " + reason;
@@ -103,17 +106,40 @@ int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<Patch
 
 int ChunkedFiles::FetchIndexes(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
                                const Context& ctx, Pending* out) {
-  for (PatchFileEntry* entry : downloads) {
-    if (ctx.stop && ctx.stop()) return 0;
-    const manifest::ChunkBinding* binding = BindingOf(newest, ClientPath(*entry));
-    if (!binding) continue;
-    auto job = std::make_unique<Job>();
+  struct Wanted {
+    PatchFileEntry* entry;
+    const manifest::ChunkBinding* binding;
+    std::unique_ptr<Job> job = std::make_unique<Job>();
+    bool fetched = false;
     std::string why;
-    if (!FetchIndex(*binding, ctx, &job->index, &why)) {  // the index reader refuses unusable parameters
-      if (ctx.log) ctx.log("fetching " + ClientPath(*entry) + " whole: " + why);
+  };
+  std::vector<Wanted> wanted;
+  for (PatchFileEntry* entry : downloads)
+    if (const manifest::ChunkBinding* binding = BindingOf(newest, ClientPath(*entry))) wanted.push_back({entry, binding});
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stopped{false};
+  auto fetch = [&](platform::HttpTransport* transport) {
+    for (std::size_t i; !stopped && (i = next++) < wanted.size();) {
+      if (ctx.stop && ctx.stop()) {
+        stopped = true;
+        return;
+      }
+      Wanted& w = wanted[i];  // the index reader refuses unusable parameters
+      w.fetched = FetchIndex(*w.binding, ctx, *transport, &w.job->index, &w.why);
+    }
+  };
+  std::vector<std::thread> others;
+  for (std::size_t t = 1; t < ctx.transports.size() && t < wanted.size(); ++t) others.emplace_back(fetch, ctx.transports[t]);
+  if (!ctx.transports.empty()) fetch(ctx.transports[0]);
+  for (std::thread& t : others) t.join();
+  if (stopped) return 0;
+  // Told and kept in the order of the download list, whichever thread fetched what.
+  for (Wanted& w : wanted) {
+    if (!w.fetched) {
+      if (ctx.log) ctx.log("fetching " + ClientPath(*w.entry) + " whole: " + w.why);
       continue;
     }
-    out->emplace_back(entry, std::move(job));
+    out->emplace_back(w.entry, std::move(w.job));
   }
   return 1;
 }

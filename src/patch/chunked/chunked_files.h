@@ -37,7 +37,9 @@ class ChunkedFiles {
     std::string install_folder;  // both end with a backslash
     std::string temporary_folder;
     std::vector<std::string> file_bases;  // the file base, then the other mirrors' ones
-    platform::HttpTransport* transport = nullptr;  // for the indexes
+    // For the indexes: one thread fetches on each at once (the transfer
+    // slots), so that many small indexes cost their round trips in parallel.
+    std::vector<platform::HttpTransport*> transports;
     std::function<bool()> stop;
     std::function<void(const std::string&)> log;
   };
@@ -65,10 +67,10 @@ class ChunkedFiles {
   using Pending = std::vector<std::pair<PatchFileEntry*, std::unique_ptr<Job>>>;
   using Scans = std::vector<std::pair<chunks::ChunkerParams, std::unique_ptr<chunks::ChunkLocator>>>;
 
-  bool FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx, chunks::ChunkIndex* index,
-                  std::string* why) const;
+  static bool FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx, platform::HttpTransport& transport,
+                         chunks::ChunkIndex* index, std::string* why);
   // The indexes of the entries that have one; 0 only after a stop.
-  int FetchIndexes(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
+  static int FetchIndexes(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
                    const Context& ctx, Pending* out);
   // Null only after a stop.
   static const chunks::ChunkLocator* ScanFor(const chunks::ChunkerParams& params, const Pending& pending,
