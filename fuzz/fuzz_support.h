@@ -2,11 +2,13 @@
 // folder for the files a target must write, and the input as a stream.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/folders.h"
@@ -42,11 +44,17 @@ inline const std::string& Scratch() {
   return folder.path;
 }
 
+// Rewrites the scratch file `name` with the input. The file stays open from
+// one input to the next: opening and closing it again cost as much as many
+// a reader's whole run.
 inline std::string WriteScratchFile(const char* name, const unsigned char* data, std::size_t size) {
+  static std::map<std::string, int> open_files;
   std::string path = Scratch() + "/" + name;
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+  int& fd = open_files[path];
+  if (fd <= 0) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd > 0) {
+    if (size) (void)!pwrite(fd, data, size, 0);
+    (void)!ftruncate(fd, static_cast<off_t>(size));
   }
   return path;
 }

@@ -75,6 +75,7 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry, int slot) {
   Progress(slot, total, total);
   entry->extracted.size = job->index.file_size;
   entry->extracted.sha256 = job->index.file_sha256;
+  entry->extractedPending.reset();  // the build checked it already
   entry->extractedHashed = true;
   entry->state = kEntryExtracted;
   return 1;
