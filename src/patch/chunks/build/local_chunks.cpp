@@ -95,10 +95,7 @@ void DigestCuts(const unsigned char* data, const std::vector<Cut>& cuts, std::ve
 }  // namespace
 
 void ChunkLocator::Found(const crypto::Sha256Digest& digest, LocalChunk where) {
-  auto it = wanted_.find(digest);
-  if (it == wanted_.end() || it->second) return;
-  it->second = true;
-  found_.emplace(digest, where);
+  if (wanted_.count(digest)) found_.emplace(digest, where);  // a place already recorded stays
 }
 
 const LocalChunk* ChunkLocator::Find(const crypto::Sha256Digest& digest) const {

@@ -42,7 +42,7 @@ struct LocalChunk {
 class ChunkLocator {
  public:
   void Want(const crypto::Sha256Digest& digest, std::uint32_t length) {
-    wanted_.emplace(digest, false);
+    wanted_.insert(digest);
     lengths_.insert(length);
   }
   bool WantsLength(std::size_t length) const { return lengths_.count(static_cast<std::uint32_t>(length)) != 0; }
@@ -51,10 +51,9 @@ class ChunkLocator {
   std::size_t SoughtCount() const { return wanted_.size(); }
   void Found(const crypto::Sha256Digest& digest, LocalChunk where);
   const LocalChunk* Find(const crypto::Sha256Digest& digest) const;
-  bool AllFound() const { return found_.size() == wanted_.size(); }
 
  private:
-  std::unordered_map<crypto::Sha256Digest, bool, DigestHash> wanted_;
+  std::unordered_set<crypto::Sha256Digest, DigestHash> wanted_;
   std::unordered_set<std::uint32_t> lengths_;
   std::unordered_map<crypto::Sha256Digest, LocalChunk, DigestHash> found_;
 };
