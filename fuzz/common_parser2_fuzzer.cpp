@@ -2,6 +2,7 @@
 // text, and every lookup and walk must stay inside the table.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "config/common_parser2.h"
 #include "fuzz_support.h"
@@ -9,12 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::Scratch();
   if (size == 0) return 0;
-  std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-  if (!stream) return 0;
   CommonParser2 parser;
   unsigned code_page = (size > 2 && (data[size - 1] & 1)) ? 949 : 0;
-  int loaded = parser.Initialize(stream, "fuzz.dat", code_page);
-  std::fclose(stream);  // the parser does not read it after loading
+  // The bytes as a container member hands them over: a stream would only
+  // be read whole into the same bytes first.
+  int loaded = parser.Initialize(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.dat", code_page);
   if (!loaded) {
     (void)parser.GetErrorText();
     return 0;

@@ -47,14 +47,24 @@ inline const std::string& Scratch() {
 // Rewrites the scratch file `name` with the input. The file stays open from
 // one input to the next: opening and closing it again cost as much as many
 // a reader's whole run.
+// Writing extends a file by itself: it is cut only when the input is
+// shorter than the last.
 inline std::string WriteScratchFile(const char* name, const unsigned char* data, std::size_t size) {
-  static std::map<std::string, int> open_files;
+  struct OpenFile {
+    int fd = -1;
+    std::size_t size = 0;
+  };
+  static std::map<std::string, OpenFile> open_files;
   std::string path = Scratch() + "/" + name;
-  int& fd = open_files[path];
-  if (fd <= 0) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd > 0) {
-    if (size) (void)!pwrite(fd, data, size, 0);
-    (void)!ftruncate(fd, static_cast<off_t>(size));
+  OpenFile& file = open_files[path];
+  if (file.fd < 0) {
+    file.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    file.size = 0;
+  }
+  if (file.fd >= 0) {
+    if (size) (void)!pwrite(file.fd, data, size, 0);
+    if (size < file.size) (void)!ftruncate(file.fd, static_cast<off_t>(size));
+    file.size = size;
   }
   return path;
 }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "config/name_key.h"
 #include "config/wide_text.h"
@@ -64,12 +65,12 @@ bool ReadWhole(std::FILE* stream, std::string* bytes) {
 int CommonParser2::Initialize(const char* path, const char* display_name, unsigned code_page) {
   if (path) SetFileName(path, code_page);
   if (!path || loaded_) {
-    WriteError("OCP2 Error [ %s:Initialize ] - File is NULL or already Exist!", {file_name_});
+    WriteError(u"OCP2 Error [ %s:Initialize ] - File is NULL or already Exist!", {file_name_});
     return 0;
   }
   std::FILE* file = std::fopen(path, "rb");
   if (!file) {
-    WriteError("OCP2 Error [ %s:Initialize ] - Cannot Open File!", {file_name_});
+    WriteError(u"OCP2 Error [ %s:Initialize ] - Cannot Open File!", {file_name_});
     return 0;
   }
   std::string bytes;
@@ -81,7 +82,7 @@ int CommonParser2::Initialize(const char* path, const char* display_name, unsign
 int CommonParser2::Initialize(std::FILE* stream, const char* display_name, unsigned code_page) {
   if (display_name) SetFileName(display_name, code_page);
   if (!stream || loaded_) {
-    WriteError("OCP2 Error [ %s:Initialize ] - File is NULL or already Exist!", {file_name_});
+    WriteError(u"OCP2 Error [ %s:Initialize ] - File is NULL or already Exist!", {file_name_});
     return 0;
   }
   std::rewind(stream);
@@ -93,15 +94,16 @@ int CommonParser2::Initialize(std::FILE* stream, const char* display_name, unsig
 int CommonParser2::Initialize(std::string_view bytes, const char* display_name, unsigned code_page) {
   if (display_name) SetFileName(display_name, code_page);
   if (loaded_) {
-    WriteError("OCP2 Error [ %s:Initialize ] - File is NULL or already Exist!", {file_name_});
+    WriteError(u"OCP2 Error [ %s:Initialize ] - File is NULL or already Exist!", {file_name_});
     return 0;
   }
   if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
       static_cast<unsigned char>(bytes[1]) != 0xFE) {
-    WriteError("OCP2 Error [ %s:Initialize ] - This File is not Based UNICODE!", {file_name_});
+    WriteError(u"OCP2 Error [ %s:Initialize ] - This File is not Based UNICODE!", {file_name_});
     return 0;
   }
   error_text_.clear();
+  error_text_.reserve(kErrorUnits);  // messages are appended line by line
   if (!ScanTable(bytes)) {
     Reset();
     return 0;
@@ -127,8 +129,8 @@ int CommonParser2::ScanTable(std::string_view bytes) {
   seed_ = TickCount();
   load_failed_ = false;
   Phase phase = Phase::kColumns;
-  std::u16string buffer;
-  std::vector<std::u16string_view> fields;
+  std::u16string& buffer = line_;
+  std::vector<std::u16string_view>& fields = fields_;
   std::size_t pos = 2;  // after the byte order mark
   while (wide_text::ReadLine(bytes, pos, buffer)) {
     ++line_count_;
@@ -149,7 +151,7 @@ int CommonParser2::ScanTable(std::string_view bytes) {
     }
   }
   if (phase != Phase::kRows) {
-    WriteError("OCP2 Error [ %s:Initialize ] - Cannot Find Index Name (#) or Column Type ($) Command!",
+    WriteError(u"OCP2 Error [ %s:Initialize ] - Cannot Find Index Name (#) or Column Type ($) Command!",
                {file_name_});
     return 0;
   }
@@ -157,14 +159,14 @@ int CommonParser2::ScanTable(std::string_view bytes) {
 }
 
 bool CommonParser2::ScanColumnLine(std::u16string_view line) {
-  std::vector<std::u16string_view> names;
+  std::vector<std::u16string_view>& names = fields_;
   wide_text::SplitFields(line, names);
   for (std::size_t i = 0; i < names.size(); ++i) {
     int k = static_cast<int>(i) + 1;
     std::uint64_t key = FileNameKey(names[i]);
     auto found = column_map_.find(key);
     if (found != column_map_.end()) {
-      AppendError("OCP2 Error [ %s:Initialize ][ Line:%d,Col:%d ] - Command Line Column Index ( %s )'s HashCode is "
+      AppendError(u"OCP2 Error [ %s:Initialize ][ Line:%d,Col:%d ] - Command Line Column Index ( %s )'s HashCode is "
                   "Already Exist in ( Col:%d )!\n",
                   {file_name_, line_count_, k + 1, names[i], found->second.position});
       load_failed_ = true;
@@ -177,13 +179,13 @@ bool CommonParser2::ScanColumnLine(std::u16string_view line) {
 }
 
 bool CommonParser2::ScanTypeLine(std::u16string_view line) {
-  std::vector<std::u16string_view> names;
+  std::vector<std::u16string_view>& names = fields_;
   wide_text::SplitFields(line, names);
   const int columns = static_cast<int>(column_keys_.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     int k = static_cast<int>(i) + 1;
     if (k > columns) {
-      WriteError("OCP2 Error [ %s:Initialize ][ Line:%d ] - Type Count of Command Line is Large! (Std:%d, Cur:%d)",
+      WriteError(u"OCP2 Error [ %s:Initialize ][ Line:%d ] - Type Count of Command Line is Large! (Std:%d, Cur:%d)",
                  {file_name_, line_count_, columns, k});
       return false;
     }
@@ -192,13 +194,13 @@ bool CommonParser2::ScanTypeLine(std::u16string_view line) {
     column.type = TypeOfName(names[i]);
     if (column.type == kCmt) ++comment_columns_;
     if (column.type == kUntyped) {
-      AppendError("OCP2 Error [ %s:Initialize ][ Line:%d,Col:%d ] - Type Name of Command Line ( %s ) is Invalid!\n",
+      AppendError(u"OCP2 Error [ %s:Initialize ][ Line:%d,Col:%d ] - Type Name of Command Line ( %s ) is Invalid!\n",
                   {file_name_, line_count_, k + 1, names[i]});
       load_failed_ = true;
     }
   }
   if (static_cast<int>(names.size()) < columns) {
-    WriteError("OCP2 Error [ %s:Initialize ][ Line:%d ] - Type Count of Command Line is Wanting! (Std:%d, Cur:%d)",
+    WriteError(u"OCP2 Error [ %s:Initialize ][ Line:%d ] - Type Count of Command Line is Wanting! (Std:%d, Cur:%d)",
                {file_name_, line_count_, columns, static_cast<int>(names.size())});
     return false;
   }
@@ -210,7 +212,7 @@ void CommonParser2::ScanRowLine(std::u16string_view name) {
   std::uint64_t key = FileNameKey(name);
   auto found = row_map_.find(key);
   if (found != row_map_.end()) {
-    AppendError("OCP2 Error [ %s:Initialize ][ Line:%d ] - Line Index ( %s )'s HashCode is Already Exist in ( "
+    AppendError(u"OCP2 Error [ %s:Initialize ][ Line:%d ] - Line Index ( %s )'s HashCode is Already Exist in ( "
                 "Line:%d )!\n",
                 {file_name_, line_count_, name, found->second.line});
     load_failed_ = true;
@@ -222,14 +224,14 @@ void CommonParser2::ScanRowLine(std::u16string_view name) {
 // Names from the file are keyed in the system ANSI code page, as lookups
 // hash the caller's multibyte names directly.
 std::uint64_t CommonParser2::FileNameKey(std::u16string_view name) const {
-  std::string bytes;
+  std::string& bytes = converted_;
   platform::WideToMultiByte(0, name.data(), name.size(), bytes);
   if (bytes.size() > kNameBytes) bytes.resize(kNameBytes);
   return ::NameKey(bytes.data(), bytes.size(), seed_);
 }
 
 void CommonParser2::Reset() {
-  texts_.clear();
+  texts_.Clear();
   cells_ = std::vector<Cell>();
   code_page_ = 0;
   loaded_ = false;
@@ -258,42 +260,49 @@ void CommonParser2::SetFileName(const char* name, unsigned code_page) {
   if (file_name_.size() > kFileNameUnits - 1) file_name_.resize(kFileNameUnits - 1);
 }
 
-std::u16string CommonParser2::FormatMessage(const char* format, std::initializer_list<MessageArg> args) const {
-  // Literal runs are widened a run at a time: a table with many faults
-  // formats a message per faulty line.
-  std::u16string out;
-  auto widen = [&out](std::string_view narrow) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(narrow.data());
-    out.append(bytes, bytes + narrow.size());
-  };
+void CommonParser2::FormatInto(std::u16string& out, const char16_t* format,
+                               std::initializer_list<MessageArg> args) {
+  // Appended in place, literal runs a run at a time: a table with many
+  // faults formats a message per faulty line, and a fresh string for each
+  // cost more than the table's own loading.
   auto arg = args.begin();
-  const char* run = format;
-  const char* p = format;
+  const char16_t* run = format;
+  const char16_t* p = format;
   for (; *p; ++p) {
-    if (p[0] != '%' || (p[1] != 's' && p[1] != 'd') || arg == args.end()) continue;
-    widen(std::string_view(run, static_cast<std::size_t>(p - run)));
+    if (p[0] != u'%' || (p[1] != u's' && p[1] != u'd') || arg == args.end()) continue;
+    out.append(run, static_cast<std::size_t>(p - run));
     if (arg->is_text) {
       out.append(arg->text);
     } else {
-      widen(std::to_string(arg->number));
+      char number[16];
+      int n = std::snprintf(number, sizeof number, "%d", arg->number);
+      for (int i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(number[i]));
     }
     ++arg;
     run = ++p + 1;
   }
-  widen(std::string_view(run, static_cast<std::size_t>(p - run)));
-  return out;
+  out.append(run, static_cast<std::size_t>(p - run));
 }
 
-void CommonParser2::WriteError(const char* format, std::initializer_list<MessageArg> args) {
-  error_text_ = FormatMessage(format, args);
+void CommonParser2::WriteError(const char16_t* format, std::initializer_list<MessageArg> args) {
+  error_text_.clear();
+  FormatInto(error_text_, format, args);
   if (error_text_.size() > kErrorUnits - 1) error_text_.resize(kErrorUnits - 1);
 }
 
-void CommonParser2::AppendError(const char* format, std::initializer_list<MessageArg> args) {
-  std::u16string message = FormatMessage(format, args);
-  if (error_text_.size() + message.size() >= kErrorUnits) {
+// A message that does not fit whole is left out.
+void CommonParser2::AppendError(const char16_t* format, std::initializer_list<MessageArg> args) {
+  const std::size_t before = error_text_.size();
+  // Each argument takes the place of at least its two-character placeholder
+  // less two: a message whose fixed text alone would not fit is not built.
+  const std::size_t fixed = std::char_traits<char16_t>::length(format);
+  if (fixed >= 2 * args.size() && before + fixed - 2 * args.size() >= kErrorUnits) {
     TOLMARK_DIAGNOSTIC("Error Message Buffer is INSUFFICIENT.\n");
     return;
   }
-  error_text_ += message;
+  FormatInto(error_text_, format, args);
+  if (error_text_.size() >= kErrorUnits) {
+    error_text_.resize(before);
+    TOLMARK_DIAGNOSTIC("Error Message Buffer is INSUFFICIENT.\n");
+  }
 }

@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "config/text_arena.h"
 
 class CommonParser2 {
  public:
@@ -114,9 +115,9 @@ class CommonParser2 {
   bool StoreField(const ColumnEntry& column, std::u16string_view field, Cell& cell);
   void DropUnstoredColumns();
 
-  void WriteError(const char* format, std::initializer_list<MessageArg> args);
-  void AppendError(const char* format, std::initializer_list<MessageArg> args);
-  std::u16string FormatMessage(const char* format, std::initializer_list<MessageArg> args) const;
+  void WriteError(const char16_t* format, std::initializer_list<MessageArg> args);
+  void AppendError(const char16_t* format, std::initializer_list<MessageArg> args);
+  static void FormatInto(std::u16string& out, const char16_t* format, std::initializer_list<MessageArg> args);
   void SetFileName(const char* name, unsigned code_page);
 
   const Cell* CellAt(std::uint64_t row, std::uint64_t column) const;
@@ -148,5 +149,10 @@ class CommonParser2 {
   std::map<std::uint64_t, RowEntry> row_map_;
   std::map<std::uint64_t, ColumnEntry> column_map_;
   std::vector<Cell> cells_;
-  std::vector<std::unique_ptr<char[]>> texts_;
+  TextArena texts_;
+  // Scratch of the loading passes, reused from line to line and field to field.
+  std::u16string line_;
+  std::vector<std::u16string_view> fields_;
+  std::u16string unescaped_;
+  mutable std::string converted_;
 };

@@ -20,7 +20,7 @@ int CommonParser2::ParseDataBlocks(std::string_view bytes) {
   std::size_t pos = 2;  // after the byte order mark
   error_text_.clear();
   if (cell_count_ > kMaxCells) {
-    WriteError("OCP2 Error [ %s:Initialize ] - Cannot allocate heap memory to data buffer!", {file_name_});
+    WriteError(u"OCP2 Error [ %s:Initialize ] - Cannot allocate heap memory to data buffer!", {file_name_});
     return 0;
   }
   cells_.assign(cell_count_, Cell{});
@@ -30,8 +30,8 @@ int CommonParser2::ParseDataBlocks(std::string_view bytes) {
   int line_number = 0;
   int rows = 0;
   std::size_t next_cell = 0;
-  std::u16string buffer;
-  std::vector<std::u16string_view> fields;
+  std::u16string& buffer = line_;
+  std::vector<std::u16string_view>& fields = fields_;
   while (wide_text::ReadLine(bytes, pos, buffer)) {
     ++line_number;
     std::u16string_view line = buffer;
@@ -50,7 +50,7 @@ int CommonParser2::ParseDataBlocks(std::string_view bytes) {
     if (!ParseDataLine(fields, line_number, next_cell)) failed = true;
   }
   if (rows != row_count_) {
-    AppendError("OCP2 Error [ %s:ParseDataBlocks ] - Row Count of Data Lines is mismatched! (Std:%d, Cur:%d)\n",
+    AppendError(u"OCP2 Error [ %s:ParseDataBlocks ] - Row Count of Data Lines is mismatched! (Std:%d, Cur:%d)\n",
                 {file_name_, row_count_, rows});
     failed = true;
   }
@@ -64,7 +64,7 @@ bool CommonParser2::ParseDataLine(const std::vector<std::u16string_view>& fields
   for (std::size_t i = 1; i < fields.size(); ++i) {
     int number = static_cast<int>(i) + 1;
     if (number > fields_per_line_) {
-      AppendError("OCP2 Error [ %s:ParseDataBlocks ][ Line:%d ] - Column Count of Data Line is Large! (Std:%d, "
+      AppendError(u"OCP2 Error [ %s:ParseDataBlocks ][ Line:%d ] - Column Count of Data Line is Large! (Std:%d, "
                   "Cur:%d)\n",
                   {file_name_, line, fields_per_line_, number});
       ok = false;
@@ -74,14 +74,14 @@ bool CommonParser2::ParseDataLine(const std::vector<std::u16string_view>& fields
     if (column.type < kChr || column.type > kStr) continue;
     if (next_cell >= cells_.size()) return false;
     if (!StoreField(column, fields[i], cells_[next_cell++])) {
-      AppendError("OCP2 Error [ %s:ParseDataBlocks ][ Line:%d ] - Text cannot be converted to the code page!\n",
+      AppendError(u"OCP2 Error [ %s:ParseDataBlocks ][ Line:%d ] - Text cannot be converted to the code page!\n",
                   {file_name_, line});
       ok = false;
     }
   }
   int last = static_cast<int>(fields.size());
   if (last < fields_per_line_) {
-    AppendError("OCP2 Error [ %s:ParseDataBlocks ][ Line:%d ] - Column Count of Data Line is Wanting! (Std:%d, "
+    AppendError(u"OCP2 Error [ %s:ParseDataBlocks ][ Line:%d ] - Column Count of Data Line is Wanting! (Std:%d, "
                 "Cur:%d)\n",
                 {file_name_, line, fields_per_line_, last});
     ok = false;
@@ -98,20 +98,16 @@ bool CommonParser2::StoreField(const ColumnEntry& column, std::u16string_view fi
     case kI64: cell.value.i64 = wide_text::ToInt64(field); return true;
     default: break;
   }
-  std::u16string text = wide_text::Unescape(field);
-  std::string bytes;
-  if (!platform::WideToMultiByte(code_page_, text.data(), text.size(), bytes)) {
+  wide_text::Unescape(field, unescaped_);
+  if (!platform::WideToMultiByte(code_page_, unescaped_.data(), unescaped_.size(), converted_)) {
     cell.type = kUntyped;
     return false;
   }
-  std::unique_ptr<char[]> copy(new (std::nothrow) char[bytes.size() + 1]);
-  if (!copy) {
+  cell.value.str = texts_.Store(converted_);
+  if (!cell.value.str) {
     cell.type = kUntyped;
     return false;
   }
-  std::memcpy(copy.get(), bytes.c_str(), bytes.size() + 1);
-  cell.value.str = copy.get();
-  texts_.push_back(std::move(copy));
   return true;
 }
 

@@ -105,9 +105,8 @@ std::int64_t ToInt64(std::u16string_view field) {
   return static_cast<std::int64_t>(m > kMax ? kMax : m);
 }
 
-std::u16string Unescape(std::u16string_view field) {
-  std::u16string out;
-  out.reserve(field.size());
+void Unescape(std::u16string_view field, std::u16string& out) {
+  out.clear();
   for (std::size_t i = 0; i < field.size(); ++i) {
     if (field[i] != u'\\') {
       out.push_back(field[i]);
@@ -115,14 +114,13 @@ std::u16string Unescape(std::u16string_view field) {
     }
     if (++i == field.size()) break;  // a lone backslash at the end is dropped
     switch (field[i]) {
-      case u'0': return out;
+      case u'0': return;
       case u'\\': out.push_back(u'\\'); break;
       case u'n': out.append(u"\n\r"); break;
       case u't': out.push_back(u'\t'); break;
       default: break;  // unknown escapes vanish with their backslash
     }
   }
-  return out;
 }
 
 }  // namespace wide_text

@@ -32,7 +32,8 @@ std::int32_t ToInt32(std::u16string_view field);
 std::uint32_t ToHex32(std::u16string_view field);
 std::int64_t ToInt64(std::u16string_view field);
 // Resolves the backslash escapes of a text field ("\0" ends the text,
-// "\\", "\n" as LF CR, "\t"; any other escape drops both units).
-std::u16string Unescape(std::u16string_view field);
+// "\\", "\n" as LF CR, "\t"; any other escape drops both units), into
+// `out` (replaced; its storage is reused from field to field).
+void Unescape(std::u16string_view field, std::u16string& out);
 
 }  // namespace wide_text

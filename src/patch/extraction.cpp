@@ -32,8 +32,9 @@ struct ZipCloser {
 using ZipFile = std::unique_ptr<void, ZipCloser>;
 
 // An archive of up to kWholeArchiveLimit bytes (nearly every one) is read
-// into memory with one call, and the ZIP reader's seeks and 16 KB reads are
-// served from there: read from the file, each would cost system calls.
+// into memory with one read (four system calls in all), and the ZIP
+// reader's seeks and 16 KB reads are served from there: read from the
+// file, each would cost system calls.
 // A larger archive is read through a large stream buffer. Each extracting
 // thread keeps its buffers for all the archives it unpacks: a patch has
 // hundreds of small archives, and fresh buffers for each (zeroed, and too
@@ -69,30 +70,17 @@ ExtractionBuffers& ThreadBuffers() {
   return buffers;
 }
 
-bool ReadWhole(ArchiveSource& s, voidpf file) {
-  if (s.plain.zseek64_file(s.plain.opaque, file, 0, ZLIB_FILEFUNC_SEEK_END) != 0) return false;
-  s.size = s.plain.ztell64_file(s.plain.opaque, file);
-  if (s.size > kWholeArchiveLimit || s.plain.zseek64_file(s.plain.opaque, file, 0, ZLIB_FILEFUNC_SEEK_SET) != 0)
-    return false;
-  if (s.bytes.size() < s.size) s.bytes.resize(s.size);
-  return s.plain.zread_file(s.plain.opaque, file, s.bytes.data(), static_cast<uLong>(s.size)) == s.size;
-}
-
+// `name` is the archive's path as the engine writes it.
 voidpf ZCALLBACK OpenArchive(voidpf opaque, const void* name, int mode) {
   auto* buffers = static_cast<ExtractionBuffers*>(opaque);
   ArchiveSource& s = buffers->source;
-  fill_fopen64_filefunc(&s.plain);
-  voidpf file = s.plain.zopen64_file(s.plain.opaque, name, mode);
-  if (!file) return nullptr;
+  const std::string path = static_cast<const char*>(name);
   s.file = nullptr;
   s.pos = 0;
-  if (ReadWhole(s, file)) {
-    s.plain.zclose_file(s.plain.opaque, file);
-    return &s;
-  }
-  // A stream's buffer is set before its first use: the file is opened again.
-  s.plain.zclose_file(s.plain.opaque, file);
-  file = s.plain.zopen64_file(s.plain.opaque, name, mode);
+  if (patchfs::ReadSmallFile(path, kWholeArchiveLimit, s.bytes, s.size) == patchfs::SmallRead::kRead) return &s;
+  fill_fopen64_filefunc(&s.plain);
+  const std::string native = platform::NativePath(path);
+  voidpf file = s.plain.zopen64_file(s.plain.opaque, native.c_str(), mode);
   if (!file) return nullptr;
   std::setvbuf(static_cast<std::FILE*>(file), buffers->stream.data(), _IOFBF, buffers->stream.size());
   s.file = file;
@@ -141,7 +129,7 @@ TOLMARK_NOT_TRACED int ZCALLBACK ArchiveError(voidpf, voidpf stream) {
 ZipFile OpenZip(const std::string& path) {
   zlib_filefunc64_def io = {OpenArchive, ReadArchive, WriteArchive, TellArchive,
                             SeekArchive, CloseArchive, ArchiveError, &ThreadBuffers()};
-  return ZipFile(unzOpen2_64(platform::NativePath(path).c_str(), &io));
+  return ZipFile(unzOpen2_64(path.c_str(), &io));
 }
 
 // Creates every folder of the path part of `relative` below `base`.

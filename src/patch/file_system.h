@@ -29,6 +29,15 @@ File Open(const std::string& path, const char* mode);
 // unpacking of later files. Elsewhere it only flushes.
 void StartWriteBack(std::FILE* file);
 
+// Reads the whole file at `path` into the front of `bytes` (grown when too
+// small, never shrunk, so that a caller reading many files keeps one
+// buffer) and sets `size`, when the file holds at most `limit` bytes: with
+// the fewest system calls (open, size, read, close). kTooLarge leaves
+// `bytes` alone; kFailed covers a file that cannot be opened or read whole.
+enum class SmallRead { kRead, kTooLarge, kFailed };
+SmallRead ReadSmallFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
+                        std::uint64_t& size);
+
 // Plain deletion: refused (kAccessDenied) for a read-only file.
 Result RemoveFile(const std::string& path);
 // Creates one folder; an existing one is fine.

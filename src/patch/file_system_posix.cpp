@@ -31,6 +31,28 @@ void StartWriteBack(std::FILE* file) {
 #endif
 }
 
+SmallRead ReadSmallFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
+                        std::uint64_t& size) {
+  int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SmallRead::kFailed;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return SmallRead::kFailed;
+  size = static_cast<std::uint64_t>(st.st_size);
+  if (size > limit) return SmallRead::kTooLarge;
+  if (bytes.size() < size) bytes.resize(size);
+  for (std::uint64_t done = 0; done < size;) {
+    ssize_t n = ::read(fd, bytes.data() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return SmallRead::kFailed;  // shortened since its size was taken
+    done += static_cast<std::uint64_t>(n);
+  }
+  return SmallRead::kRead;
+}
+
 Result RemoveFile(const std::string& path) {
   std::string native = Native(path);
   struct stat st;

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "patch/file_system.h"
 
 namespace patchfs {
@@ -7,6 +9,30 @@ namespace patchfs {
 File Open(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
 
 void StartWriteBack(std::FILE* file) { std::fflush(file); }
+
+SmallRead ReadSmallFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
+                        std::uint64_t& size) {
+  // Shared as the C library's own opening shares a file.
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return SmallRead::kFailed;
+  struct Closer {
+    HANDLE h;
+    ~Closer() { ::CloseHandle(h); }
+  } closer{file};
+  LARGE_INTEGER length;
+  if (!::GetFileSizeEx(file, &length) || length.QuadPart < 0) return SmallRead::kFailed;
+  size = static_cast<std::uint64_t>(length.QuadPart);
+  if (size > limit) return SmallRead::kTooLarge;
+  if (bytes.size() < size) bytes.resize(size);
+  for (std::uint64_t done = 0; done < size;) {
+    DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(size - done, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file, bytes.data() + done, want, &got, nullptr) || got == 0) return SmallRead::kFailed;
+    done += got;
+  }
+  return SmallRead::kRead;
+}
 
 Result RemoveFile(const std::string& path) {
   if (::DeleteFileA(path.c_str())) return Result::kOk;

@@ -1,8 +1,10 @@
 #include <iconv.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -77,28 +79,27 @@ unsigned AnsiCodePage() {
   return 1252;
 }
 
-bool WideToMultiByte(unsigned code_page, const char16_t* text, std::size_t length, std::string& out) {
-  out.clear();
-  std::size_t ascii = 0;
-  while (ascii < length && text[ascii] < 0x80) ++ascii;
-  if (ascii == length && KeepsAscii(code_page)) {
-    out.assign(text, text + length);
-    return true;
+namespace {
+
+// Converts a run of units with iconv, as WideCharToMultiByte does: an
+// unmappable character (or a lone surrogate) becomes the default character.
+void ConvertUnits(Iconv& cv, const char16_t* text, std::size_t length, std::string& out) {
+  // The units as bytes for iconv; kept by the thread, as a table converts
+  // a text per cell.
+  thread_local std::string bytes;
+  bytes.resize(length * 2);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (length) std::memcpy(bytes.data(), text, length * 2);
+  } else {
+    for (std::size_t i = 0; i < length; ++i) {
+      bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+      bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
   }
-  Iconv* converter = Converter(IconvName(code_page), "UTF-16LE");
-  if (!converter) return false;
-  Iconv& cv = *converter;
-  std::string bytes;
-  bytes.reserve(length * 2);
-  for (std::size_t i = 0; i < length; ++i) {
-    bytes.push_back(static_cast<char>(text[i] & 0xFF));
-    bytes.push_back(static_cast<char>(text[i] >> 8));
-  }
+  cv.Restart();
   char* in = bytes.data();
   std::size_t left = bytes.size();
   while (!cv.Convert(in, left, out)) {
-    // Like WideCharToMultiByte: an unmappable character (or a lone
-    // surrogate) becomes the default character.
     out.push_back('?');
     std::size_t skip = 2;
     unsigned unit = static_cast<unsigned char>(in[0]) | (left > 1 ? static_cast<unsigned char>(in[1]) << 8 : 0);
@@ -111,6 +112,40 @@ bool WideToMultiByte(unsigned code_page, const char16_t* text, std::size_t lengt
     left -= skip;
     cv.Restart();
   }
+}
+
+}  // namespace
+
+bool WideToMultiByte(unsigned code_page, const char16_t* text, std::size_t length, std::string& out) {
+  out.clear();
+  if (!KeepsAscii(code_page)) {
+    Iconv* converter = Converter(IconvName(code_page), "UTF-16LE");
+    if (!converter) return false;
+    ConvertUnits(*converter, text, length, out);
+    return true;
+  }
+  // ASCII is the same in every such code page: it is copied unit by unit,
+  // and only the runs of other characters go through iconv, whose every
+  // call costs more than a short name's whole copy.
+  Iconv* converter = nullptr;
+  std::size_t at = 0;
+  while (at < length) {
+    std::size_t end = at;
+    while (end < length && text[end] < 0x80) ++end;
+    const std::size_t base = out.size();
+    out.resize(base + (end - at));
+    for (std::size_t i = at; i < end; ++i) out[base + (i - at)] = static_cast<char>(text[i]);
+    if (end == length) break;
+    at = end;
+    while (end < length && text[end] >= 0x80) ++end;
+    if (!converter) converter = Converter(IconvName(code_page), "UTF-16LE");
+    if (!converter) {
+      out.clear();
+      return false;
+    }
+    ConvertUnits(*converter, text + at, end - at, out);
+    at = end;
+  }
   return true;
 }
 
@@ -119,7 +154,8 @@ bool MultiByteToWide(unsigned code_page, const char* text, std::size_t length, s
   std::size_t ascii = 0;
   while (ascii < length && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
   if (ascii == length && KeepsAscii(code_page)) {
-    out.assign(text, text + length);
+    out.resize(length);
+    for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
     return true;
   }
   Iconv* converter = Converter("UTF-16LE", IconvName(code_page));

@@ -104,7 +104,9 @@ void ExpectSound(const Scenario& s, const chunks::ChunkIndex& index, const Build
     EXPECT_EQ(range.offset, first.pack_offset);
     EXPECT_EQ(range.offset + range.length, last.pack_offset + last.stored_length);
     // A range holds more than one piece only up to the request ceiling.
-    if (range.pieces.size() > 1) EXPECT_LE(range.length, chunks::kMaxRangeBytes) << "range " << r;
+    if (range.pieces.size() > 1) {
+      EXPECT_LE(range.length, chunks::kMaxRangeBytes) << "range " << r;
+    }
     // Neighbours are apart by more than the join gap, or the next piece
     // would have taken the range past the ceiling.
     if (r > 0 && plan.ranges[r - 1].pack == range.pack) {

@@ -248,6 +248,13 @@ TEST_F(Parser2Test, ManyErrorsStayWithinTheErrorText) {
   std::string error = parser_.GetErrorText();
   EXPECT_LT(error.size(), 1024u);
   EXPECT_NE(error.find("HashCode is Already Exist"), std::string::npos);
+  // Whole messages only, as many as fit: the next would have passed the limit.
+  const std::string first = error.substr(0, error.find('\n') + 1);
+  EXPECT_EQ(first, "OCP2 Error [ T.dat:Initialize ][ Line:4 ] - Line Index ( same )'s HashCode is Already Exist in ( "
+                   "Line:3 )!\n");
+  ASSERT_GE(error.size(), 2u);
+  EXPECT_EQ(error.substr(error.size() - 2), "!\n");
+  EXPECT_GE(error.size() + first.size(), 1024u);
 }
 
 TEST_F(Parser2Test, InitializesFromTheCallersStream) {

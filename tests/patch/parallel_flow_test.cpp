@@ -191,10 +191,14 @@ TEST_F(ParallelFlowTest, EachFailureShowsTheSameBoxesWhateverTheTransfers) {
     std::vector<std::string> one = Patch(1, file_base);
     EXPECT_FALSE(patched_);
     ASSERT_FALSE(one.empty());
-    if (!c.first_boxes.empty()) EXPECT_EQ(one, c.first_boxes);
+    if (!c.first_boxes.empty()) {
+      EXPECT_EQ(one, c.first_boxes);
+    }
     // Unreachable: the size of each archive is asked (one box each), then
     // the first archive's three attempts and the download step's own box.
-    if (c.first_boxes.empty()) EXPECT_EQ(one, std::vector<std::string>(RowCount() + 4, "RT-00000055"));
+    if (c.first_boxes.empty()) {
+      EXPECT_EQ(one, std::vector<std::string>(RowCount() + 4, "RT-00000055"));
+    }
     for (int slots : {2, 4}) EXPECT_EQ(Patch(slots, file_base), one) << slots << " transfers";
   }
 }
