@@ -23,8 +23,10 @@ crypto::Sha256Digest DigestOf(const unsigned char* data, std::size_t size) {
 // in view while the file has them.
 class FileWindow {
  public:
-  FileWindow(const platform::PositionalFile& file, std::size_t keep)
-      : file_(file), keep_(keep), buffer_(std::max(kScanBlock, 2 * keep)) {}
+  FileWindow(const platform::PositionalFile& file, std::size_t keep, std::vector<unsigned char>& buffer)
+      : file_(file), keep_(keep), buffer_(buffer) {
+    if (buffer_.size() < std::max(kScanBlock, 2 * keep)) buffer_.resize(std::max(kScanBlock, 2 * keep));
+  }
 
   // False on a read error.
   bool Fill() {
@@ -50,7 +52,7 @@ class FileWindow {
  private:
   const platform::PositionalFile& file_;
   std::size_t keep_;
-  std::vector<unsigned char> buffer_;
+  std::vector<unsigned char>& buffer_;
   std::size_t begin_ = 0, end_ = 0;
   std::uint64_t read_pos_ = 0;
   bool eof_ = false;
@@ -134,10 +136,11 @@ ScanResult FindInPlace(const ChunkIndex& index, const std::string& path, const S
 }
 
 ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::uint32_t file_number,
-                         const StopCheck& stop, const ChunkLocator& sought, const FoundSink& sink) {
+                         const StopCheck& stop, const ChunkLocator& sought, const FoundSink& sink,
+                         std::vector<unsigned char>& buffer) {
   platform::PositionalFile file;
   if (!file.Open(path, platform::PositionalFile::Mode::kRead)) return ScanResult::kUnreadable;
-  FileWindow window(file, chunker.params().max_size);
+  FileWindow window(file, chunker.params().max_size, buffer);
   std::vector<Cut> cuts;
   std::vector<crypto::Sha256Digest> digests;
   for (;;) {

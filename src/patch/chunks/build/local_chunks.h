@@ -70,7 +70,14 @@ ScanResult FindInPlace(const ChunkIndex& index, const std::string& path, const S
 using FoundSink = std::function<void(const crypto::Sha256Digest&, LocalChunk)>;
 
 // Cuts the file at `path` with `chunker` and tells `sink` the place of every
-// chunk `sought` seeks, as file number `file`. Reads a few MiB at a time;
+// chunk `sought` seeks, as file number `file`. Reads a few MiB at a time
+// into `buffer`, grown when too small and kept by the caller from file to
+// file (a fresh block of that size for each of hundreds of files cost more
+// than their reading where the system maps it anew each time);
+// `sought` is only read, so that several files can be scanned at once.
+ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::uint32_t file,
+                         const StopCheck& stop, const ChunkLocator& sought, const FoundSink& sink,
+                         std::vector<unsigned char>& buffer);
 // `sought` is only read, so that several files can be scanned at once.
 ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::uint32_t file,
                          const StopCheck& stop, const ChunkLocator& sought, const FoundSink& sink);
