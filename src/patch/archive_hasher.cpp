@@ -39,7 +39,7 @@ void ArchiveHasher::Update(const void* data, std::size_t size) {
 bool ArchiveHasher::UpdateFromFile(const std::string& path, std::int64_t offset) {
   patchfs::File f = patchfs::Open(path, "rb");
   if (!f || std::fseek(f.get(), static_cast<long>(offset), SEEK_SET) != 0) return false;
-  std::vector<char> block(1 << 20);
+  std::vector<char> block(256 << 10);  // below the size Windows' heap maps anew each time
   size_t n;
   while ((n = std::fread(block.data(), 1, block.size(), f.get())) > 0) Update(block.data(), n);
   return !std::ferror(f.get());

@@ -183,6 +183,23 @@ TEST_F(Parser2Test, ResolvesTextEscapes) {
   EXPECT_STREQ(fits, "a\n\rb");
 }
 
+// Texts are kept together in blocks: every one, long or short, on either
+// side of a block's end, must keep its own bytes and terminator.
+TEST_F(Parser2Test, EveryTextKeepsItsValueInALargeTable) {
+  std::string table = "#\tText\n$\tSTR\n";
+  auto value = [](int i) {
+    if (i % 500 == 7) return std::string(5000 + i, static_cast<char>('a' + i % 26));  // longer than a block's share
+    return "text" + std::to_string(i);
+  };
+  const int rows = 3000;
+  for (int i = 0; i < rows; ++i) table += "r" + std::to_string(i) + "\t" + value(i) + "\n";
+  ASSERT_EQ(Load(table), 1) << parser_.GetErrorText();
+  for (int i = 0; i < rows; ++i) {
+    const std::string row = "r" + std::to_string(i);
+    ASSERT_EQ(Text(row.c_str(), "Text"), value(i)) << row;
+  }
+}
+
 TEST_F(Parser2Test, TextCellsTakeTheTablesCodePage) {
   ASSERT_EQ(Load("#\tText\n$\tSTR\nko\t\xED\x95\x9C\n", 949), 1) << parser_.GetErrorText();  // U+D55C
   EXPECT_EQ(Text("ko", "Text"), "\xC7\xD1");

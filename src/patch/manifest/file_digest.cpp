@@ -6,7 +6,10 @@
 
 namespace manifest {
 namespace {
-constexpr std::size_t kBlock = 1 << 20;
+// Large enough that reads cost little, and small enough to stay in the
+// allocator's pools: Windows' heap maps a block of about 512 KiB or more anew for
+// every allocation, and a repair digests every file of the client.
+constexpr std::size_t kBlock = 256 << 10;
 }
 
 bool DigestFile(const std::string& path, FileDigest* out) {
