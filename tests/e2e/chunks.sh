@@ -144,6 +144,13 @@ case_chunks_kill() {
   sleep 2
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true
+  # nginx logs the killed run's range only once it finds the connection
+  # gone, at its next paced send: that line must land before the log is
+  # emptied, or its bytes are counted as the rerun's.
+  for _ in $(seq 100); do
+    [ "$(pack_requests)" -ge 1 ] && break
+    sleep 0.05
+  done
   : >"$work/nginx/access.log"
   run_launcher
   expect_status 0
