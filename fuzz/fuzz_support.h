@@ -46,9 +46,8 @@ inline const std::string& Scratch() {
 
 // Rewrites the scratch file `name` with the input. The file stays open from
 // one input to the next: opening and closing it again cost as much as many
-// a reader's whole run.
-// Writing extends a file by itself: it is cut only when the input is
-// shorter than the last.
+// a reader's whole run. Writing extends it by itself: it is cut only when
+// the input is shorter than the last.
 inline std::string WriteScratchFile(const char* name, const unsigned char* data, std::size_t size) {
   struct OpenFile {
     int fd = -1;

@@ -37,17 +37,11 @@ std::int64_t FileSize(const std::string& path) {
 }
 
 bool ReadSmallFile(const std::string& path, std::size_t limit, std::string* out) {
-  patchfs::File f = patchfs::Open(path, "rb");
-  if (!f) return false;
-  out->clear();
-  char block[65536];
-  for (;;) {
-    size_t n = std::fread(block, 1, sizeof block, f.get());
-    if (out->size() + n > limit) return false;
-    out->append(block, n);
-    if (n < sizeof block) break;
-  }
-  return !std::ferror(f.get());
+  std::vector<char> bytes;
+  std::uint64_t size = 0;
+  if (patchfs::ReadSmallFile(path, limit, bytes, size) != patchfs::SmallRead::kRead) return false;
+  out->assign(bytes.data(), static_cast<std::size_t>(size));
+  return true;
 }
 
 }  // namespace manifest

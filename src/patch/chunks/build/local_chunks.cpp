@@ -25,7 +25,8 @@ class FileWindow {
  public:
   FileWindow(const platform::PositionalFile& file, std::size_t keep, std::vector<unsigned char>& buffer)
       : file_(file), keep_(keep), buffer_(buffer) {
-    if (buffer_.size() < std::max(kScanBlock, 2 * keep)) buffer_.resize(std::max(kScanBlock, 2 * keep));
+    const std::size_t size = std::max(kScanBlock, 2 * keep);
+    if (buffer_.size() < size) buffer_.resize(size);
   }
 
   // False on a read error.

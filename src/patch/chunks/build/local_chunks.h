@@ -78,8 +78,5 @@ using FoundSink = std::function<void(const crypto::Sha256Digest&, LocalChunk)>;
 ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::uint32_t file,
                          const StopCheck& stop, const ChunkLocator& sought, const FoundSink& sink,
                          std::vector<unsigned char>& buffer);
-// `sought` is only read, so that several files can be scanned at once.
-ScanResult ScanLocalFile(const Chunker& chunker, const std::string& path, std::uint32_t file,
-                         const StopCheck& stop, const ChunkLocator& sought, const FoundSink& sink);
 
 }  // namespace chunks
