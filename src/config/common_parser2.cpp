@@ -8,6 +8,7 @@
 //   Row<TAB>1<TAB>text   one data line per row: row name, then one field per column
 #include "config/common_parser2.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -131,6 +132,10 @@ int CommonParser2::ScanTable(std::string_view bytes) {
   Phase phase = Phase::kColumns;
   std::u16string& buffer = line_;
   std::vector<std::u16string_view>& fields = fields_;
+  // Room for the longest line and a row's fields at once, rather than
+  // growing a step at a time on the first lines.
+  buffer.reserve(std::min(wide_text::kLineUnits, bytes.size() / 2));
+  fields.reserve(32);
   std::size_t pos = 2;  // after the byte order mark
   while (wide_text::ReadLine(bytes, pos, buffer)) {
     ++line_count_;
@@ -244,6 +249,7 @@ void CommonParser2::Reset() {
   column_keys_.clear();
   row_map_.clear();
   column_map_.clear();
+  name_nodes_.release();
 }
 
 const char* CommonParser2::GetErrorText() {
@@ -291,16 +297,16 @@ void CommonParser2::WriteError(const char16_t* format, std::initializer_list<Mes
 }
 
 // A message that does not fit whole is left out.
-void CommonParser2::AppendError(const char16_t* format, std::initializer_list<MessageArg> args) {
+void CommonParser2::AppendError(std::u16string_view format, std::initializer_list<MessageArg> args) {
   const std::size_t before = error_text_.size();
   // Each argument takes the place of at least its two-character placeholder
   // less two: a message whose fixed text alone would not fit is not built.
-  const std::size_t fixed = std::char_traits<char16_t>::length(format);
+  const std::size_t fixed = format.size();
   if (fixed >= 2 * args.size() && before + fixed - 2 * args.size() >= kErrorUnits) {
     TOLMARK_DIAGNOSTIC("Error Message Buffer is INSUFFICIENT.\n");
     return;
   }
-  FormatInto(error_text_, format, args);
+  FormatInto(error_text_, format.data(), args);
   if (error_text_.size() >= kErrorUnits) {
     error_text_.resize(before);
     TOLMARK_DIAGNOSTIC("Error Message Buffer is INSUFFICIENT.\n");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,7 +117,13 @@ class CommonParser2 {
   void DropUnstoredColumns();
 
   void WriteError(const char16_t* format, std::initializer_list<MessageArg> args);
-  void AppendError(const char16_t* format, std::initializer_list<MessageArg> args);
+  // Formats are literals: their length is known where they are written,
+  // and a faulty table asks for a message on nearly every line.
+  template <std::size_t N>
+  void AppendError(const char16_t (&format)[N], std::initializer_list<MessageArg> args) {
+    AppendError(std::u16string_view(format, N - 1), args);
+  }
+  void AppendError(std::u16string_view format, std::initializer_list<MessageArg> args);
   static void FormatInto(std::u16string& out, const char16_t* format, std::initializer_list<MessageArg> args);
   void SetFileName(const char* name, unsigned code_page);
 
@@ -146,8 +153,11 @@ class CommonParser2 {
 
   std::vector<std::uint64_t> row_keys_;
   std::vector<std::uint64_t> column_keys_;
-  std::map<std::uint64_t, RowEntry> row_map_;
-  std::map<std::uint64_t, ColumnEntry> column_map_;
+  // The maps' nodes come from one pool: a table has a node per row, and
+  // allocating each on its own cost more than keying the row.
+  std::pmr::unsynchronized_pool_resource name_nodes_;
+  std::pmr::map<std::uint64_t, RowEntry> row_map_{&name_nodes_};
+  std::pmr::map<std::uint64_t, ColumnEntry> column_map_{&name_nodes_};
   std::vector<Cell> cells_;
   TextArena texts_;
   // Scratch of the loading passes, reused from line to line and field to field.

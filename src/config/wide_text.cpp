@@ -1,5 +1,6 @@
 #include "config/wide_text.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace wide_text {
@@ -45,16 +46,24 @@ std::uint64_t ParseMagnitude(std::u16string_view s, int base, std::uint64_t limi
 }  // namespace
 
 bool ReadLine(std::string_view bytes, std::size_t& pos, std::u16string& line) {
-  line.clear();
-  while (line.size() < kLineUnits - 1 && pos + 1 < bytes.size()) {
-    auto lo = static_cast<unsigned char>(bytes[pos]);
-    auto hi = static_cast<unsigned char>(bytes[pos + 1]);
-    pos += 2;
-    char16_t unit = static_cast<char16_t>(lo | (hi << 8));
-    line.push_back(unit);
-    if (unit == u'\n') break;
+  // The line's end is found first and its units stored in one go: a unit
+  // at a time, the string's growth cost more than the table's reading.
+  std::size_t units = 0;
+  const std::size_t available = (bytes.size() - std::min(pos, bytes.size())) / 2;
+  const std::size_t most = std::min(available, kLineUnits - 1);
+  const char* at = bytes.data() + pos;
+  while (units < most) {
+    const bool end = at[2 * units] == '\n' && at[2 * units + 1] == 0;
+    ++units;
+    if (end) break;
   }
-  return !line.empty();
+  line.resize(units);
+  for (std::size_t i = 0; i < units; ++i) {
+    line[i] = static_cast<char16_t>(static_cast<unsigned char>(at[2 * i]) |
+                                    static_cast<unsigned char>(at[2 * i + 1]) << 8);
+  }
+  pos += 2 * units;
+  return units != 0;
 }
 
 bool StartsWithAny(std::u16string_view line, std::u16string_view starters) {
@@ -62,19 +71,40 @@ bool StartsWithAny(std::u16string_view line, std::u16string_view starters) {
 }
 
 std::u16string_view CutAtAny(std::u16string_view line, std::u16string_view cutters) {
-  std::size_t at = line.find_first_of(cutters);
-  return at == std::u16string_view::npos ? line : line.substr(0, at);
+  // The tables' cutters are punctuation and line ends, all below 64: then
+  // one mask test per unit does instead of a search of the cutters.
+  std::uint64_t mask = 0;
+  bool small = true;
+  for (char16_t c : cutters) {
+    if (c < 64) mask |= std::uint64_t{1} << c;
+    else small = false;
+  }
+  if (!small) {
+    std::size_t at = line.find_first_of(cutters);
+    return at == std::u16string_view::npos ? line : line.substr(0, at);
+  }
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char16_t c = line[at];
+    if (c < 64 && (mask >> c & 1)) return line.substr(0, at);
+  }
+  return line;
 }
+
+namespace {
+
+bool IsSeparator(char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n'; }
+
+}  // namespace
 
 void SplitFields(std::u16string_view line, std::vector<std::u16string_view>& fields) {
   fields.clear();
-  constexpr std::u16string_view kSeparators = u"\t\r\n";
+  const std::size_t size = line.size();
   std::size_t i = 0;
   while (true) {
-    i = line.find_first_not_of(kSeparators, i);
-    if (i == std::u16string_view::npos) return;
-    std::size_t end = line.find_first_of(kSeparators, i);
-    if (end == std::u16string_view::npos) end = line.size();
+    while (i < size && IsSeparator(line[i])) ++i;
+    if (i == size) return;
+    std::size_t end = i;
+    while (end < size && !IsSeparator(line[end])) ++end;
     fields.push_back(line.substr(i, end - i));
     i = end;
   }
