@@ -57,10 +57,12 @@ struct ArchiveSource {
   std::vector<char> bytes;    // a small archive, whole
   std::uint64_t size = 0;
   std::uint64_t pos = 0;
+  std::string held_path;  // whose whole bytes `bytes` holds, if any
 };
 
 struct ExtractionBuffers {
   ArchiveSource source;
+  bool second_try = false;
   std::vector<char> stream = std::vector<char>(1 << 18);
   std::vector<char> member = std::vector<char>(kMemberBufferSize);
 };
@@ -77,7 +79,15 @@ voidpf ZCALLBACK OpenArchive(voidpf opaque, const void* name, int mode) {
   const std::string path = static_cast<const char*>(name);
   s.file = nullptr;
   s.pos = 0;
-  if (patchfs::ReadSmallFile(path, kWholeArchiveLimit, s.bytes, s.size) == patchfs::SmallRead::kRead) return &s;
+  // The second try of an archive whose bytes were read whole but are not a
+  // ZIP reads them from memory: the file is the engine's own and unchanged,
+  // and only a read that failed is worth doing again.
+  if (buffers->second_try && s.held_path == path) return &s;
+  s.held_path.clear();
+  if (patchfs::ReadSmallFile(path, kWholeArchiveLimit, s.bytes, s.size) == patchfs::SmallRead::kRead) {
+    s.held_path = path;
+    return &s;
+  }
   fill_fopen64_filefunc(&s.plain);
   const std::string native = platform::NativePath(path);
   voidpf file = s.plain.zopen64_file(s.plain.opaque, native.c_str(), mode);
@@ -126,9 +136,11 @@ TOLMARK_NOT_TRACED int ZCALLBACK ArchiveError(voidpf, voidpf stream) {
 }
 
 // The thread's buffers hold the open archive: one at a time per thread.
-ZipFile OpenZip(const std::string& path) {
+ZipFile OpenZip(const std::string& path, bool second_try) {
+  ExtractionBuffers& buffers = ThreadBuffers();
+  buffers.second_try = second_try;
   zlib_filefunc64_def io = {OpenArchive, ReadArchive, WriteArchive, TellArchive,
-                            SeekArchive, CloseArchive, ArchiveError, &ThreadBuffers()};
+                            SeekArchive, CloseArchive, ArchiveError, &buffers};
   return ZipFile(unzOpen2_64(path.c_str(), &io));
 }
 
@@ -178,8 +190,8 @@ int CHTTPDownloader::ExtractOne(PatchFileEntry* e, bool report) {
 
 int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& folder, bool report,
                                     PatchFileEntry* entry) {
-  ZipFile zip = OpenZip(path);
-  if (!zip) zip = OpenZip(path);
+  ZipFile zip = OpenZip(path, false);
+  if (!zip) zip = OpenZip(path, true);
   if (!zip) {
     TOLMARK_DIAGNOSTIC("Cannot open zip file. %s", path.c_str());
     return UNZ_PARAMERROR;

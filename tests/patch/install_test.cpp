@@ -163,6 +163,21 @@ TEST_F(InstallTest, BadArchivesNameTheirErrorInText28) {
   }
 }
 
+// A refused archive's bytes serve only its own second try: the same path
+// rewritten, or another archive, is read afresh.
+TEST_F(InstallTest, AnArchiveRefusedOnceIsReadAfreshNextTime) {
+  const fs::path archive = ArchivePath("", "a.dat");
+  const std::string path = host_.TemporaryFolder() + "a.dat.zip";
+  CHTTPDownloader engine;
+  engine.SetContext(&host_);
+  platform::MessageBoxRecorder boxes;
+  WriteFile(archive, "garbage, not a zip");
+  EXPECT_EQ(engine.ExtractArchive(path, host_.TemporaryFolder(), false, nullptr), -102);
+  MakeArchive(archive, "a.dat", "fine");
+  EXPECT_EQ(engine.ExtractArchive(path, host_.TemporaryFolder(), false, nullptr), 0);
+  EXPECT_EQ(ReadFile(NativeTemp() / "a.dat"), "fine");
+}
+
 TEST_F(InstallTest, HostileMemberNamesTouchNothing) {
   for (const char* member : {"../evil.dat", "sub/../../evil.dat", "/tmp/evil.dat", "\\evil.dat", "C:evil.dat"}) {
     lists_.clear();
