@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/codepage.h"
 
@@ -48,6 +49,7 @@ class Iconv {
     return true;
   }
   void Restart() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+  iconv_t handle() const { return cd_; }
 
  private:
   iconv_t cd_;
@@ -114,10 +116,80 @@ void ConvertUnits(Iconv& cv, const char16_t* text, std::size_t length, std::stri
   }
 }
 
+// A code page of one byte per character, as a table from units to bytes.
+// It is made from iconv's own reading of each byte, once per thread and
+// code page: converting is then a lookup per unit, where iconv took a call
+// for every character it could not map.
+class SingleByteTable {
+ public:
+  // Null when the code page has characters of more than one byte, or bytes
+  // that read as the same character.
+  static const SingleByteTable* For(unsigned code_page) {
+    thread_local std::map<unsigned, std::unique_ptr<SingleByteTable>> tables;
+    auto [it, added] = tables.try_emplace(code_page);
+    if (added) {
+      auto table = std::make_unique<SingleByteTable>();
+      if (table->Fill(code_page)) it->second = std::move(table);
+    }
+    return it->second.get();
+  }
+
+  // The byte of `unit`, or 0 when it has none (ASCII is not kept here).
+  unsigned char Byte(char16_t unit) const { return bytes_[unit]; }
+
+ private:
+  bool Fill(unsigned code_page) {
+    Iconv* reader = Converter("UTF-16LE", IconvName(code_page));
+    if (!reader) return false;
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+      char byte = static_cast<char>(b);
+      char unit[8];
+      char* in = &byte;
+      char* dst = unit;
+      std::size_t left = 1;
+      std::size_t room = sizeof unit;
+      reader->Restart();
+      std::size_t r = iconv(reader->handle(), &in, &left, &dst, &room);
+      if (r == static_cast<std::size_t>(-1)) {
+        if (errno == EILSEQ) continue;  // a byte the code page leaves unused
+        return false;                   // the first byte of a longer character
+      }
+      if (dst - unit != 2) return false;
+      const unsigned value = static_cast<unsigned char>(unit[0]) | static_cast<unsigned char>(unit[1]) << 8;
+      if (value < 0x80 || (value >= 0xD800 && value < 0xE000) || bytes_[value] != 0) return false;
+      bytes_[value] = static_cast<unsigned char>(b);
+    }
+    return true;
+  }
+
+  std::vector<unsigned char> bytes_ = std::vector<unsigned char>(0x10000);
+};
+
+// As ConvertUnits does through iconv: an unmappable unit, or a surrogate
+// pair, becomes one default character.
+void ConvertByTable(const SingleByteTable& table, const char16_t* text, std::size_t length, std::string& out) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const char16_t unit = text[i];
+    if (unit < 0x80) {
+      out.push_back(static_cast<char>(unit));
+      continue;
+    }
+    const unsigned char byte = table.Byte(unit);
+    out.push_back(byte ? static_cast<char>(byte) : '?');
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
+  }
+}
+
 }  // namespace
 
 bool WideToMultiByte(unsigned code_page, const char16_t* text, std::size_t length, std::string& out) {
   out.clear();
+  if (KeepsAscii(code_page)) {
+    if (const SingleByteTable* table = SingleByteTable::For(code_page == 0 ? AnsiCodePage() : code_page)) {
+      ConvertByTable(*table, text, length, out);
+      return true;
+    }
+  }
   if (!KeepsAscii(code_page)) {
     Iconv* converter = Converter(IconvName(code_page), "UTF-16LE");
     if (!converter) return false;

@@ -42,3 +42,43 @@ TEST(CodePage, LowersOnlyAsciiLetters) {
   platform::LowerAsciiBytes(name);
   EXPECT_EQ(name, "english\\run.dat \xC7\xD1\x61");
 }
+
+#ifndef _WIN32
+#include <iconv.h>
+
+#include <cerrno>
+
+// The one-byte code pages are converted through a table made from iconv's
+// reading of each byte; every character of the basic plane must still come
+// out as iconv's own writing gives it.
+TEST(CodePage, OneByteCodePagesMatchIconvOnEveryCharacter) {
+  for (unsigned code_page : {1250u, 1251u, 1252u, 1253u, 874u}) {
+    const std::string name = "CP" + std::to_string(code_page);
+    iconv_t cd = iconv_open(name.c_str(), "UTF-16LE");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << name;
+    int differ = 0;
+    for (unsigned v = 0x80; v < 0x10000; ++v) {
+      if (v >= 0xD800 && v < 0xE000) continue;
+      char in_bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+      char out_bytes[8];
+      char* in = in_bytes;
+      char* dst = out_bytes;
+      std::size_t left = 2, room = sizeof out_bytes;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      std::string expected = iconv(cd, &in, &left, &dst, &room) == static_cast<std::size_t>(-1)
+                                 ? std::string("?")
+                                 : std::string(out_bytes, static_cast<std::size_t>(dst - out_bytes));
+      const char16_t unit = static_cast<char16_t>(v);
+      std::string out;
+      ASSERT_TRUE(platform::WideToMultiByte(code_page, &unit, 1, out));
+      if (out != expected && ++differ <= 3) ADD_FAILURE() << name << " U+" << std::hex << v;
+    }
+    iconv_close(cd);
+  }
+  // A pair beyond the basic plane is one default character, as iconv gives it.
+  const std::u16string pair = u"a\U0001F600b";
+  std::string out;
+  ASSERT_TRUE(platform::WideToMultiByte(1252, pair.data(), pair.size(), out));
+  EXPECT_EQ(out, "a?b");
+}
+#endif
