@@ -9,6 +9,8 @@ namespace {
 
 bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
+bool IsSeparator(char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n'; }
+
 int DigitValue(char16_t c, int base) {
   int v = -1;
   if (c >= u'0' && c <= u'9') v = c - u'0';
@@ -89,12 +91,6 @@ std::u16string_view CutAtAny(std::u16string_view line, std::u16string_view cutte
   }
   return line;
 }
-
-namespace {
-
-bool IsSeparator(char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n'; }
-
-}  // namespace
 
 void SplitFields(std::u16string_view line, std::vector<std::u16string_view>& fields) {
   fields.clear();

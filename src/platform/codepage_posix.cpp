@@ -49,7 +49,6 @@ class Iconv {
     return true;
   }
   void Restart() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
-  iconv_t handle() const { return cd_; }
 
  private:
   iconv_t cd_;
@@ -143,18 +142,15 @@ class SingleByteTable {
     if (!reader) return false;
     for (unsigned b = 0x80; b < 0x100; ++b) {
       char byte = static_cast<char>(b);
-      char unit[8];
       char* in = &byte;
-      char* dst = unit;
       std::size_t left = 1;
-      std::size_t room = sizeof unit;
+      std::string unit;
       reader->Restart();
-      std::size_t r = iconv(reader->handle(), &in, &left, &dst, &room);
-      if (r == static_cast<std::size_t>(-1)) {
+      if (!reader->Convert(in, left, unit)) {
         if (errno == EILSEQ) continue;  // a byte the code page leaves unused
         return false;                   // the first byte of a longer character
       }
-      if (dst - unit != 2) return false;
+      if (unit.size() != 2) return false;
       const unsigned value = static_cast<unsigned char>(unit[0]) | static_cast<unsigned char>(unit[1]) << 8;
       if (value < 0x80 || (value >= 0xD800 && value < 0xE000) || bytes_[value] != 0) return false;
       bytes_[value] = static_cast<unsigned char>(b);
@@ -180,35 +176,39 @@ void ConvertByTable(const SingleByteTable& table, const char16_t* text, std::siz
   }
 }
 
+// Appends the ASCII run of `text` that starts at `at`; returns where it ends.
+std::size_t AppendAscii(const char16_t* text, std::size_t at, std::size_t length, std::string& out) {
+  std::size_t end = at;
+  while (end < length && text[end] < 0x80) ++end;
+  const std::size_t base = out.size();
+  out.resize(base + (end - at));
+  for (std::size_t i = at; i < end; ++i) out[base + (i - at)] = static_cast<char>(text[i]);
+  return end;
+}
+
 }  // namespace
 
 bool WideToMultiByte(unsigned code_page, const char16_t* text, std::size_t length, std::string& out) {
   out.clear();
-  if (KeepsAscii(code_page)) {
-    if (const SingleByteTable* table = SingleByteTable::For(code_page == 0 ? AnsiCodePage() : code_page)) {
-      ConvertByTable(*table, text, length, out);
-      return true;
-    }
-  }
   if (!KeepsAscii(code_page)) {
     Iconv* converter = Converter(IconvName(code_page), "UTF-16LE");
     if (!converter) return false;
     ConvertUnits(*converter, text, length, out);
     return true;
   }
-  // ASCII is the same in every such code page: it is copied unit by unit,
-  // and only the runs of other characters go through iconv, whose every
-  // call costs more than a short name's whole copy.
+  // ASCII is the same in every such code page: it is copied unit by unit.
+  // Plain ASCII text (names, keys) needs nothing more.
+  std::size_t at = AppendAscii(text, 0, length, out);
+  if (at == length) return true;
+  if (const SingleByteTable* table = SingleByteTable::For(code_page == 0 ? AnsiCodePage() : code_page)) {
+    ConvertByTable(*table, text + at, length - at, out);
+    return true;
+  }
+  // Other code pages send only the runs of other characters through iconv,
+  // whose every call costs more than a short name's whole copy.
   Iconv* converter = nullptr;
-  std::size_t at = 0;
   while (at < length) {
     std::size_t end = at;
-    while (end < length && text[end] < 0x80) ++end;
-    const std::size_t base = out.size();
-    out.resize(base + (end - at));
-    for (std::size_t i = at; i < end; ++i) out[base + (i - at)] = static_cast<char>(text[i]);
-    if (end == length) break;
-    at = end;
     while (end < length && text[end] >= 0x80) ++end;
     if (!converter) converter = Converter(IconvName(code_page), "UTF-16LE");
     if (!converter) {
@@ -216,7 +216,7 @@ bool WideToMultiByte(unsigned code_page, const char16_t* text, std::size_t lengt
       return false;
     }
     ConvertUnits(*converter, text + at, end - at, out);
-    at = end;
+    at = AppendAscii(text, end, length, out);
   }
   return true;
 }
