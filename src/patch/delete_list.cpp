@@ -3,15 +3,6 @@
 #include "patch/patch_paths.h"
 
 namespace deletelist {
-namespace {
-
-// A line of nothing but "." and separators is the install folder itself:
-// as a folder line it would empty the client's own folder.
-bool NamesTheFolderItself(std::string_view path) {
-  return path.find_first_not_of(".\\/") == std::string_view::npos;
-}
-
-}  // namespace
 
 std::vector<Item> Read(std::string_view text) {
   std::vector<Item> items;
@@ -20,8 +11,11 @@ std::vector<Item> Read(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // Nothing outside the install folder, and never the folder itself.
-    if (line.empty() || !patchpath::IsSafeRelative(line) || NamesTheFolderItself(line)) continue;
+    // Nothing outside the install folder, no device, never the launcher's
+    // trust state. The install folder itself ("." or ".\" as a folder
+    // line would empty it) is refused too: such a line has a part ending
+    // with a dot, or begins with a separator.
+    if (!patchpath::IsSafeRelative(line)) continue;
     items.push_back({std::string(line), line.back() == '\\'});
   }
   return items;

@@ -14,8 +14,9 @@ struct Item {
   bool folder;       // ends with "\": the folder's files, then the folder
 };
 
-// The items of the list in its order; lines that are empty, leave the
-// install folder or name the install folder itself are passed over.
+// The items of the list in its order; lines that the client path rule
+// refuses (empty ones, those leaving the install folder or naming it
+// itself, devices, the launcher's trust state) are passed over.
 std::vector<Item> Read(std::string_view text);
 
 }  // namespace deletelist

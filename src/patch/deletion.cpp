@@ -3,6 +3,7 @@
 // of the temporary folder after a successful patch.
 #include <string>
 
+#include "patch/client_path_rule.h"
 #include "patch/delete_list.h"
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
@@ -37,8 +38,10 @@ int CHTTPDownloader::ApplyDeleteList() {
 int CHTTPDownloader::DeleteFolderFiles(const std::string& folder) {
   std::string base = patchpath::WithBackslash(InstallFolder()) + folder;
   std::vector<std::string> files;
+  // A folder line for "Online\" empties that folder but for the launcher's
+  // trust state, which no list may remove.
   for (const patchfs::FolderEntry& e : patchfs::ListFolder(base)) {
-    if (!e.is_folder) files.push_back(base + e.name);
+    if (!e.is_folder && !clientpath::IsTrustStatePath(folder + e.name)) files.push_back(base + e.name);
   }
   if (files.empty()) return 0;
   for (const std::string& path : files) {

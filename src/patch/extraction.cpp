@@ -219,7 +219,9 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
     return err;
   }
   std::string member = name;
-  // A member must land inside the archive's folder.
+  // A member must land inside the archive's folder, and is judged by the
+  // client path rule before its file is opened (a device would hold the
+  // open, the trust state is the launcher's own).
   if (!patchpath::IsSafeRelative(member)) return UNZ_BADZIPFILE;
   std::string installed = InstallFolder() + member;
   if (patchfs::IsReadOnlyOrHidden(installed)) patchfs::ClearAttributes(installed);

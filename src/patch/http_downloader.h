@@ -132,6 +132,7 @@ class CHTTPDownloader {
   std::size_t RunOnSlots(std::size_t count, const std::function<void(int, std::size_t)>& job);
   // `fetched`: the manifest file is in the temporary folder already.
   int FetchManifest(const std::string& base, std::int32_t version, bool with_list, bool fetched = false);
+  int FetchVersionIndex(const std::string& base);
   struct TransferSlot {
     std::unique_ptr<platform::HttpTransport> transport;
     std::vector<char> buffer;

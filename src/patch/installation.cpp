@@ -65,10 +65,10 @@ int CHTTPDownloader::InstallExtractedFiles() {
 // when the file did not get in, so that no step reports an install it did not make.
 bool CHTTPDownloader::InstallEntry(const PatchFileEntry& e, bool by_copy) {
   YieldStep();
-  if (!patchpath::IsSafeFolder(e.folder) || !patchpath::IsSafeRelative(e.fileName)) return false;
+  std::string part = patchpath::FolderPart(e.folder);
+  if (!patchpath::IsSafeFolder(e.folder) || !patchpath::IsSafeRelative(part + e.fileName)) return false;
   std::string install = patchpath::WithBackslash(InstallFolder());
   std::string temp = patchpath::WithBackslash(TemporaryFolder());
-  std::string part = patchpath::FolderPart(e.folder);
   for (size_t i = 0; i < part.size(); ++i) {
     if (part[i] == '\\') patchfs::CreateFolder(install + part.substr(0, i));
   }

@@ -15,9 +15,10 @@
 
 namespace {
 
+// The list reader refuses such rows already; entries made otherwise are
+// held to the same rule here, before any of them is measured.
 bool IsAcceptableRow(const PatchFileEntry& e) {
-  return e.fileName[0] != '\0' && patchpath::IsSafeRelative(e.archiveName) && patchpath::IsSafeRelative(e.fileName) &&
-         patchpath::IsSafeFolder(e.folder);
+  return patchpath::RowRefusal(e.folder, e.fileName, e.archiveName) == nullptr;
 }
 
 }  // namespace

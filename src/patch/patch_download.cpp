@@ -65,7 +65,8 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
 
 int CHTTPDownloader::DownloadFromMirror(const char* address, const char* name, PatchFileEntry* entry, int slot,
                                         bool next_mirror) {
-  if (!entry || !name || !patchpath::IsSafeFolder(entry->folder) || !patchpath::IsSafeRelative(name)) {
+  if (!entry || !name || !patchpath::IsSafeFolder(entry->folder) ||
+      !patchpath::IsSafeRelative(patchpath::FolderPart(entry->folder) + name)) {
     engine::ShowError("FileList Error");
     return kDownloadFailed;
   }

@@ -1,35 +1,30 @@
 #include "patch/patch_paths.h"
 
+#include "patch/client_path_rule.h"
 #include "patch/file_system.h"
 
 namespace patchpath {
 
 namespace {
 
-bool HasDotDotComponent(std::string_view path) {
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = path.size();
-    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-    start = end + 1;
-  }
-  return false;
+const char* FolderRefusal(std::string_view folder) {
+  if (folder.empty() || folder[0] != '\\') return "is not a folder column (\"\\\" first)";
+  folder.remove_prefix(1);
+  return folder.empty() ? nullptr : clientpath::Refusal(folder);
 }
 
 }  // namespace
 
-bool IsSafeRelative(std::string_view path) {
-  // The file system reads a name only up to its first zero byte: "..\0x"
-  // would be checked as one name and used as "..".
-  if (path.find(':') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
-  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return false;
-  return !HasDotDotComponent(path);
-}
+bool IsSafeRelative(std::string_view path) { return clientpath::IsAllowed(path); }
 
-bool IsSafeFolder(const std::string& folder) {
-  if (folder.empty() || folder[0] != '\\') return false;
-  return IsSafeRelative(folder.substr(1));
+bool IsSafeFolder(std::string_view folder) { return FolderRefusal(folder) == nullptr; }
+
+const char* RowRefusal(std::string_view folder, std::string_view file, std::string_view archive) {
+  if (const char* why = FolderRefusal(folder)) return why;
+  if (file.empty() || archive.empty()) return "names no file or no archive";
+  const std::string below = FolderPart(std::string(folder));
+  if (const char* why = clientpath::Refusal(below + std::string(file))) return why;
+  return clientpath::Refusal(below + std::string(archive));
 }
 
 std::string FolderPart(const std::string& folder) {

@@ -1,6 +1,7 @@
 // Path rules of the patch engine: every name that comes from the patch
 // server (version-list rows, archive members, delete-list lines) must stay
-// inside the install or temporary folder.
+// inside the install or temporary folder and pass the client path rule
+// (patch/client_path_rule.h), which these apply.
 #pragma once
 
 #include <string>
@@ -8,11 +9,14 @@
 
 namespace patchpath {
 
-// False for a text holding ":", a zero byte or a ".." component, or
-// beginning with "\" or "/" (an absolute path where a relative one is expected).
+// A relative path that the client path rule allows.
 bool IsSafeRelative(std::string_view path);
-// A folder column: "\" followed by a safe relative path (or nothing).
-bool IsSafeFolder(const std::string& folder);
+// A folder column: "\" followed by a path the rule allows (or nothing).
+bool IsSafeFolder(std::string_view folder);
+// Why a version-list row may not be used, or null: its folder column, and
+// the paths of its file and of its archive below that folder (where both
+// are written), each judged whole.
+const char* RowRefusal(std::string_view folder, std::string_view file, std::string_view archive);
 
 // The folder column without its leading "\" ("" for the install folder itself).
 std::string FolderPart(const std::string& folder);

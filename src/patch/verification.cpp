@@ -8,6 +8,7 @@
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
 #include "patch/trust/run_record.h"
+#include "patch/trust/version_index.h"
 
 int CHTTPDownloader::Unverified() {
   std::string why;
@@ -30,9 +31,29 @@ bool CHTTPDownloader::CheckArchiveDigest(const PatchFileEntry& entry, const mani
   return verifier_.CheckArchiveDigest(entry, got);
 }
 
+// The index the trusted record binds, once a run, before the first
+// manifest: from then on only the manifests it names count. A run without
+// a trusted record (the engine alone) holds manifests to their signatures.
+int CHTTPDownloader::FetchVersionIndex(const std::string& base) {
+  trust::Record record;
+  trust::Root root;
+  if (!verifier_.Enabled() || verifier_.HasBindings() || !trust::RunRecord(&record)) return 1;
+  if (!trust::RunRoot(&root)) root.release.keys.clear();
+  const std::string name = trust::IndexName(record.index.sha256);
+  const std::string path = TemporaryFolder() + "index";
+  patchfs::RemoveFile(path);
+  if (!FetchSmallFile((base + "/" + name).c_str(), "index", SmallFileNotice::kAbsentQuiet)) {
+    if (Stopped() || !small_file_absent_) return 0;
+  }
+  bool ok = verifier_.AcceptIndex(path, record.index, record.versions, root.release.keys, root.release.threshold);
+  patchfs::RemoveFile(path);
+  return ok ? 1 : Unverified();
+}
+
 int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version, bool with_list, bool fetched) {
   const std::string name = std::to_string(version);
   const std::string temp = TemporaryFolder();
+  if (!FetchVersionIndex(base)) return 0;
   if (with_list && verifier_.HasManifest(version))
     return verifier_.CheckList(version, temp + name) ? 1 : Unverified();
   if (!fetched) patchfs::RemoveFile(temp + name + ".manifest");
@@ -42,14 +63,8 @@ int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version
     // broken connection has shown its own message.
     if (Stopped() || !small_file_absent_) return 0;
   }
-  // The newest version's manifest is the one the trusted version record
-  // names: another signed manifest of that version is not taken for it.
   trust::Root root;
   if (trust::RunRoot(&root)) verifier_.UseReleaseKeys(root.release.keys, root.release.threshold);
-  trust::Record record;
-  if (trust::RunRecord(&record) && record.newest == version &&
-      !verifier_.CheckManifestFile(version, temp + name + ".manifest", record.newest_manifest))
-    return Unverified();
   if (!verifier_.AcceptManifest(version, temp + name + ".manifest", with_list ? temp + name : std::string()))
     return Unverified();
   return 1;

@@ -9,9 +9,22 @@
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
+#include "patch/patch_paths.h"
 
 namespace {
+
 constexpr int kVersionListColumns = 8;
+
+// The player sees the one message rows have always failed with; the log
+// says which row and why.
+void RefuseRow(PatchHost* owner, const PatchFileEntry& entry, int line, const char* why) {
+  if (owner) {
+    owner->LogDiagnostic("version list line " + std::to_string(line) + " (folder \"" + entry.folder + "\", file \"" +
+                         entry.fileName + "\", archive \"" + entry.archiveName + "\") " + why);
+  }
+  engine::ShowError("FileList Error");
+}
+
 }  // namespace
 
 int CHTTPDownloader::DownLoadPatchFileListInfo(const char* base, const std::vector<std::int32_t>& versions) {
@@ -95,6 +108,12 @@ int CHTTPDownloader::ReadVersionRows(TableReader& reader, std::vector<std::uniqu
     if (reader.column_count() != kVersionListColumns || reader.current_column() != reader.column_count()) {
       ReportTableError("VersonInfo Error : Column is mismatched! [ %s | Last Line-%d | Last Column-%d ]\n",
                        "ServiceListInfo.dat", reader.current_line(), reader.current_column());
+      return 0;
+    }
+    // A row naming a path the rule refuses stops the list as it is read:
+    // nothing it names is measured, fetched or opened.
+    if (const char* why = patchpath::RowRefusal(entry->folder, entry->fileName, entry->archiveName)) {
+      RefuseRow(owner_, *entry, reader.current_line(), why);
       return 0;
     }
     entry->state = kEntryWanted;

@@ -211,7 +211,10 @@ case_old_version() {
   [ "$(output | grep -cF '[message: Old Version]')" -eq 2 ] || fail "Old Version was not shown twice"
   expect_out "$(run_text 74)"
   expect_not_launched
-  [ ! -s "$work/nginx/access.log" ] || fail "the patch server was asked"
+  # With the key, "too old" is the signed record's to say: it alone is asked.
+  local asked; asked=$(grep -o '^GET [^ ]*' "$work/nginx/access.log" | grep -v -e '^GET /lists/latest$' \
+    -e '^GET /lists/root/' || true)
+  [ -z "$asked" ] || fail "the patch server was asked for more than the record: $asked"
 }
 
 case_exit_during_download() {
@@ -478,6 +481,7 @@ case_implausible_version() {
 
 . "$src_dir/tests/e2e/tamper.sh"
 . "$src_dir/tests/e2e/trust.sh"
+. "$src_dir/tests/e2e/attacks.sh"
 . "$src_dir/tests/e2e/chunks.sh"
 
 case_tampered() {
@@ -558,11 +562,12 @@ case_history() {
   for from in 100 101 102 103; do patch_from "$from" 104; done
 }
 
-# Names the lists cannot carry are refused, naming the file; nothing is published.
+# Names the lists cannot carry or the launcher's path rule refuses (a device,
+# its trust state) are refused, naming the file; nothing is published.
 case_refused_names() {
-  for name in "patch;1.dat" "notes#2.txt" "data/vsn.dat"; do
+  for name in "patch;1.dat" "notes#2.txt" "data/vsn.dat" "data/aux.dat" "com1.txt" "Online/trust.dat"; do
     rm -rf "$work/v1" "$work/tree"
-    mkdir -p "$work/v1/data"
+    mkdir -p "$(dirname "$work/v1/$name")"
     echo x >"$work/v1/$name"
     set +e
     "$bin/tolmark-patchset" --version 1 --tree "$work/tree" --files "$work/v1" >"$work/out.txt" 2>"$work/err.txt"

@@ -7,12 +7,13 @@
 
 unverified_text="The patch files could not be verified"
 
-sign_other() {  # versions... : the manifests of another key's publication
+sign_other() {  # versions... : the manifests of the tree signed by another key
   local other=$work/other
   "$bin/tolmark-patchset" keygen --secret "$work/other.key" >/dev/null
+  mkdir -p "$other/lists"
   for v in "$@"; do
-    "$bin/tolmark-patchset" --version "$v" --tree "$other" --files "$work/v$v" --notes "$work/notes$v.txt" \
-      --sign-key "$work/other.key" >/dev/null
+    sed '/^signature\t/,$d' "$tree/lists/$v.manifest" | "$bin/tolmark-sign-text" "$work/other.key" \
+      >"$other/lists/$v.manifest"
   done
 }
 
@@ -49,7 +50,8 @@ tamper() {
 
 # The trust state is the launcher's own record of what it trusted, not a client file.
 client_checksums() {
-  (cd "$client" && find . -type f -not -path './Temporary*' -not -path ./Online/trust.dat | sort | xargs md5sum)
+  (cd "$client" && find . -type f -not -path './Temporary*' -not -path ./Online/trust.dat -not -path ./Online/trust.root |
+    sort | xargs md5sum)
 }
 
 # The client at 100 with a file of the player's own and an older a.dat,

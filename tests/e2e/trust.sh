@@ -103,7 +103,7 @@ case_trust_replay() {
   start_versiond "100, 101, 102"
   client_sums=$(client_checksums)
   run_launcher
-  expect_refused "an old record replayed"
+  expect_played_unverified "an old record replayed"
   [ "$state" = "$(cat "$client/Online/trust.dat")" ] || fail "the stored state changed"
 }
 
@@ -126,10 +126,10 @@ case_trust_rollback() {
   client_sums=$(client_checksums)
   refresh_record "$tree"  # sequence 3, as 103's record
   run_launcher
-  expect_refused "stands for another record"
+  expect_played_unverified "stands for another record"
   refresh_record "$tree"  # sequence 4
   run_launcher
-  expect_refused "below 103 already trusted"
+  expect_played_unverified "below 103 already trusted"
   rm "$client/Online/trust.dat"
   client_sums=$(client_checksums)
   run_launcher
@@ -164,19 +164,29 @@ case_trust_clock() {
   expect_launched_with_ticket
   rm "$client/launched.txt"
   client_sums=$(client_checksums)
-  run_launcher_at "+10260m"  # 7 days and 3 hours
-  expect_refused "expired"
+  run_launcher_at "+10260m"  # 7 days and 3 hours: refused, the verified client played
+  expect_played_unverified "expired"
   # A record issued ten days ahead is taken (its issue time counts as the
-  # time); a later one issued now, valid for a day, is then already past.
+  # time), but its issue time is kept for a day ahead of the clock at most:
+  # a later one issued now, valid for a day, still counts.
   at_time "+10d" "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$sample_key" --expires-days 1 \
     >/dev/null
   run_launcher
   expect_status 0
   rm "$client/launched.txt"
   refresh_record "$tree" --expires-days 1
-  client_sums=$(client_checksums)
   run_launcher
-  expect_refused "expired"
+  expect_status 0
+  expect_launched_with_ticket
+  if grep -qF "version record refused" "$work/err.txt"; then fail "refused: $(cat "$work/err.txt")"; fi
+  # A client behind the record with the clock past the grace: refused.
+  make_version_files 102
+  make_tree 102
+  start_versiond "100, 101, 102"
+  rm "$client/launched.txt"
+  client_sums=$(client_checksums)
+  run_launcher_at "+9d"  # 102 was never verified: 101 is still the newest known, and plays
+  expect_played_unverified "expired"
 }
 
 start_fault_server() {
@@ -250,9 +260,11 @@ make_root() {  # version timestamp-key signers...
   "$bin/tolmark-patchset" root-make --out "$work/root$v" --version "$v" --root-key "$keys/root-1.key" \
     --root-key "$keys/root-2.key" --root-key "$keys/root-3.key" --root-threshold 2 --release-key "$sample_key" \
     --timestamp-key "$ts" >/dev/null || fail "root-make failed"
+  # Signed as the key holders could sign any text: the tool's own root-sign
+  # refuses some of the roots these cases need.
+  local body; body=$(cat "$work/root$v")
   for signer in "$@"; do
-    "$bin/tolmark-patchset" root-sign --file "$work/root$v" --sign-key "$keys/$signer.key" >/dev/null ||
-      fail "root-sign failed"
+    printf '%s\n' "$body" | "$bin/tolmark-sign-text" "$keys/$signer.key" | grep '^signature' >>"$work/root$v"
   done
 }
 
@@ -274,10 +286,10 @@ case_trust_rotation() {
   cmp -s "$client/Online/trust.root" "$work/root2" || fail "root 2 was not stored"
   rm "$client/launched.txt"
   # The old key signs a record with a higher sequence: no longer trusted.
-  refresh_record "$tree"
+  forge_record_for_root "$sample_key" 2
   client_sums=$(client_checksums)
   run_launcher
-  expect_refused "not signed by the keys this launcher trusts"
+  expect_played_unverified "not signed by the keys this launcher trusts"
 }
 
 case_trust_root_refused() {
@@ -292,7 +304,7 @@ case_trust_root_refused() {
   make_root 2 "$work/timestamp-2.key" root-1
   tail -n 1 "$work/root2" >>"$work/root2"
   cp "$work/root2" "$tree/lists/root/2"
-  "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$work/timestamp-2.key" >/dev/null
+  forge_record_for_root "$work/timestamp-2.key" 2
   run_launcher
   expect_refused "is not signed by 2 of the root keys of version 1"
   [ ! -e "$client/Online/trust.root" ] || fail "a refused root was stored"
@@ -304,7 +316,7 @@ case_trust_root_refused() {
   # Root 3 alone: the launcher stays at root 1, whose key did not sign the record.
   rm "$tree/lists/root/2"
   cp "$work/root3" "$tree/lists/root/3"
-  "$bin/tolmark-patchset" refresh --tree "$tree" --sign-key "$work/timestamp-2.key" >/dev/null
+  forge_record_for_root "$work/timestamp-2.key" 3
   run_launcher
   expect_refused "not signed by the keys this launcher trusts"
 }
@@ -423,19 +435,14 @@ case_trust_release_threshold() {
   tree=$work/tree
   mkdir -p "$tree/lists/root"
   cp "$work/root2" "$tree/lists/root/2"
-  "$bin/tolmark-patchset" --version 101 --tree "$tree" --files "$work/v101" --sign-key "$sample_key" >/dev/null
+  # One release key of the two: the publisher says which role lacks keys
+  # and writes nothing.
+  if "$bin/tolmark-patchset" --version 101 --tree "$tree" --files "$work/v101" --sign-key "$sample_key" \
+    >/dev/null 2>"$work/pub.err"; then fail "published with one release key of two"; fi
+  grep -qF "release" "$work/pub.err" || fail "the role is not named: $(cat "$work/pub.err")"
+  [ ! -e "$tree/lists/101" ] || fail "a list was written"
   start_nginx "$tree"
   start_versiond "100, 101"
-  trusted_client 100
-  run_launcher
-  expect_status 3
-  expect_not_launched
-  # Root 2 is taken (a threshold of root 1 signed it); nothing of 101 is installed.
-  [ ! -e "$client/data/a.dat" ] || fail "a file of 101 was installed"
-  cmp -s "$client/Online/vsn.dat" <(version_file 100) || fail "the version file changed"
-  grep -qF "the 2 release keys it needs" "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
-  # The same version published again, signed by both release keys.
-  rm -rf "$client" "${tree:?}/files" "$tree/lists/101" "$tree/lists/101.manifest" "$tree/lists/latest" "$tree/notice"
   "$bin/tolmark-patchset" --version 101 --tree "$tree" --files "$work/v101" --sign-key "$sample_key" \
     --sign-key "$work/release-2.key" >/dev/null
   trusted_client 100

@@ -19,10 +19,22 @@ class FakeRecord : public flow::RecordPort {
   explicit FakeRecord(EventLog& log) : log_(log) {}
   int result = 1;
   std::int32_t newest = 102;
-  int EstablishNewest(flow::LauncherContext&, std::int32_t& latest) override {
+  std::int32_t signed_oldest = 0;  // 0: the server's stays
+  int may_play = 0;
+  bool clock = false;
+  int EstablishNewest(flow::LauncherContext&, std::int32_t& latest, std::int32_t& oldest) override {
     log_.Add("rec:Establish:" + std::to_string(latest));
     if (result) latest = newest;
+    if (result && signed_oldest) oldest = signed_oldest;
     return result;
+  }
+  int MayPlayUnverified(flow::LauncherContext&, std::string* why) override {
+    *why = "not the newest verified";
+    return may_play;
+  }
+  bool ClockSuspect() const override { return clock; }
+  void NoteInstalled(flow::LauncherContext&, std::int32_t version) override {
+    log_.Add("rec:Installed:" + std::to_string(version));
   }
   std::string NoticeAddress(const std::string& base, const std::string& name) override {
     return base + "/" + name + "." + std::to_string(newest) + ".txt";
@@ -101,14 +113,62 @@ TEST_F(RecordFlowTest, RefusalOfAnUpToDateClientDoesNotStartIt) {
   EXPECT_EQ(launcher.outcome(), Outcome::kRecordRefused);
 }
 
-// A client older than the oldest patchable version is told so; the record
-// is not needed for that and not asked for.
-TEST_F(RecordFlowTest, OldVersionNeedsNoRecord) {
+// "Too old" is the record's to say: a version server that names only
+// versions above the client's cannot turn a current client away.
+TEST_F(RecordFlowTest, TooOldIsDecidedByTheRecord) {
+  config.version = 101;
+  engine.queries = {{1, 201, 200}};
+  record.newest = 101;
+  record.signed_oldest = 100;
+  Run();
+  EXPECT_GE(log.IndexOf("rec:Establish:201"), 0);
+  EXPECT_EQ(view.boxes.size(), 0u);
+  EXPECT_EQ(log.Count("launch"), 1);
+  EXPECT_GE(log.IndexOf("rec:Installed:101"), 0);
+  EXPECT_EQ(launcher.outcome(), Outcome::kClientStarted);
+}
+
+TEST_F(RecordFlowTest, AClientBelowTheSignedVersionsIsStillOld) {
   config.version = 90;
   engine.queries = {{1, 102, 100}};
+  record.signed_oldest = 100;
   Run();
-  EXPECT_EQ(log.IndexOf("rec:Establish:102"), -1);
+  EXPECT_GE(log.IndexOf("rec:Establish:102"), 0);
   EXPECT_EQ(launcher.outcome(), Outcome::kOldVersion);
+}
+
+// A record that cannot be taken refuses every update, but a client that is
+// exactly the newest version verified before is started, with no message.
+TEST_F(RecordFlowTest, TheNewestVerifiedClientIsPlayedWhenNoUpdateCanBeChecked) {
+  config.version = 102;
+  engine.queries = {{1, 103, 100}};
+  record.result = 0;
+  record.may_play = 1;
+  Run();
+  EXPECT_EQ(view.boxes.size(), 0u);
+  EXPECT_EQ(log.Count("launch"), 1);
+  EXPECT_EQ(log.IndexOf("eng:SetContext"), -1);
+  EXPECT_EQ(log.IndexOf("eng:ApplyDeleteList"), -1);
+  EXPECT_EQ(launcher.outcome(), Outcome::kClientStarted);
+}
+
+TEST_F(RecordFlowTest, AClockFarOffIsNamedInTheRefusal) {
+  config.version = 101;
+  engine.queries = {{1, 102, 100}};
+  record.result = 0;
+  record.clock = true;
+  Run();
+  ASSERT_EQ(view.boxes.size(), 1u);
+  EXPECT_EQ(view.boxes[0].text, flow::kUntrustedRecordClockText);
+  EXPECT_EQ(log.Count("launch"), 0);
+}
+
+TEST_F(RecordFlowTest, APatchedClientIsNotedAsInstalled) {
+  config.version = 101;
+  engine.queries = {{1, 102, 100}};
+  record.newest = 102;
+  Run();
+  EXPECT_GE(log.IndexOf("rec:Installed:102"), 0);
 }
 
 }  // namespace

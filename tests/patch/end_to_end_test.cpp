@@ -114,3 +114,38 @@ TEST_F(EndToEndTest, SampleInstallGoesFromVersion1To3) { PatchSampleInstall(1); 
 TEST_F(EndToEndTest, SampleInstallGoesFromVersion1To3WithFourTransfersAtOnce) { PatchSampleInstall(4); }
 
 }  // namespace
+
+// A row naming a device or the launcher's trust state stops the patch as
+// its list is read: nothing under files/ is asked for (a device name hangs
+// a Windows client the moment it is opened), and the client is as it was.
+TEST_F(EndToEndTest, RowsTheRuleRefusesStopThePatchBeforeAnyArchiveIsAskedFor) {
+  Client v1 = {{"Online/vsn.dat", VersionFileContent(1)}, {"a.dat", "a1"}};
+  Client v2 = {{"Online/vsn.dat", VersionFileContent(2)}, {"a.dat", "a2"}};
+  WriteClient(scratch_.path() / "c1", v1);
+  WriteClient(scratch_.path() / "c2", v2);
+  Build(2, scratch_.path() / "c2", scratch_.path() / "c1");
+  const fs::path list = ServedRoot() / site_ / "lists" / "2";
+  const std::string published = ReadFile(list);
+  WriteClient(NativeInstall(), v1);
+  WriteFile(NativeInstall() / "Online" / "trust.dat", "the launcher's own");
+  for (const char* row : {"9\taux.zip\ta.dat\t\\\t1\t0\t0\t0\n", "9\tcom1.dat.zip\tcom1.dat\t\\Data\\\t1\t0\t0\t0\n",
+                          "9\ttrust.dat.zip\ttrust.dat\t\\Online\\\t1\t0\t0\t0\n"}) {
+    WriteFile(list, published + row);
+    CHTTPDownloader engine;
+    platform::HttpOptions options;
+    options.receive_timeout_ms = 2000;
+    engine.SetHttpOptions(options);
+    platform::MessageBoxRecorder boxes;
+    std::string base = nginx_.Url("/" + site_);
+    VersionFileLists lists;
+    EXPECT_EQ(RunPatchSequence(engine, host_, {base + "/notice", base + "/lists", base + "/files"}, 1, {1, 2}, &lists, 4),
+              "ParseVersionInfoText")
+        << row;
+    EXPECT_EQ(Texts(boxes.Boxes()), std::vector<std::string>{"FileList Error"}) << row;
+  }
+  const std::string log = ReadFile(nginx_.state / "access.log");
+  EXPECT_NE(log.find("/" + site_ + "/lists/2"), std::string::npos) << "the list was never asked for";
+  EXPECT_EQ(log.find("/" + site_ + "/files/"), std::string::npos) << "an archive was asked for";
+  EXPECT_EQ(ReadFile(NativeInstall() / "a.dat"), "a1");
+  EXPECT_EQ(ReadFile(NativeInstall() / "Online" / "trust.dat"), "the launcher's own");
+}

@@ -179,7 +179,8 @@ TEST_F(InstallTest, AnArchiveRefusedOnceIsReadAfreshNextTime) {
 }
 
 TEST_F(InstallTest, HostileMemberNamesTouchNothing) {
-  for (const char* member : {"../evil.dat", "sub/../../evil.dat", "/tmp/evil.dat", "\\evil.dat", "C:evil.dat"}) {
+  for (const char* member : {"../evil.dat", "sub/../../evil.dat", "/tmp/evil.dat", "\\evil.dat", "C:evil.dat", "aux.dat",
+                             "Online/trust.dat"}) {
     lists_.clear();
     platform::MessageBoxRecorder boxes;
     CHTTPDownloader engine;
@@ -233,6 +234,19 @@ TEST_F(InstallTest, DeleteListRemovesNamedFilesAndEmptyFolders) {
   EXPECT_EQ(engine_.ApplyDeleteList(), 1);
   EXPECT_TRUE(fs::exists(NativeInstall() / "Online" / "keep.dll"));
   EXPECT_FALSE(fs::exists(NativeTemp() / "delete.txt"));
+}
+
+// The launcher's trust state is its own: no line of a delete list removes
+// it, not by its name in any letter case, nor by emptying its folder.
+TEST_F(InstallTest, DeleteListLeavesTheTrustStateAlone) {
+  const char* trust[] = {"Online/trust.root", "Online/trust.dat", "Online/trust.dat.new", "Online/TRUST~1.DAT"};
+  for (const char* f : trust) WriteFile(NativeInstall() / f, "kept");
+  WriteFile(NativeInstall() / "Online" / "other.dat", "x");
+  WriteFile(NativeTemp() / "delete.txt", "Online\\trust.root\r\nonline\\TRUST.DAT\r\nOnline\\trust.dat.new\r\n"
+                                         "Online\\TRUST~1.DAT\r\nOnline\\\r\n");
+  EXPECT_EQ(engine_.ApplyDeleteList(), 1);
+  for (const char* f : trust) EXPECT_EQ(ReadFile(NativeInstall() / f), "kept") << f;
+  EXPECT_FALSE(fs::exists(NativeInstall() / "Online" / "other.dat"));
 }
 
 TEST_F(InstallTest, TemporaryFolderIsEmptiedButKept) {

@@ -2,6 +2,8 @@
 // under the right key, for the right version, with every byte as signed.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "patch/manifest/manifest.h"
 
 namespace {
@@ -159,6 +161,40 @@ TEST(ManifestTest, MalformedChunkBindingsAreRefused) {
   manifest::Manifest out;
   std::string why;
   EXPECT_TRUE(manifest::ParseBody(good, &out, &why)) << why;
+}
+
+// A signed manifest is held to the client path rule as it is read: one
+// naming a seed outside the client, a device or the launcher's trust state
+// in a row or a chunks line is refused whole, with the line and the path.
+TEST(ManifestTest, PathsTheClientRuleRefusesAreRefusedWhole) {
+  struct Case {
+    const char* label;
+    std::function<void(manifest::Manifest*)> edit;
+    const char* why;
+  } cases[] = {
+      {"a seed outside the client",
+       [](manifest::Manifest* m) { m->chunks.push_back(Binding("..\\outside\\seed.dat", "index")); },
+       "chunks line 2: \"..\\outside\\seed.dat\" leaves the client folder"},
+      {"a chunks line on the trust state",
+       [](manifest::Manifest* m) { m->chunks.push_back(Binding("Online\\trust.dat", "index")); },
+       "chunks line 2: \"Online\\trust.dat\" names the launcher's trust state (Online\\trust.*)"},
+      {"an installed device", [](manifest::Manifest* m) { m->rows[2].file_path = "Sub Folder\\com1.dat"; },
+       "row 3: \"Sub Folder\\com1.dat\" names a Windows device"},
+      {"an archive of a device", [](manifest::Manifest* m) { m->rows[1].archive_path = "aux.zip"; },
+       "row 2: \"aux.zip\" names a Windows device"},
+      {"an installed trust state", [](manifest::Manifest* m) { m->rows[0].file_path = "Online\\trust.root"; },
+       "row 1: \"Online\\trust.root\" names the launcher's trust state (Online\\trust.*)"},
+  };
+  for (const Case& c : cases) {
+    manifest::Manifest m = Sample();
+    m.chunks = {Binding("Data\\big.pak", "index one")};
+    c.edit(&m);
+    manifest::Manifest out;
+    std::string why;
+    EXPECT_EQ(manifest::ReadVerified(manifest::FormatSigned(m, Seed(1)), crypto::PublicKeyOf(Seed(1)), 103, &out, &why), 0)
+        << c.label;
+    EXPECT_EQ(why, c.why) << c.label;
+  }
 }
 
 TEST(ManifestTest, HexAndHashesAreTheStandardOnes) {

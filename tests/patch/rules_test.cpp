@@ -20,7 +20,8 @@ TEST(PatchPaths, OnlyRelativePathsInsideTheFolderPass) {
     bool safe;
   } cases[] = {
       {"data.dat", true},        {"Online\\data.dat", true}, {"maps\\old\\", true},
-      {"a..b\\c", true},         {"...\\x", true},           {"", true},
+      {"a..b\\c", true},         {"", false},                // an empty path names nothing
+      {"...\\x", false},          // a part ending with a dot
       {"..", false},             {"..\\x", false},           {"x\\..\\..\\y", false},
       {"x/../y", false},         {"C:\\x", false},           {"c:x", false},
       {"\\abs", false},          {"/etc/passwd", false},     {"\\\\server\\share", false},
@@ -34,10 +35,12 @@ TEST(PatchPaths, OnlyRelativePathsInsideTheFolderPass) {
   EXPECT_FALSE(patchpath::IsSafeFolder("\\\\server\\share\\"));
   EXPECT_FALSE(patchpath::IsSafeFolder("\\..\\"));
   EXPECT_FALSE(patchpath::IsSafeFolder("\\C:\\"));
+  EXPECT_FALSE(patchpath::IsSafeFolder("\\Data\\aux\\"));
 }
 
 // A delete list comes from the network: only lines that name something
-// inside the install folder become items, in the list's order.
+// inside the install folder, and neither a device nor the launcher's trust
+// state, become items, in the list's order.
 TEST(DeleteList, OnlyLinesInsideTheInstallFolderAreTaken) {
   static const char raw[] =
       "Online\\a.dll\r\n"
@@ -49,15 +52,21 @@ TEST(DeleteList, OnlyLinesInsideTheInstallFolderAreTaken) {
       "\\abs.dll\n"
       ".\\\n"              // the install folder itself
       ".\n"
-      "a\\.\\\n"
+      "a\\.\\\n"           // "." is a part ending with a dot
       "..\0\\\n"          // the parent folder as the file system reads it
       "\0\\\n"            // the install folder as the file system reads it
+      "aux.dat\n"
+      "Data\\COM1.txt\n"
+      "Online\\trust.root\n"
+      "online\\TRUST.DAT\r\n"
+      "Online\\trust.dat.new\n"
+      "Online\\trust.dat\\\n"  // a folder in the state file's place
       "last.dat";           // no line end
   const std::string text(raw, sizeof raw - 1);
   std::vector<std::pair<std::string, bool>> got;
   for (const deletelist::Item& item : deletelist::Read(text)) got.emplace_back(item.path, item.folder);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
-                     {"Online\\a.dll", false}, {"maps\\old\\", true}, {"a\\.\\", true}, {"last.dat", false}}));
+                     {"Online\\a.dll", false}, {"maps\\old\\", true}, {"last.dat", false}}));
 }
 
 TEST(PatchPaths, LoweringAndSlashes) {

@@ -163,6 +163,34 @@ TEST_F(SignedPatchTest, FileThatDiffersFromItsManifestStopsTheWholeInstall) {
   EXPECT_EQ(result, "InstallExtractedFiles");
 }
 
+// A signed manifest whose chunks line names a seed outside the client is
+// refused as the first step reads it, before the delete list, any list or
+// any archive is fetched and before any seed file is opened.
+TEST_F(SignedPatchTest, ChunksLineNamingASeedOutsideTheClientIsRefusedAsItIsRead) {
+  fs::path path = Tree() / "lists" / "2.manifest";
+  manifest::Manifest m;
+  std::string why;
+  ASSERT_EQ(manifest::ReadVerified(ReadFile(path), crypto::PublicKeyOf(TestSeed()), 2, &m, &why), 1) << why;
+  manifest::ChunkBinding outside;
+  outside.file_path = "..\\outside\\seed.dat";
+  outside.index = manifest::DigestOf("an index");
+  outside.index_path = ".chunks/" + crypto::ToHex(outside.index.sha256) + ".index";
+  m.chunks.push_back(outside);
+  WriteFile(path, manifest::FormatSigned(m, TestSeed()));
+  WriteFile(scratch_.path() / "outside" / "seed.dat", v2_["data/b.dat"]);
+  platform::MessageBoxRecorder boxes;
+  std::string result = Patch();
+  ExpectRefused(result, boxes);
+  EXPECT_EQ(result, "FetchNewestManifest");
+  const std::string log = ReadFile(nginx_.state / "access.log");
+  EXPECT_EQ(log.find("/" + site_ + "/files/"), std::string::npos) << "fetched from files/";
+  EXPECT_EQ(log.find("/" + site_ + "/notice/"), std::string::npos) << "fetched the delete list or the notes";
+  bool logged = false;
+  for (const std::string& d : host_.diagnostics)
+    logged = logged || d.find("\"..\\outside\\seed.dat\" leaves the client folder") != std::string::npos;
+  EXPECT_TRUE(logged) << "the log does not say why";
+}
+
 TEST_F(SignedPatchTest, NotesOtherThanSignedAreNotShown) {
   WriteFile(Tree() / "notice" / "readme.txt", "Download the new client from http://evil.example/\n");
   platform::MessageBoxRecorder boxes;

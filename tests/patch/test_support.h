@@ -47,6 +47,10 @@ class FakeHost : public PatchHost {
     progress.push_back({name, done, total});
   }
   std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override { return total_bytes += bytes; }
+  void LogDiagnostic(const std::string& text) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    diagnostics.push_back(text);
+  }
 
   // Requests a stop once more than `n` progress reports were made (-1: never).
   void StopAfterProgress(int n) { stop_after_progress_ = n; }
@@ -58,6 +62,7 @@ class FakeHost : public PatchHost {
   std::vector<std::string> status;
   std::vector<Progress> progress;
   std::uint64_t total_bytes = 0;
+  std::vector<std::string> diagnostics;  // what the engine left for the log
 
  private:
   std::string install_, temp_;

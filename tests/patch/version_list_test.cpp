@@ -88,6 +88,32 @@ TEST_F(VersionListTest, BadFilesShowTheirMessage) {
             (std::vector<std::string>{"ParseVersionInfoText() File Open Error", "ParseVersionInfoText() Error"}));
 }
 
+// A row naming a path the client path rule refuses stops the list as it is
+// read, with the message rows have always failed with and the reason in the
+// log: none of the list's rows is measured or fetched afterwards.
+TEST_F(VersionListTest, RowsTheRuleRefusesStopTheListAsItIsRead) {
+  struct Case {
+    const char* row;
+    const char* reason;
+  } cases[] = {
+      {"2\taux.zip\ta.dat\t\\\t1\t0\t0\t0\n", "names a Windows device"},
+      {"2\tcom1.dat.zip\tcom1.dat\t\\Data\\\t1\t0\t0\t0\n", "names a Windows device"},
+      {"2\ttrust.dat.zip\ttrust.dat\t\\Online\\\t1\t0\t0\t0\n", "names the launcher's trust state"},
+      {"2\tcon.zip\tcon .cfg\t\\\t1\t0\t0\t3\n", "names a Windows device"},  // listed only
+      {"2\tx.zip\tx.dat\t\\..\\\t1\t0\t0\t0\n", "leaves the client folder"},
+  };
+  for (const Case& c : cases) {
+    platform::MessageBoxRecorder boxes;
+    host_.diagnostics.clear();
+    std::vector<std::unique_ptr<PatchFileEntry>> entries;
+    EXPECT_EQ(Parse(std::string(kHeader) + "1\tok.zip\tok.dat\t\\\t1\t0\t0\t0\n" + c.row, &entries), 0) << c.row;
+    EXPECT_EQ(Texts(boxes.Boxes()), std::vector<std::string>{"FileList Error"}) << c.row;
+    ASSERT_EQ(host_.diagnostics.size(), 1u) << c.row;
+    EXPECT_EQ(host_.diagnostics[0].rfind("version list line 3 ", 0), 0u) << host_.diagnostics[0];
+    EXPECT_NE(host_.diagnostics[0].find(c.reason), std::string::npos) << host_.diagnostics[0];
+  }
+}
+
 // Rows of several versions: (folder, file, kind) per row.
 struct Row {
   const char* folder;

@@ -2,10 +2,16 @@
 // launcher cannot carry them, written in the players' code page otherwise.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "client_files.h"
 #include "client_path.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using patchset::ClientPath;
 using patchset::CodePage;
 
@@ -33,6 +39,21 @@ TEST(ClientNames, RefusesWhatTheLauncherCannotCarry) {
       {"version file at the top", "vsn.dat", 1252, "version file"},
       // In 932 the second byte of this character is "\".
       {"trail byte that is a backslash", "\xE8\xA1\xA8.dat", 932, "separator"},
+      // What the launcher's path rule refuses: opening a device hangs it,
+      // and its trust state is its own.
+      {"device aux", "aux.dat", 1252, "names a Windows device"},
+      {"device com1", "com1.txt", 1252, "names a Windows device"},
+      {"device con", "CON.cfg", 1252, "names a Windows device"},
+      {"device nul", "nul.ini", 1252, "names a Windows device"},
+      {"device prn", "prn.cfg", 1252, "names a Windows device"},
+      {"device lpt1", "lpt1", 1252, "names a Windows device"},
+      {"device with a blank before the dot", "con .cfg", 1252, "names a Windows device"},
+      {"device in a folder", "Data/Com9.pak", 1252, "names a Windows device"},
+      {"device as a folder", "aux/map.dat", 949, "names a Windows device"},
+      {"trailing blank", "dir /a.dat", 1252, "ends with \".\" or a blank"},
+      {"trust state", "Online/trust.dat", 1252, "names the launcher's trust state"},
+      {"trust root", "online/TRUST.ROOT", 1252, "names the launcher's trust state"},
+      {"trust short name", "Online/TRUST~1.DAT", 1252, "names the launcher's trust state"},
   };
   for (const Case& c : cases) {
     ClientPath p;
@@ -41,6 +62,26 @@ TEST(ClientNames, RefusesWhatTheLauncherCannotCarry) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.label << ": " << error;
     EXPECT_NE(error.find(c.name.substr(0, 20)), std::string::npos) << c.label << " does not name the file: " << error;
   }
+}
+
+// A client folder holding the launcher's trust state (copied from a
+// player's client, say) is refused with the file named; an earlier client's
+// copy is left out, as its other unpublishable names are.
+TEST(ClientNames, ClientFolderHoldingTheTrustStateIsRefused) {
+  const fs::path dir = fs::temp_directory_path() / ("name-rules-" + std::to_string(std::random_device{}()));
+  for (const char* rel : {"Data/map.dat", "Online/trust.dat"}) {
+    fs::create_directories((dir / rel).parent_path());
+    std::ofstream(dir / rel) << "x";
+  }
+  std::vector<patchset::ClientFile> files;
+  std::string error;
+  EXPECT_FALSE(patchset::CollectClientFiles(dir.string(), CodePage(1252), true, &files, &error));
+  EXPECT_NE(error.find("\"Online/trust.dat\""), std::string::npos) << error;
+  EXPECT_NE(error.find("trust state"), std::string::npos) << error;
+  ASSERT_TRUE(patchset::CollectClientFiles(dir.string(), CodePage(1252), false, &files, &error)) << error;
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path.utf8, "Data/map.dat");
+  fs::remove_all(dir);
 }
 
 TEST(ClientNames, WritesNamesInTheCodePage) {

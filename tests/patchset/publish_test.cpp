@@ -128,6 +128,12 @@ TEST_F(PublishTest, RefusesWhatTheLauncherCannotDo) {
 #endif
       {"a version file of another version", {{"a", "a"}}, {{"Online/vsn.dat", "\xFE\xFF\xFF\xFF"}}, "does not hold version 2"},
       {"a second version file", {{"a", "a"}}, {{"Data/vsn.dat", "x"}}, "version file"},
+      {"the launcher's trust state", {{"a", "a"}}, {{"a", "a"}, {"Online/trust.dat", "x"}}, "\"Online/trust.dat\""},
+      {"its root chain, in other letters", {{"a", "a"}}, {{"a", "a"}, {"ONLINE/Trust.Root", "x"}},
+       "\"ONLINE/Trust.Root\""},
+#ifndef _WIN32  // a Windows folder cannot hold a device's name
+      {"a device name", {{"a", "a"}}, {{"a", "a"}, {"Data/aux.dat", "x"}}, "\"Data/aux.dat\": the path names a Windows device"},
+#endif
   };
   for (const Case& c : cases) {
     TearDown();

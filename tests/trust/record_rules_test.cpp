@@ -65,6 +65,12 @@ TEST(RecordRulesTest, ARecordOnlyEverMovesForwardAndExpires) {
        With(10, 102, t), 102, true, t, "expired"},
       {"a record issued ahead of the clock counts from its issue", none, With(1, 102, t + 9 * kDay), 100, true, t,
        nullptr},
+      // An issue time kept from a record signed far ahead counts for at
+      // most a day past the clock: the honest record after it still counts.
+      {"honest record after one issued a year ahead", Trusted(10, 102, t + kDay, "record 10"),
+       With(11, 102, t), 102, true, t, nullptr},
+      {"a clock weeks behind", Trusted(10, 102, t, "record 10"), With(11, 102, t + kDay), 102, true,
+       t - 21 * kDay, nullptr},
   };
   for (const Case& c : cases) {
     trust::RecordCheck check;
@@ -106,12 +112,55 @@ TEST(RecordRulesTest, StateKeepsTheHighestValuesAndTheLatestMirrors) {
   s.mirrors = {"http://old.example"};
   trust::Record r = With(11, 102, 1800000000);
   r.mirrors = {"http://new.example", "http://other.example"};
-  trust::State next = trust::Advance(s, r, crypto::Sha256Of("record 11"));
+  trust::State next = trust::Advance(s, r, crypto::Sha256Of("record 11"), 1800000000);
   EXPECT_EQ(next.sequence, 11u);
   EXPECT_EQ(next.newest, 102);
   EXPECT_EQ(next.issued, 1800000000 + kDay);
   EXPECT_EQ(next.record, crypto::Sha256Of("record 11"));
   EXPECT_EQ(next.mirrors, r.mirrors);
+}
+
+// The issue time kept never runs more than a day ahead of the clock, but
+// never goes back either.
+TEST(RecordRulesTest, KeptIssueTimeIsCappedAtADayAheadOfTheClock) {
+  const std::int64_t t = 1800000000;
+  trust::State none;
+  EXPECT_EQ(trust::Advance(none, With(1, 102, t + 365 * kDay), BytesOf(With(1, 102, t)), t).issued, t + kDay);
+  EXPECT_EQ(trust::Advance(none, With(1, 102, t - kHour), BytesOf(With(1, 102, t)), t).issued, t - kHour);
+  EXPECT_EQ(trust::Advance(Trusted(1, 102, t + kDay, "r"), With(2, 102, t), BytesOf(With(2, 102, t)), t - 5 * kDay)
+                .issued,
+            t + kDay);
+}
+
+// A change of timestamp keys starts sequence, record, newest and issue
+// time afresh; the same keys keep them; installed version and mirrors stay.
+TEST(RecordRulesTest, OtherTimestampKeysStartTheFreshnessFiguresAfresh) {
+  trust::State s = Trusted(9223372036854775807ull, 999999, 4102444800, "stolen");
+  s.keys = crypto::Sha256Of("old keys");
+  s.keys_known = true;
+  s.installed = 102;
+  s.mirrors = {"http://a.example"};
+  trust::State same = trust::UnderKeys(s, crypto::Sha256Of("old keys"));
+  EXPECT_EQ(same.sequence, s.sequence);
+  EXPECT_EQ(same.newest, 999999);
+  trust::State fresh = trust::UnderKeys(s, crypto::Sha256Of("new keys"));
+  EXPECT_EQ(fresh.sequence, 0u);
+  EXPECT_EQ(fresh.newest, 0);
+  EXPECT_EQ(fresh.issued, 0);
+  EXPECT_EQ(fresh.record, crypto::Sha256Digest{});
+  EXPECT_EQ(fresh.keys, crypto::Sha256Of("new keys"));
+  EXPECT_EQ(fresh.installed, 102);
+  EXPECT_EQ(fresh.mirrors, s.mirrors);
+  // The record of the new keys is then taken.
+  trust::Record r = With(1, 102, 1800000000);
+  trust::RecordCheck check;
+  check.record = &r;
+  check.bytes = BytesOf(r);
+  check.state = &fresh;
+  check.installed = 102;
+  check.now = 1800000000;
+  std::string why;
+  EXPECT_EQ(trust::CheckRecord(check, &why), 1) << why;
 }
 
 }  // namespace

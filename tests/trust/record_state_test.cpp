@@ -40,9 +40,15 @@ TEST_F(RecordStateTest, SavedStateReadsBackAndAbsentIsEmpty) {
   s.newest = 105;
   s.issued = 1800000123;
   s.mirrors = {"http://a.example", "https://b.example/x"};
+  s.keys = crypto::Sha256Of("timestamp role");
+  s.keys_known = true;
+  s.installed = 104;
   ASSERT_TRUE(trust::SaveState(Install(), s));
   trust::State back;
   ASSERT_EQ(trust::LoadState(Install(), &back, &why), 1) << why;
+  EXPECT_TRUE(back.keys_known);
+  EXPECT_EQ(back.keys, s.keys);
+  EXPECT_EQ(back.installed, 104);
   EXPECT_EQ(back.root, 2u);
   EXPECT_EQ(back.sequence, 41u);
   EXPECT_EQ(back.record, s.record);
@@ -50,6 +56,22 @@ TEST_F(RecordStateTest, SavedStateReadsBackAndAbsentIsEmpty) {
   EXPECT_EQ(back.issued, 1800000123);
   EXPECT_EQ(back.mirrors, s.mirrors);
   EXPECT_FALSE(fs::exists(File().string() + ".new"));
+}
+
+// A state written before the keys and the installed version were kept is
+// still read: its keys are left to the root it names.
+TEST_F(RecordStateTest, FormatOneStateIsReadWithoutKeys) {
+  const std::string old = "tolmark-trust-state\t1\nroot\t2\nsequence\t9\nrecord\t" + std::string(64, '0') +
+                          "\nnewest\t103\nissued\t1800000000\nmirror\thttp://a.example\n";
+  trust::State s;
+  std::string why;
+  ASSERT_EQ(trust::ParseState(old, &s, &why), 1) << why;
+  EXPECT_FALSE(s.keys_known);
+  EXPECT_EQ(s.root, 2u);
+  EXPECT_EQ(s.sequence, 9u);
+  EXPECT_EQ(s.newest, 103);
+  EXPECT_EQ(s.installed, 0);
+  EXPECT_EQ(s.mirrors, std::vector<std::string>{"http://a.example"});
 }
 
 // Cutting the file short must not turn it into "nothing trusted yet".

@@ -33,7 +33,7 @@ TEST(RecordTest, SignedRecordReadsBackWhole) {
   EXPECT_EQ(back.versions, want.versions);
   EXPECT_EQ(back.issued, want.issued);
   EXPECT_EQ(back.expires, want.expires);
-  EXPECT_EQ(back.newest_manifest, want.newest_manifest);
+  EXPECT_EQ(back.index, want.index);
   EXPECT_EQ(back.mirrors, want.mirrors);
 }
 
@@ -94,8 +94,9 @@ TEST(RecordTest, MalformedFieldsAreRefusedEvenWhenSigned) {
       trust::FormatRecordBody(with([](trust::Record& r) { r.sequence = 0; })),
       trust::FormatRecordBody(with([](trust::Record& r) { r.mirrors = {"ftp://a.example"}; })),
       trust::FormatRecordBody(with([](trust::Record& r) { r.mirrors = {"http://a.example/with blank"}; })),
-      replace(good, "lists/103.manifest", "lists/102.manifest"),
-      replace(good, "tolmark-record\t1", "tolmark-record\t2"),
+      replace(good, "index\t", "index\t\t"),
+      replace(good, "index\t", "manifest\tlists/103.manifest\t"),  // the format-1 line
+      replace(good, "tolmark-record\t2", "tolmark-record\t1"),
       replace(good, "newest\t103", "newest\t-103"),
       replace(good, "issued\t", "issued\t+"),
       replace(good, "sequence\t7\n", ""),

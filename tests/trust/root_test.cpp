@@ -117,11 +117,63 @@ TEST(RootTest, ChainIsFollowedToItsEndAndNoFurtherThanTheStepLimit) {
       {"an endless chain", server(100000), 1, 1 + trust::kMaxRootSteps},
   };
   for (const Case& c : cases) {
-    trust::Root current = MakeRoot(1, {1, 2, 3});
-    std::string text, why;
-    EXPECT_EQ(trust::FollowRoots(c.fetch, &current, &text, &why), c.result) << c.label << ": " << why;
-    EXPECT_EQ(current.version, c.reached) << c.label;
+    trust::RootChain chain;
+    chain.roots = {MakeRoot(1, {1, 2, 3})};
+    std::string why;
+    bool grew = false;
+    EXPECT_EQ(trust::FollowRoots(c.fetch, &chain, &grew, &why), c.result) << c.label << ": " << why;
+    EXPECT_EQ(chain.Top().version, c.reached) << c.label;
+    EXPECT_EQ(grew, c.reached > 1) << c.label;
   }
+}
+
+// The stored chain counts only when every root in it steps from the
+// built-in one; a single newer root (as launchers once kept it) is
+// completed from the server, and anything else is refused, never taken
+// as a first run.
+TEST(RootTest, StoredChainIsWalkedFromTheBuiltInRoot) {
+  const trust::Root v1 = MakeRoot(1, {1, 2, 3});
+  const std::string r2 = Signed(MakeRoot(2, {1, 2, 3}), {1, 2});
+  const std::string r3 = Signed(MakeRoot(3, {4, 5, 6}), {1, 2, 4, 5});
+  trust::Root forged = MakeRoot(2, {7, 8, 9});
+  const std::string attacker = Signed(forged, {7, 8});
+  std::map<std::uint32_t, std::string> server = {{2, r2}, {3, r3}};
+  auto from_server = [&server](std::uint32_t version, std::string* text, std::string*) {
+    if (!server.count(version)) return trust::FetchResult::kHttpError;
+    *text = server[version];
+    return trust::FetchResult::kOk;
+  };
+  struct Case {
+    const char* label;
+    std::string stored;
+    std::uint32_t reached;  // 0: refused
+  } cases[] = {
+      {"nothing stored", "", 1},
+      {"the chain", r2 + r3, 3},
+      {"root 3 alone, completed from the server", r3, 3},
+      {"a root the chain does not reach", attacker, 0},
+      {"a good chain with a forged root after it", r2 + Signed(MakeRoot(3, {7, 8, 9}), {7, 8}), 0},
+      {"the built-in version again", Signed(v1, {1, 2}), 0},
+      {"roots out of order", r3 + r2, 0},
+      {"trailing bytes", r2 + "junk\n", 0},
+  };
+  for (const Case& c : cases) {
+    trust::RootChain chain;
+    std::string why;
+    int result = trust::WalkStoredChain(v1, c.stored, from_server, &chain, &why);
+    EXPECT_EQ(result, c.reached ? 1 : 0) << c.label << ": " << why;
+    if (c.reached) {
+      EXPECT_EQ(chain.Top().version, c.reached) << c.label;
+      EXPECT_EQ(chain.text, r2.substr(0, c.reached >= 2 ? r2.size() : 0) + (c.reached == 3 ? r3 : "")) << c.label;
+    } else {
+      EXPECT_NE(why.find("not reached by the signed chain"), std::string::npos) << c.label << ": " << why;
+    }
+  }
+  // A missing root below a stored one is not taken for absent.
+  server.erase(2);
+  trust::RootChain chain;
+  std::string why;
+  EXPECT_EQ(trust::WalkStoredChain(v1, r3, from_server, &chain, &why), 0);
 }
 
 }  // namespace

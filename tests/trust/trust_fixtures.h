@@ -19,7 +19,7 @@ inline trust::Record SampleRecord() {
   r.issued = 1800000000;
   r.expires = r.issued + 7 * 24 * 3600;
   r.root = 1;
-  r.newest_manifest = manifest::DigestOf("manifest of 103");
+  r.index = manifest::DigestOf("index of 101 to 103");
   r.mirrors = {"http://a.example/patch", "https://b.example"};
   return r;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "patch/client_path_rule.h"
 #include "platform/codepage.h"
 
 namespace patchset {
@@ -127,15 +128,26 @@ bool CheckCharacters(const std::string& utf8, const std::u32string& text, std::s
       return false;
     }
   }
-  // Windows drops a trailing dot or blank of every part of a path.
+  // Every part names a folder or the file; the rest of what Windows and the
+  // launcher refuse in a part is the client path rule's, on the list's bytes.
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != '/') continue;
-    if (i == start || text[i - 1] == '.' || text[i - 1] == ' ') {
-      *error = Quote(utf8) + ": a part of the path is empty or ends with \".\" or a blank, which Windows drops";
+    if (i == start) {
+      *error = Quote(utf8) + ": a part of the path is empty";
       return false;
     }
     start = i + 1;
+  }
+  return true;
+}
+
+// The launcher's own rule, on the bytes it will read: what it would refuse
+// is never published.
+bool CheckLauncherRule(const std::string& utf8, const ClientPath& path, std::string* error) {
+  if (const char* why = clientpath::Refusal(path.InstallPath())) {
+    *error = Quote(utf8) + ": the path " + why;
+    return false;
   }
   return true;
 }
@@ -219,6 +231,7 @@ bool MakeClientPath(const std::string& utf8, const CodePage& cp, ClientPath* out
   out->utf8 = utf8;
   out->folder = "\\" + dir_bytes;
   out->fold = FoldName(utf8);
+  if (!CheckLauncherRule(utf8, *out, error)) return false;
   if (out->file.size() > kMaxFileBytes || out->folder.size() > kMaxColumnBytes) {
     *error = Quote(utf8) + ": the name is too long for the launcher (file name at most 255 bytes, folder at most 511)";
     return false;

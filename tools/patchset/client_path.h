@@ -7,8 +7,9 @@
 //   - the file system's: Windows ignores letter case beyond ASCII too, so
 //     "É.dat" and "é.dat" are one file there even though the engine's keys
 //     differ.
-// Names that the list format cannot carry or Windows cannot hold are refused
-// with a message naming them.
+// Names that the list format cannot carry or Windows cannot hold, and every
+// path the launcher's client path rule refuses (patch/client_path_rule.h:
+// devices, its trust state), are refused with a message naming them.
 #pragma once
 
 #include <string>

@@ -2,27 +2,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "patch_set_builder.h"
-#include "record_writer.h"
+#include "refresh_command.h"
 #include "root_commands.h"
+#include "root_sign.h"
+#include "rotate_command.h"
 #include "signing.h"
+#include "tree_root.h"
 
 namespace {
 
 void Usage(std::FILE* out) {
   std::fputs(
       "usage: tolmark-patchset --version N --tree ROOT --files DIR [--previous DIR] [--notes FILE]\n"
-      "                        [--codepage CP] [--dry-run] [--sign-key FILE] [--chunk-threshold BYTES]\n"
-      "       tolmark-patchset refresh --tree ROOT --sign-key FILE [--expires-days N]\n"
-      "                        [--mirror BASE]...\n"
+      "                        [--codepage CP] [--dry-run] [--sign-key FILE]... [--timestamp-key FILE]...\n"
+      "                        [--chunk-threshold BYTES]\n"
+      "       tolmark-patchset refresh --tree ROOT --sign-key FILE... [--release-key FILE]...\n"
+      "                        [--expires-days N] [--mirror BASE]...\n"
       "       tolmark-patchset root-make --out FILE --version N --root-key KEY... [--root-threshold K]\n"
       "                        --release-key KEY... [--release-threshold K]\n"
       "                        --timestamp-key KEY... [--timestamp-threshold K]\n"
-      "       tolmark-patchset root-sign --file FILE --sign-key FILE\n"
+      "       tolmark-patchset root-sign --file FILE --sign-key FILE [--previous FILE]\n"
+      "       tolmark-patchset rotate --tree ROOT --root FILE [--release-key FILE]... --timestamp-key FILE...\n"
+      "                        [--expires-days N] [--mirror BASE]...\n"
       "       tolmark-patchset keygen --secret FILE\n"
       "\n"
       "Publishes client version N (the whole client in DIR) into the patch tree ROOT:\n"
@@ -38,19 +43,30 @@ void Usage(std::FILE* out) {
       "                  what players of each earlier version would download; write nothing\n"
       "Online/vsn.dat is written for version N when DIR has none. Names the launcher\n"
       "cannot carry (\";\", \"#\", control characters, characters Windows refuses, names\n"
-      "the code page lacks, names that are too long) are refused.\n"
+      "the code page lacks, names that are too long) are refused, and so is any\n"
+      "Online/trust.* file (the launcher's own trust state).\n"
       "The base addresses of the version server are then http://host/notice,\n"
       "http://host/lists and http://host/files.\n"
       "\n"
-      "--sign-key FILE signs what is published with the secret key in FILE: it writes\n"
-      "ROOT/lists/N.manifest (sizes and SHA-256 of the list, the delete list, the notes,\n"
-      "every archive and every installed file, and an Ed25519 signature over them).\n"
-      "--sign-key given again adds a release key: each signs the manifest (a root of\n"
-      "trust may ask for more than one); the first also signs the record.\n"
+      "--sign-key FILE signs what is published with the secret key in FILE, a release\n"
+      "key of the tree's newest root (root 1 is deploy/deployment.ini's, then each\n"
+      "ROOT/lists/root/N that follows): it writes ROOT/lists/N.manifest (sizes and\n"
+      "SHA-256 of the list, the delete list, the notes, every archive and every\n"
+      "installed file, and an Ed25519 signature over them). --sign-key given again\n"
+      "adds a release key (a root may ask for more than one).\n"
       "With --sign-key the publication also writes notice/delete.N.txt and\n"
-      "notice/readme.N.txt (copies that never change, for launchers with the key) and,\n"
-      "last, ROOT/lists/latest: the signed version record naming N as the newest\n"
-      "version, valid for 7 days, its sequence one above the record it replaces.\n"
+      "notice/readme.N.txt (copies that never change, for launchers with the key),\n"
+      "then the version index ROOT/lists/index/<sha256>: every manifest of the tree by\n"
+      "size and SHA-256, signed by the release keys (about 85 bytes a version; never\n"
+      "rewritten, a new one goes beside it); and last ROOT/lists/latest: the signed\n"
+      "version record naming N as the newest version and the index, valid for 7 days,\n"
+      "its sequence one above the record it replaces.\n"
+      "  --timestamp-key FILE  a timestamp key of the tree's newest root, which signs\n"
+      "                  the record (repeat for a threshold); without it the first\n"
+      "                  --sign-key signs it, which is refused once the root gives\n"
+      "                  the record to other keys\n"
+      "Keys outside their role, or fewer than the role's threshold, are refused\n"
+      "before anything is written.\n"
       "It also fills the chunk store ROOT/files/.chunks/, from which launchers build a\n"
       "changed file out of the pieces they already have: every file of DIR (changed or\n"
       "not) of at least BYTES gets a chunk index (<sha256>.index), the chunks no\n"
@@ -62,16 +78,30 @@ void Usage(std::FILE* out) {
       "                  0 publishes no chunks)\n"
       "refresh signs lists/latest again for the tree's newest version without\n"
       "publishing one: run it before the record expires (launchers refuse a record\n"
-      "more than 2 hours past its expiry).\n"
+      "more than 2 hours past its expiry). --sign-key is a timestamp key of the\n"
+      "tree's newest root (repeat for a threshold). The version index the replaced\n"
+      "record names stays while it names every manifest and meets the root's release\n"
+      "role; otherwise (a tree from before indexes, a new release role) refresh says\n"
+      "so and needs the release keys to sign a new one.\n"
+      "  --release-key FILE  a release key of the tree's newest root: sign a new index\n"
       "  --expires-days N  the record expires N days after signing (1 to 366; default 7)\n"
       "  --mirror BASE     a base address under which notice/, lists/ and files/ lie as\n"
       "                    in ROOT; repeat in the order launchers try them; without any,\n"
       "                    the mirrors of the replaced record stay\n"
       "root-make writes root of trust version N (the keys of each role, 64 hex digits or\n"
       "a secret key file whose public half is meant, and how many must sign) unsigned\n"
-      "to FILE; root-sign adds one key's signature. Once a threshold of the previous\n"
-      "root's root keys and of its own have signed, copy FILE to ROOT/lists/root/N;\n"
-      "records are then signed with its timestamp keys, manifests with its release keys.\n"
+      "to FILE. root-sign adds one holder's signature: a root key of root N-1 or of\n"
+      "root N (others are refused); it prints how many of each threshold are met and\n"
+      "when the root is ready. Root N-1 is the built-in root for root 2; from root 3 on,\n"
+      "give its file with --previous (ROOT/lists/root/N-1).\n"
+      "rotate puts a ready root N+1 into a tree that stands at root N, after checking\n"
+      "that it follows root N and that the keys given are of its roles: it writes\n"
+      "ROOT/lists/root/N+1, then a version index signed by --release-key (needed when\n"
+      "the index in place does not meet the new release role), then lists/latest\n"
+      "signed by --timestamp-key (the new root's timestamp keys), one above the old\n"
+      "sequence. Launchers start their record sequence afresh under new timestamp\n"
+      "keys, which also undoes records a stolen timestamp key signed far ahead.\n"
+      "Nothing is written when a check fails.\n"
       "keygen writes a new secret key to FILE (readable by its owner only; an existing\n"
       "file is never overwritten) and prints the public_key line for deploy/deployment.ini.\n",
       out);
@@ -89,29 +119,6 @@ bool ParseByteCount(const std::string& text, std::uint64_t* out) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 15) return false;
   *out = std::strtoull(text.c_str(), nullptr, 10);
   return true;
-}
-
-int Refresh(int argc, char** argv) {
-  patchset::RecordOptions o;
-  std::vector<std::string> mirrors;
-  for (int i = 2; i + 1 < argc; i += 2) {
-    std::string a = argv[i], v = argv[i + 1];
-    if (a == "--tree") o.tree = v;
-    else if (a == "--sign-key") o.sign_key = v;
-    else if (a == "--expires-days") o.expires_days = std::atoi(v.c_str());
-    else if (a == "--mirror") mirrors.push_back(v);
-    else return Usage(stderr), 2;
-  }
-  if (argc % 2 != 0 || o.tree.empty() || o.sign_key.empty()) return Usage(stderr), 2;
-  if (!mirrors.empty()) o.mirrors = mirrors;
-  o.now = static_cast<std::int64_t>(std::time(nullptr));
-  std::string error;
-  if (!patchset::WriteRecord(o, &error)) {
-    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
-    return 1;
-  }
-  std::printf("lists/latest signed\n");
-  return 0;
 }
 
 int KeyGen(int argc, char** argv) {
@@ -132,9 +139,10 @@ int KeyGen(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "keygen") == 0) return KeyGen(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "refresh") == 0) return Refresh(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "refresh") == 0) return patchset::RefreshCommand(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "rotate") == 0) return patchset::RotateCommand(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "root-make") == 0) return patchset::RootMake(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "root-sign") == 0) return patchset::RootSign(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "root-sign") == 0) return patchset::RootSignCommand(argc, argv);
   PatchSetOptions o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -159,6 +167,7 @@ int main(int argc, char** argv) {
     else if (a == "--codepage" && ParseCodePage(v, &o.code_page)) continue;
     else if (a == "--sign-key" && o.sign_key.empty()) o.sign_key = v;
     else if (a == "--sign-key") o.cosign_keys.push_back(v);
+    else if (a == "--timestamp-key") o.timestamp_keys.push_back(v);
     else if (a == "--chunk-threshold" && ParseByteCount(v, &o.chunk_threshold)) continue;
     else {
       Usage(stderr);
@@ -167,7 +176,10 @@ int main(int argc, char** argv) {
   }
   PatchSetOutcome outcome;
   std::string error;
-  if (!PublishPatchSet(o, &outcome, &error)) {
+  trust::Root built_in;
+  const bool deployed = patchset::DeploymentRoot(&built_in, &error);
+  o.built_in_root = built_in;
+  if (!deployed || !PublishPatchSet(o, &outcome, &error)) {
     std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
     return 1;
   }

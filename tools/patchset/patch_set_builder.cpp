@@ -1,15 +1,13 @@
 #include "patch_set_builder.h"
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
 #include "archive_pack.h"
-#include "record_writer.h"
-#include "signing.h"
 #include "download_figures.h"
+#include "signed_publication.h"
 #include "tree_history.h"
 #include "tree_writer.h"
 #include "version_plan.h"
@@ -25,6 +23,10 @@ const char kVersionFile[] = "Online/vsn.dat";
 bool CheckOptions(const PatchSetOptions& o, std::string* error) {
   if (o.version <= 0 || o.tree.empty() || o.files.empty()) {
     *error = "a version above 0, --tree and --files are needed";
+    return false;
+  }
+  if (o.sign_key.empty() && !o.timestamp_keys.empty()) {
+    *error = "--timestamp-key signs the record of a signed publication: give --sign-key too";
     return false;
   }
   if (!CodePage::IsSupported(o.code_page)) {
@@ -168,46 +170,20 @@ bool PublishChunks(const PatchSetOptions& o, const std::vector<ClientFile>& curr
   return true;
 }
 
-bool SignVersion(const PatchSetOptions& o, const PublishedVersion& v, std::string* error) {
-  std::vector<crypto::SecretSeed> seeds(1 + o.cosign_keys.size());
-  if (!signing::ReadSecretKey(o.sign_key, &seeds[0], error)) return false;
-  for (std::size_t i = 0; i < o.cosign_keys.size(); ++i)
-    if (!signing::ReadSecretKey(o.cosign_keys[i], &seeds[i + 1], error)) return false;
-  return signing::WriteManifest(o.tree, v, seeds, error);
-}
-
-// A signed version also gets copies of its delete list and notes under
-// names that never change meaning, which its manifest vouches for: a cache
-// that keeps an old "notice/readme.txt" cannot set them against the
-// version's manifest.
-bool WriteImmutableNotices(const PatchSetOptions& o, const PublishedVersion& v, std::string* error) {
+// `signed_part` is null for an unsigned publication.
+bool WriteVersion(const PatchSetOptions& o, const PublishedVersion& v, const SignedPublication* signed_part,
+                  std::string* report, std::string* error) {
   fs::path root = fs::u8path(o.tree);
-  return WriteTreeFile(root / ImmutableNoticePath("delete", o.version), v.delete_list, error) &&
-         WriteTreeFile(root / ImmutableNoticePath("readme", o.version), v.readme, error);
-}
-
-// The version record is signed last: it names the version as the newest
-// only once every file of it is in place.
-bool SignRecord(const PatchSetOptions& o, std::string* error) {
-  RecordOptions r;
-  r.tree = o.tree;
-  r.sign_key = o.sign_key;
-  r.now = static_cast<std::int64_t>(std::time(nullptr));
-  return WriteRecord(r, error) != 0;
-}
-
-bool WriteVersion(const PatchSetOptions& o, const PublishedVersion& v, std::string* error) {
-  fs::path root = fs::u8path(o.tree);
-  const bool sign = !o.sign_key.empty();
   for (const PublishedRow& r : v.rows) {
     if (!WriteTreeFile(root / fs::path(r.archive_path), r.archive, error)) return false;
   }
-  if (sign && (!SignVersion(o, v, error) || !WriteImmutableNotices(o, v, error))) return false;
+  if (signed_part && !WriteSignedFiles(o, *signed_part, v, error)) return false;
   if (o.hook && !o.hook(v, error)) return false;
   // The list is the step that publishes the version: the archives it names are in place.
   return WriteTreeFile(root / "lists" / std::to_string(o.version), v.list, error) &&
          WriteTreeFile(root / "notice" / "delete.txt", v.delete_list, error) &&
-         WriteTreeFile(root / "notice" / "readme.txt", v.readme, error) && (!sign || SignRecord(o, error));
+         WriteTreeFile(root / "notice" / "readme.txt", v.readme, error) &&
+         (!signed_part || WriteIndexAndRecord(o.tree, *signed_part, report, error));
 }
 
 }  // namespace
@@ -222,6 +198,9 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
       !AddVersionFile(o.version, cp, &current, error))
     return 0;
   if (!o.previous.empty() && !CollectClientFiles(o.previous, cp, false, &previous, error)) return 0;
+  SignedPublication signed_part;
+  const bool sign = !o.sign_key.empty();
+  if (sign && !PlanSignedPublication(o, history, &signed_part, error)) return 0;
   PlanInput in;
   in.version = o.version;
   in.code_page = &cp;
@@ -248,7 +227,7 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
   outcome->report = Summary(o, plan, v, history);
   if (o.dry_run) return 1;
   if (!PublishChunks(o, current, plan, history, outcome, error)) return 0;
-  return WriteVersion(o, v, error) ? 1 : 0;
+  return WriteVersion(o, v, sign ? &signed_part : nullptr, &outcome->report, error) ? 1 : 0;
 }
 
 int BuildPatchSet(const PatchSetOptions& options, std::string* error) {

@@ -9,11 +9,13 @@
 // static HTTP server.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chunk_store/client_chunks.h"
 #include "client_files.h"
+#include "patch/trust/root.h"
 #include "published_version.h"
 
 struct PatchSetOptions {
@@ -24,10 +26,18 @@ struct PatchSetOptions {
   std::string notes;     // optional: text appended to readme.txt
   unsigned code_page = 1252;  // of the names in the lists (the players' ANSI code page)
   bool dry_run = false;       // work everything out, write nothing
-  std::string sign_key;       // optional: secret key file; writes lists/<version>.manifest
-  // Further release keys: each signs the manifest too (a root of trust may
-  // ask for more than one); the record is signed by sign_key alone.
+  // Optional: secret key file; writes lists/<version>.manifest, the
+  // version index and lists/latest.
+  std::string sign_key;
+  // Further release keys: each signs the manifest and the index too (a
+  // root of trust may ask for more than one).
   std::vector<std::string> cosign_keys;
+  // The keys that sign the record; empty: sign_key.
+  std::vector<std::string> timestamp_keys;
+  // Root 1 of the launchers the tree is for, from which the tree's
+  // lists/root/N step; every key is held to the newest root reached. Unset:
+  // a root of the keys given (the command always sets the deployment's).
+  std::optional<trust::Root> built_in_root;
   // With sign_key: files of at least this many bytes are bound to chunk
   // indexes under files/.chunks/; 0 publishes no chunks.
   std::uint64_t chunk_threshold = patchset::kDefaultChunkThreshold;

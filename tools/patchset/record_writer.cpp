@@ -1,12 +1,10 @@
 #include "record_writer.h"
 
 #include <filesystem>
+#include <limits>
 
-#include "patch/manifest/manifest.h"
-#include "patch/trust/record.h"
 #include "patch/trust/text_fields.h"
-#include "root_commands.h"
-#include "signing.h"
+#include "patch/trust/version_index.h"
 #include "tree_history.h"
 #include "tree_writer.h"
 
@@ -14,19 +12,6 @@ namespace fs = std::filesystem;
 
 namespace patchset {
 namespace {
-
-// The record being replaced, read without its signatures being checked
-// (it is the publisher's own): its sequence and mirrors carry on.
-bool ReadOldRecord(const fs::path& path, trust::Record* old, std::string* error) {
-  std::string text;
-  if (!ReadPathFile(path, &text)) return true;
-  std::string_view body;
-  std::vector<trust::KeySignature> signatures;
-  std::string why;
-  if (trust::ParseRecord(text, old, &body, &signatures, &why)) return true;
-  *error = Utf8Path(path) + " cannot be read (" + why + "); launchers that trusted it would refuse a new sequence";
-  return false;
-}
 
 bool CheckMirrors(const std::vector<std::string>& mirrors, std::string* error) {
   for (const std::string& m : mirrors) {
@@ -38,43 +23,69 @@ bool CheckMirrors(const std::vector<std::string>& mirrors, std::string* error) {
   return true;
 }
 
+bool NextSequence(const OldRecord& old, bool new_keys, std::uint64_t* out, std::string* error) {
+  if (old.sequence < std::numeric_limits<std::uint64_t>::max()) {
+    *out = old.sequence + 1;
+    return true;
+  }
+  if (new_keys) {
+    *out = 1;
+    return true;
+  }
+  *error = "the replaced record's sequence is the highest there is: rotate to new timestamp keys to start afresh";
+  return false;
+}
+
 }  // namespace
 
 std::string ImmutableNoticePath(const std::string& name, int version) {
   return "notice/" + name + "." + std::to_string(version) + ".txt";
 }
 
-int WriteRecord(const RecordOptions& o, std::string* error) {
-  if (o.expires_days < 1 || o.expires_days > 366) {
-    *error = "--expires-days must be from 1 to 366";
-    return 0;
-  }
+std::string RecordReport(const trust::Record& record, bool new_index) {
+  return "lists/latest signed: sequence " + std::to_string(record.sequence) + ", newest " +
+         std::to_string(record.newest) + ", root " + std::to_string(record.root) + ", version index lists/" +
+         trust::IndexName(record.index.sha256) + (new_index ? " (new)" : " (kept)") + "\n";
+}
+
+bool TreeVersions(const std::string& tree, std::vector<std::int32_t>* out, std::string* error) {
   TreeHistory history;
-  if (!ReadTreeHistory(o.tree, &history, error)) return 0;
-  if (history.lists.empty()) {
-    *error = "the tree " + o.tree + " publishes no version yet";
-    return 0;
+  if (!ReadTreeHistory(tree, &history, error)) return false;
+  out->clear();
+  for (const auto& entry : history.lists) out->push_back(entry.first);
+  if (!out->empty()) return true;
+  *error = "the tree " + tree + " publishes no version yet";
+  return false;
+}
+
+bool NextRecord(const OldRecord& old, const std::vector<std::int32_t>& versions, std::uint32_t root,
+                const RecordTerms& terms, trust::Record* out, std::string* error) {
+  if (terms.expires_days < 1 || terms.expires_days > 366) {
+    *error = "--expires-days must be from 1 to 366";
+    return false;
   }
-  fs::path lists = fs::u8path(o.tree) / "lists";
-  trust::Record old, r;
-  if (!ReadOldRecord(lists / "latest", &old, error)) return 0;
-  r.newest = history.Newest();
-  for (const auto& entry : history.lists) r.versions.push_back(entry.first);
-  std::string manifest_text;
-  if (!ReadPathFile(lists / (std::to_string(r.newest) + ".manifest"), &manifest_text)) {
-    *error = "version " + std::to_string(r.newest) + " has no signed manifest (publish it with --sign-key)";
-    return 0;
+  trust::Record r;
+  r.versions = versions;
+  r.newest = versions.back();
+  r.issued = terms.now;
+  r.expires = terms.now + static_cast<std::int64_t>(terms.expires_days) * 24 * 60 * 60;
+  r.root = root;
+  r.mirrors = terms.mirrors ? *terms.mirrors : old.mirrors;
+  if (!CheckMirrors(r.mirrors, error) || !NextSequence(old, terms.new_timestamp_keys, &r.sequence, error))
+    return false;
+  *out = std::move(r);
+  return true;
+}
+
+bool WriteRecord(const std::string& tree, const trust::Record& record, const std::vector<crypto::SecretSeed>& seeds,
+                 std::string* error) {
+  const std::string text = trust::FormatSignedRecord(record, seeds);
+  if (text.size() > trust::kRecordLimit) {
+    *error = "the record would be " + std::to_string(text.size()) + " bytes, above the " +
+             std::to_string(trust::kRecordLimit) + " launchers take";
+    return false;
   }
-  r.newest_manifest = manifest::DigestOf(manifest_text);
-  r.sequence = old.sequence + 1;
-  r.issued = o.now;
-  r.expires = o.now + static_cast<std::int64_t>(o.expires_days) * 24 * 60 * 60;
-  r.root = NewestRootVersion(o.tree);
-  r.mirrors = o.mirrors ? *o.mirrors : old.mirrors;
-  if (!CheckMirrors(r.mirrors, error)) return 0;
-  crypto::SecretSeed seed{};
-  if (!signing::ReadSecretKey(o.sign_key, &seed, error)) return 0;
-  return WriteTreeFile(lists / "latest", trust::FormatSignedRecord(r, {seed}), error) ? 1 : 0;
+  return WriteTreeFile(fs::u8path(tree) / "lists" / "latest", text, error);
 }
 
 }  // namespace patchset

@@ -1,6 +1,5 @@
 #include "root_commands.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,39 +75,6 @@ int RootMake(int argc, char** argv) {
   if (!WriteTreeFile(fs::u8path(out), trust::FormatRootBody(root), &error)) return Fail(error);
   std::printf("root %u written to %s, unsigned: sign it with root-sign\n", root.version, out.c_str());
   return 0;
-}
-
-int RootSign(int argc, char** argv) {
-  if (argc != 6 || std::string(argv[2]) != "--file" || std::string(argv[4]) != "--sign-key")
-    return Fail("usage: root-sign --file FILE --sign-key FILE");
-  std::string path = argv[3], error, text;
-  crypto::SecretSeed seed{};
-  if (!signing::ReadSecretKey(argv[5], &seed, &error)) return Fail(error);
-  if (!ReadPathFile(fs::u8path(path), &text)) return Fail("cannot read " + path);
-  // The body is everything before the first signature line.
-  size_t at = text.find("\nsignature\t");
-  std::string body = at == std::string::npos ? text : text.substr(0, at + 1);
-  std::string key_field = "\t" + crypto::ToHex(crypto::PublicKeyOf(seed)) + "\t";
-  if (text.find("signature" + key_field) != std::string::npos) return Fail(path + " is signed by this key already");
-  trust::Root root;
-  std::string_view parsed_body;
-  std::vector<trust::KeySignature> signatures;
-  if (!trust::ParseRoot(body + trust::SignatureLine(seed, body), &root, &parsed_body, &signatures, &error))
-    return Fail(path + ": " + error);
-  if (!WriteTreeFile(fs::u8path(path), text + trust::SignatureLine(seed, body), &error)) return Fail(error);
-  std::printf("%s signed by %s\n", path.c_str(), crypto::ToHex(crypto::PublicKeyOf(seed)).c_str());
-  return 0;
-}
-
-unsigned NewestRootVersion(const std::string& tree) {
-  unsigned newest = 1;
-  std::error_code ec;
-  for (fs::directory_iterator it(fs::u8path(tree) / "lists" / "root", ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = Utf8Path(it->path().filename());
-    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    newest = std::max(newest, static_cast<unsigned>(std::strtoul(name.c_str(), nullptr, 10)));
-  }
-  return newest;
 }
 
 }  // namespace patchset

@@ -67,6 +67,13 @@ int ReadSecretKey(const std::string& path, crypto::SecretSeed* seed, std::string
   return 1;
 }
 
+int ReadSecretKeys(const std::vector<std::string>& paths, std::vector<crypto::SecretSeed>* seeds, std::string* error) {
+  seeds->assign(paths.size(), crypto::SecretSeed{});
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (!ReadSecretKey(paths[i], &(*seeds)[i], error)) return 0;
+  return 1;
+}
+
 manifest::Manifest ManifestOf(const patchset::PublishedVersion& v) {
   static const std::string kFilesPrefix = "files/";
   manifest::Manifest m;

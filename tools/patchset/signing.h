@@ -20,6 +20,8 @@ namespace signing {
 // returns the "public_key = ..." line for deploy/deployment.ini.
 int GenerateKey(const std::string& path, std::string* public_line, std::string* error);
 int ReadSecretKey(const std::string& path, crypto::SecretSeed* seed, std::string* error);
+// Every file of `paths`, in order.
+int ReadSecretKeys(const std::vector<std::string>& paths, std::vector<crypto::SecretSeed>* seeds, std::string* error);
 
 // The manifest of a version from exactly the bytes players will fetch.
 manifest::Manifest ManifestOf(const patchset::PublishedVersion& v);

@@ -8,7 +8,6 @@
 #include "app/flow/signed_versions.h"
 #include "patch/trust/bounded_fetch.h"
 #include "patch/trust/built_in_root.h"
-#include "patch/trust/root_chain.h"
 #include "patch/trust/record_rules.h"
 #include "patch/trust/record_state.h"
 #include "patch/trust/run_record.h"
@@ -33,10 +32,10 @@ FreshRecord::FreshRecord(const std::string& public_key_hex) : enabled_(!public_k
   if (enabled_) keys_valid_ = trust::BuiltInRoot(public_key_hex, &built_in_);
 }
 
-int FreshRecord::EstablishNewest(LauncherContext& ctx, std::int32_t& latest) {
+int FreshRecord::EstablishNewest(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest) {
   if (!enabled_) return 1;
   if (!EstablishOnce(ctx)) return 0;
-  Apply(ctx, latest);
+  Apply(ctx, latest, oldest);
   return 1;
 }
 
@@ -68,10 +67,8 @@ int FreshRecord::StandInForServer(LauncherContext& ctx, std::int32_t& latest, st
   SetField(info.file_base, state.mirrors[0] + "/files");
   if (!EstablishOnce(ctx)) return 0;
   latest = record_.newest;
-  Apply(ctx, latest);
-  if (info.version_count <= 0) return 0;
-  oldest = info.versions[0];
-  return 1;
+  Apply(ctx, latest, oldest);
+  return info.version_count > 0 ? 1 : 0;
 }
 
 // The version server's file-list base first, then the mirrors of the last
@@ -88,7 +85,10 @@ int FreshRecord::Establish(LauncherContext& ctx, std::string* why) {
   if (!agent.empty()) options.agent = agent;
   transport_ = platform::CreateHttpTransport(options);
   trust::State state;
-  if (!trust::LoadState(ctx.install_folder, &state, why)) return 0;
+  if (!trust::LoadState(ctx.install_folder, &state, why)) {
+    stored_trust_broken_ = true;
+    return 0;
+  }
   std::vector<std::string> bases = {PatchInformationRecord().FileListBase()};
   for (const std::string& mirror : state.mirrors) {
     if (std::find(bases.begin(), bases.end(), mirror + "/lists") == bases.end()) bases.push_back(mirror + "/lists");
@@ -99,18 +99,17 @@ int FreshRecord::Establish(LauncherContext& ctx, std::string* why) {
     if (TryBase(ctx, base, &reason)) return 1;
     if (bases.size() > 1) ctx.view.LogDiagnostic("version record at " + base + " not taken: " + reason);
     *why += (why->empty() ? "" : "; ") + reason;
+    if (stored_trust_broken_) return 0;
   }
   return 0;
 }
 
 int FreshRecord::TryBase(LauncherContext& ctx, const std::string& base, std::string* why) {
-  trust::Root root;
-  if (!trust::LoadStoredRoot(ctx.install_folder, built_in_, &root, why)) return 0;
-  trust::Role timestamp_before = root.timestamp;
-  if (!ReachRoot(ctx, base, &root, why)) return 0;
+  trust::RootChain chain;
+  if (!ReachRoot(ctx, base, &chain, why)) return 0;
   std::string text;
   if (Fetch(base + "/latest", trust::kRecordLimit, &text, why) != trust::FetchResult::kOk) return 0;
-  return Accept(ctx, root, !(root.timestamp == timestamp_before), text, why);
+  return Accept(ctx, chain, text, why);
 }
 
 trust::FetchResult FreshRecord::Fetch(const std::string& url, std::size_t ceiling, std::string* text,
@@ -118,26 +117,55 @@ trust::FetchResult FreshRecord::Fetch(const std::string& url, std::size_t ceilin
   return trust::FetchBounded(*transport_, url, ceiling, text, why);
 }
 
-// Every newer root the server has, each step stored as it is taken.
-int FreshRecord::ReachRoot(LauncherContext& ctx, const std::string& base, trust::Root* root, std::string* why) {
-  std::string text;
-  auto fetch = [this, &base](std::uint32_t version, std::string* out, std::string* reason) {
+trust::RootFetch FreshRecord::RootsAt(const std::string& base) {
+  return [this, base](std::uint32_t version, std::string* out, std::string* reason) {
     return Fetch(base + "/root/" + std::to_string(version), trust::kRootLimit, out, reason);
   };
-  if (!trust::FollowRoots(fetch, root, &text, why)) return 0;
-  if (!text.empty() && !trust::SaveRoot(ctx.install_folder, text)) {
+}
+
+// The stored chain walked again from the built-in root, then every newer
+// root the server has; the chain is stored again when it grew.
+int FreshRecord::ReachRoot(LauncherContext& ctx, const std::string& base, trust::RootChain* chain, std::string* why) {
+  std::string stored;
+  if (!trust::LoadStoredChain(ctx.install_folder, &stored, why)) {
+    stored_trust_broken_ = true;
+    return 0;
+  }
+  trust::RootFetch fetch = RootsAt(base);
+  if (!trust::WalkStoredChain(built_in_, stored, fetch, chain, why)) {
+    stored_trust_broken_ = true;
+    return 0;
+  }
+  bool grew = false;
+  if (!trust::FollowRoots(fetch, chain, &grew, why)) return 0;
+  if (chain->text != stored && !trust::SaveChain(ctx.install_folder, *chain)) {
     *why = "the root of trust cannot be stored in " + ctx.install_folder + trust::kRootFile;
     return 0;
   }
-  trust::SetRunRoot(*root);
+  trust::SetRunRoot(chain->Top());
   return 1;
 }
 
-// A new set of timestamp keys starts the sequence afresh: records signed
-// by the old keys are refused by their signatures now, and the new keys'
-// first record need not outnumber a sequence an old key may have driven up.
-int FreshRecord::Accept(LauncherContext& ctx, const trust::Root& root, bool timestamp_keys_changed,
-                        const std::string& text, std::string* why) {
+namespace {
+
+// What the stored state was vouched for by: a state from before the keys
+// were kept names the root it was taken under.
+trust::State WithKnownKeys(trust::State state, const trust::RootChain& chain) {
+  if (state.keys_known) return state;
+  const trust::Root* taken_under = chain.Find(state.root);
+  state.keys = trust::RoleDigest((taken_under ? *taken_under : chain.Top()).timestamp);
+  state.keys_known = true;
+  return state;
+}
+
+}  // namespace
+
+// Sequence, newest version and issue time are held against what the same
+// timestamp keys signed before: once the root hands the record to other
+// keys they start afresh, in whichever run first meets that root.
+int FreshRecord::Accept(LauncherContext& ctx, const trust::RootChain& chain, const std::string& text,
+                        std::string* why) {
+  const trust::Root& root = chain.Top();
   trust::Record record;
   if (!trust::ReadVerifiedRecord(text, root.timestamp.keys, root.timestamp.threshold, &record, why)) return 0;
   if (record.root > root.version) {
@@ -145,12 +173,12 @@ int FreshRecord::Accept(LauncherContext& ctx, const trust::Root& root, bool time
            std::to_string(root.version);
     return 0;
   }
-  trust::State state;
-  if (!trust::LoadState(ctx.install_folder, &state, why)) return 0;
-  if (timestamp_keys_changed) {
-    state.sequence = 0;
-    state.record = {};
+  trust::State stored;
+  if (!trust::LoadState(ctx.install_folder, &stored, why)) {
+    stored_trust_broken_ = true;
+    return 0;
   }
+  trust::State state = trust::UnderKeys(WithKnownKeys(stored, chain), trust::RoleDigest(root.timestamp));
   trust::RecordCheck check;
   check.record = &record;
   check.bytes = crypto::Sha256Of(text);
@@ -158,22 +186,30 @@ int FreshRecord::Accept(LauncherContext& ctx, const trust::Root& root, bool time
   check.installed = ctx.current_local_version;
   check.installed_known = !ctx.local_version_unknown;
   check.now = static_cast<std::int64_t>(std::time(nullptr));
-  if (!trust::CheckRecord(check, why)) return 0;
-  trust::State next = trust::Advance(state, record, check.bytes);
+  if (!trust::CheckRecord(check, why)) {
+    clock_suspect_ = clock_suspect_ || trust::ClockFarOff(check);
+    return 0;
+  }
+  trust::State next = trust::Advance(state, record, check.bytes, check.now);
   next.root = root.version;
   if (!trust::SaveState(ctx.install_folder, next)) {
     *why = "the trust state cannot be stored in " + ctx.install_folder + trust::kStateFile;
     return 0;
   }
+  clock_suspect_ = false;
   record_ = record;
   trust::SetRunRecord(record);
   return 1;
 }
 
-// The version server's list, as the query left it, becomes the signed one,
-// and the record's first mirror (when it names any) the base of every file:
-// the engine moves on to the next mirror for a file the first fails.
-void FreshRecord::Apply(LauncherContext& ctx, std::int32_t& latest) {
+// The record decides which versions exist above the installed one; the
+// version server's list is only a hint. The oldest patchable version is
+// the server's unless it lies above the first signed version's base, so a
+// server that names only versions above the signed ones cannot call a
+// current client too old. The record's first mirror (when it names any)
+// becomes the base of every file: the engine moves on to the next mirror
+// for a file the first fails.
+void FreshRecord::Apply(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest) {
   PatchInformation& info = PatchInformationRecord();
   if (!record_.mirrors.empty()) {
     SetField(info.notice_base, record_.mirrors[0] + "/notice");
@@ -184,11 +220,14 @@ void FreshRecord::Apply(LauncherContext& ctx, std::int32_t& latest) {
     ctx.view.LogDiagnostic("the version server names version " + std::to_string(latest) +
                            " as the newest; the signed version record names " + std::to_string(record_.newest));
   }
-  std::vector<std::int32_t> merged =
-      MergeSignedVersions(info.ServerVersions(), record_.versions, record_.newest, kMaxServerVersions);
+  std::vector<std::int32_t> server = info.ServerVersions();
+  const std::int32_t signed_base = record_.versions.front() - 1;
+  const std::int32_t base = server.empty() ? signed_base : std::min(server.front(), signed_base);
+  std::vector<std::int32_t> merged = MergeSignedVersions({base}, record_.versions, record_.newest, kMaxServerVersions);
   for (std::size_t i = 0; i < merged.size(); ++i) info.versions[i] = merged[i];
   info.version_count = static_cast<std::int32_t>(merged.size());
   latest = record_.newest;
+  oldest = base;
 }
 
 std::string FreshRecord::NoticeAddress(const std::string& notice_base, const std::string& name) {

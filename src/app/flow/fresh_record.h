@@ -1,9 +1,9 @@
 // The signed newest-version record fetched from the patch server and held
 // to what this client trusted before (see patch/trust/). The root of trust
-// is followed first ("<file-list base>/root/N"), then the record
-// ("<file-list base>/latest") is checked under its timestamp keys; what
-// they leave is "Online\trust.root" and "Online\trust.dat" in the client
-// folder.
+// is walked first: the stored chain ("Online\trust.root") from the built-in
+// root, then every newer "<file-list base>/root/N"; then the record
+// ("<file-list base>/latest") is checked under the reached root's timestamp
+// keys and the state it leaves kept in "Online\trust.dat".
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "patch/trust/bounded_fetch.h"
 #include "patch/trust/record.h"
 #include "patch/trust/root.h"
+#include "patch/trust/root_chain.h"
 
 namespace flow {
 
@@ -23,25 +24,32 @@ class FreshRecord : public RecordPort {
   explicit FreshRecord(const std::string& public_key_hex);
 
   bool Enabled() const { return enabled_; }
-  int EstablishNewest(LauncherContext& ctx, std::int32_t& latest) override;
+  int EstablishNewest(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest) override;
   std::string NoticeAddress(const std::string& notice_base, const std::string& name) override;
   int StandInForServer(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest) override;
+  int MayPlayUnverified(LauncherContext& ctx, std::string* why) override;
+  bool ClockSuspect() const override { return clock_suspect_; }
+  void NoteInstalled(LauncherContext& ctx, std::int32_t version) override;
 
  private:
   int Establish(LauncherContext& ctx, std::string* why);
   int EstablishOnce(LauncherContext& ctx);
   int TryBase(LauncherContext& ctx, const std::string& base, std::string* why);
   trust::FetchResult Fetch(const std::string& url, std::size_t ceiling, std::string* text, std::string* why);
-  int ReachRoot(LauncherContext& ctx, const std::string& base, trust::Root* root, std::string* why);
-  int Accept(LauncherContext& ctx, const trust::Root& root, bool timestamp_keys_changed, const std::string& text,
-             std::string* why);
-  void Apply(LauncherContext& ctx, std::int32_t& latest);
+  trust::RootFetch RootsAt(const std::string& base);
+  int ReachRoot(LauncherContext& ctx, const std::string& base, trust::RootChain* chain, std::string* why);
+  int Accept(LauncherContext& ctx, const trust::RootChain& chain, const std::string& text, std::string* why);
+  void Apply(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest);
 
   bool enabled_ = false;
   bool keys_valid_ = false;
   trust::Root built_in_;
   std::unique_ptr<platform::HttpTransport> transport_;
   bool trusted_ = false;
+  // Set when the stored root or state could not be trusted: the installed
+  // client is then not vouched for either.
+  bool stored_trust_broken_ = false;
+  bool clock_suspect_ = false;
   trust::Record record_;
 };
 

@@ -46,7 +46,7 @@ bool PatchStepSucceeds(LauncherContext& ctx, Operation operation) {
   return operation() != 0;
 }
 
-void RunPatch(LauncherContext& ctx) {
+void RunPatch(LauncherContext& ctx, std::int32_t latest) {
   ctx.YieldStep();
   if (ctx.StopRequested()) return EndWorker(ctx, Outcome::kStopped);
   if (!PatchStepSucceeds(ctx, [&] { return ctx.engine.SetContext(); }) ||
@@ -61,6 +61,7 @@ void RunPatch(LauncherContext& ctx) {
     ctx.view.ShowStatusText(0, GetRunText(21));
     return EndWorker(ctx, Outcome::kPatchFailed);
   }
+  NoteInstalled(ctx, latest);
   // The second before the client starts belongs to the run like every
   // step: an exit question opened in it holds the start, and its Yes ends
   // the run without the client.
@@ -83,7 +84,7 @@ void ReportRepair(LauncherContext& ctx) {
 // A repair: every version's list and manifest, then only the archives of
 // files that are missing or differ; no delete list (it may name nothing the
 // repair has to touch) and no notes.
-void RunRepair(LauncherContext& ctx) {
+void RunRepair(LauncherContext& ctx, std::int32_t latest) {
   if (!ctx.engine.CanRepair()) {
     ctx.Message(kRepairNeedsSignedText, kCaptionPatch, platform::kMbIconWarning);
     return EndWorker(ctx, Outcome::kPatchFailed);
@@ -98,6 +99,7 @@ void RunRepair(LauncherContext& ctx) {
     ctx.view.ShowStatusText(0, GetRunText(21));
     return EndWorker(ctx, Outcome::kPatchFailed);
   }
+  NoteInstalled(ctx, latest);
   ReportRepair(ctx);
   ctx.system.Sleep(1000);
   ctx.flags.worker_running.store(false);
@@ -148,10 +150,14 @@ void RunPatchWorker(LauncherContext& ctx) {
   if (ctx.engine.QueryVersions(latest, oldest) == 0) return EndWorker(ctx, Outcome::kVersionQueryFailed);
   ctx.YieldStep();
   if (ctx.StopRequested()) return EndWorker(ctx, Outcome::kStopped);
-  if (!EstablishSignedNewest(ctx, latest, oldest)) return EndWorker(ctx, Outcome::kRecordRefused);
-  if (ctx.repair_requested || NeedsRepair(ctx, latest)) return RunRepair(ctx);
-  if (CompareVersions(ctx, latest, oldest, local) == 1) return RunPatch(ctx);
-  if (ctx.current_local_version == 0) return EndWorker(ctx, Outcome::kOldVersion);
+  RecordVerdict verdict = EstablishSignedNewest(ctx, latest, oldest);
+  if (verdict == RecordVerdict::kRefused) return EndWorker(ctx, Outcome::kRecordRefused);
+  if (verdict == RecordVerdict::kGoOn) {
+    if (ctx.repair_requested || NeedsRepair(ctx, latest)) return RunRepair(ctx, latest);
+    if (CompareVersions(ctx, latest, oldest, local) == 1) return RunPatch(ctx, latest);
+    if (ctx.current_local_version == 0) return EndWorker(ctx, Outcome::kOldVersion);
+    NoteInstalled(ctx, local);
+  }
   ctx.view.ShowControl(kProgressBar, false);
   ctx.flags.worker_running.store(false);
   ctx.engine.DeleteUnnecessaryDirectory(ctx.temporary_folder);

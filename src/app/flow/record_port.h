@@ -18,11 +18,29 @@ class RecordPort {
  public:
   virtual ~RecordPort() = default;
 
-  // After each version query: 1 with `latest` the signed newest version and
-  // the query's version list made the signed one; 0 refused (the reason
-  // logged, nothing shown). The record is fetched and checked once a run;
-  // later calls apply the same record again.
-  virtual int EstablishNewest(LauncherContext& ctx, std::int32_t& latest) = 0;
+  // After each version query: 1 with `latest` the signed newest version,
+  // `oldest` the oldest version the signed versions can patch (the server's
+  // when it is not above them) and the query's version list made the signed
+  // one; 0 refused (the reason logged, nothing shown). The record is
+  // fetched and checked once a run; later calls apply the same record again.
+  virtual int EstablishNewest(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest) = 0;
+
+  // After a refusal: 1 when the installed client is exactly the newest
+  // version this launcher verified and installed before, and nothing of
+  // the stored trust was found tampered with, so the player may play it
+  // although no update could be checked (`why` says why not, for the log).
+  virtual int MayPlayUnverified(LauncherContext& ctx, std::string* why) {
+    (void)ctx;
+    *why = "nothing verified is installed";
+    return 0;
+  }
+  // True when the last refusal was about time and the computer's clock lay
+  // far outside the record's validity.
+  virtual bool ClockSuspect() const { return false; }
+
+  // The client now holds `version`, installed or found current under the
+  // record trusted this run.
+  virtual void NoteInstalled(LauncherContext& ctx, std::int32_t version) { (void)ctx, (void)version; }
 
   // Where the delete list ("delete") or the notes ("readme") of the trusted
   // newest version lie under `notice_base`: names that never change meaning.

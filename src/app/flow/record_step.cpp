@@ -1,19 +1,32 @@
 #include "app/flow/record_step.h"
 
+#include <string>
+
 #include "app/flow/launcher_context.h"
 #include "platform/message_box.h"
 
 namespace flow {
 
-bool EstablishSignedNewest(LauncherContext& ctx, std::int32_t& latest, std::int32_t oldest) {
-  if (!ctx.record) return true;
-  // A client older than the oldest patchable version is told so and
-  // nothing is patched or started: no record is needed for that.
-  bool repair = ctx.repair_requested || ctx.local_version_unknown;
-  if (!repair && ctx.current_local_version < oldest) return true;
-  if (ctx.record->EstablishNewest(ctx, latest)) return true;
-  ctx.Message(kUntrustedRecordText, kCaptionPatch, platform::kMbIconError);
-  return false;
+RecordVerdict EstablishSignedNewest(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest) {
+  if (!ctx.record) return RecordVerdict::kGoOn;
+  // With the key even "too old" and "up to date" are the record's to say:
+  // the version server is asked first, but only as a hint.
+  if (ctx.record->EstablishNewest(ctx, latest, oldest)) return RecordVerdict::kGoOn;
+  std::string why;
+  if (!ctx.repair_requested && ctx.record->MayPlayUnverified(ctx, &why)) {
+    ctx.view.LogDiagnostic("could not check for updates, so none was installed; starting version " +
+                           std::to_string(ctx.current_local_version) +
+                           ", the newest this launcher verified before");
+    return RecordVerdict::kPlayInstalled;
+  }
+  ctx.view.LogDiagnostic("the installed client cannot be started unverified: " + why);
+  ctx.Message(ctx.record->ClockSuspect() ? kUntrustedRecordClockText : kUntrustedRecordText, kCaptionPatch,
+              platform::kMbIconError);
+  return RecordVerdict::kRefused;
+}
+
+void NoteInstalled(LauncherContext& ctx, std::int32_t version) {
+  if (ctx.record) ctx.record->NoteInstalled(ctx, version);
 }
 
 }  // namespace flow

@@ -77,10 +77,20 @@ void RunStartupSequence(LauncherContext& ctx, const std::function<void()>& start
   std::int32_t latest = 0, oldest = 0, local = 0;
   if (ctx.engine.QueryVersions(latest, oldest) == 0) return Fail(ctx, Outcome::kVersionQueryFailed);
   ctx.YieldStep();
-  if (!EstablishSignedNewest(ctx, latest, oldest)) return Fail(ctx, Outcome::kRecordRefused);
+  switch (EstablishSignedNewest(ctx, latest, oldest)) {
+    case RecordVerdict::kRefused:
+      return Fail(ctx, Outcome::kRecordRefused);
+    case RecordVerdict::kPlayInstalled:
+      return StartClientNow(ctx);
+    case RecordVerdict::kGoOn:
+      break;
+  }
   bool repair = ctx.repair_requested || NeedsRepair(ctx, latest);
   if (!repair) CompareVersions(ctx, latest, oldest, local);
-  if (!repair && local == latest) return StartClientNow(ctx);
+  if (!repair && local == latest) {
+    NoteInstalled(ctx, local);
+    return StartClientNow(ctx);
+  }
   ctx.YieldStep();
   ctx.engine.SetContext();
   ctx.YieldStep();

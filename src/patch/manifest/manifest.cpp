@@ -1,6 +1,7 @@
 #include "patch/manifest/manifest.h"
 
 #include "patch/chunks/chunk_index.h"
+#include "patch/client_path_rule.h"
 #include "patch/trust/text_fields.h"
 
 #include <charconv>
@@ -75,6 +76,21 @@ bool ReadBinding(const std::vector<std::string_view>& f, ChunkBinding* b) {
   return ParseDigest(f[3], f[4], &b->index) && b->index_path == chunks::IndexPath(b->index.sha256);
 }
 
+// The paths a manifest names are held to the client path rule as it is
+// read: a signed manifest naming a device, the launcher's trust state or a
+// place outside the client is refused whole, before anything it names (a
+// seed file of a chunks line, an archive of a row) is fetched or opened.
+bool RefusesPath(std::string_view path, const std::string& what, std::string* why) {
+  const char* reason = clientpath::Refusal(path);
+  if (reason) *why = what + ": \"" + std::string(path) + "\" " + reason;
+  return reason != nullptr;
+}
+
+bool RefusesRowPaths(const Row& row, size_t index, std::string* why) {
+  const std::string what = "row " + std::to_string(index);
+  return RefusesPath(row.archive_path, what, why) || (row.installs && RefusesPath(row.file_path, what, why));
+}
+
 // Rows, then (format 2 only, at least one) chunks lines, each file bound once.
 bool ReadRowsAndBindings(BodyReader& r, bool chunked, Manifest* m, std::string* why) {
   std::vector<std::string_view> f;
@@ -82,10 +98,12 @@ bool ReadRowsAndBindings(BodyReader& r, bool chunked, Manifest* m, std::string* 
   while (r.Next(&f)) {
     if (chunked && !f.empty() && f[0] == "chunks") {
       m->chunks.emplace_back();
+      const std::string what = "chunks line " + std::to_string(m->chunks.size());
       if (!ReadBinding(f, &m->chunks.back()) || !bound.insert(m->chunks.back().file_path).second) {
-        *why = "malformed chunks line " + std::to_string(m->chunks.size());
+        *why = "malformed " + what;
         return false;
       }
+      if (RefusesPath(m->chunks.back().file_path, what, why)) return false;
       continue;
     }
     m->rows.emplace_back();
@@ -93,6 +111,7 @@ bool ReadRowsAndBindings(BodyReader& r, bool chunked, Manifest* m, std::string* 
       *why = "malformed row " + std::to_string(m->rows.size());
       return false;
     }
+    if (RefusesRowPaths(m->rows.back(), m->rows.size(), why)) return false;
   }
   if (chunked && m->chunks.empty()) {
     *why = "a manifest of format 2 without chunks lines";

@@ -23,7 +23,10 @@
 // builds the address); installed paths are relative to the client folder,
 // with "\" (as the list names them). A row that installs nothing (kinds 3
 // and 4) has "-" for the installed path, size and digest. SHA-256 digests
-// are 64 lower-case hexadecimal digits. Names are the list's bytes.
+// are 64 lower-case hexadecimal digits. Names are the list's bytes, and
+// every archive, installed and chunks path must pass the client path rule
+// (patch/client_path_rule.h): a manifest naming one that does not is
+// refused.
 //
 // A chunks line binds a file of the whole client version N (changed in N or
 // not) to its chunk index (patch/chunks/chunk_index.h): the index path lies

@@ -5,6 +5,7 @@
 #include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
 #include "patch/trust/signed_text.h"
+#include "patch/trust/version_index.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ void PatchVerifier::SetPublicKey(const std::string& hex) {
   enabled_ = !hex.empty();
   key_valid_ = enabled_ && crypto::FromHex(hex, &key_);
   manifests_.clear();
+  bound_.clear();
+  bound_set_ = false;
   failure_.clear();
 }
 
@@ -38,7 +41,8 @@ bool PatchVerifier::AcceptManifest(std::int32_t version, const std::string& mani
   if (!manifest::ReadSmallFile(manifest_path, kManifestLimit, &text)) return Refuse(name + " is missing or too large");
   manifest::Manifest m;
   std::string why;
-  if (!ReadSigned(text, version, &m, &why)) return Refuse(name + ": " + why);
+  const bool read = bound_set_ ? ReadBound(text, version, &m, &why) : ReadSigned(text, version, &m, &why);
+  if (!read) return Refuse(name + ": " + why);
   if (!list_path.empty() && !CheckFile(list_path, m.list, "the list of version " + std::to_string(version)))
     return false;
   manifests_[version] = std::move(m);
@@ -58,6 +62,47 @@ bool PatchVerifier::ReadSigned(const std::string& text, std::int32_t version, ma
       if (manifest::ReadVerified(text, k, version, m, why)) return true;
   }
   return ReadCosigned(text, keys, threshold, version, m, why);
+}
+
+bool PatchVerifier::AcceptIndex(const std::string& path, const manifest::FileDigest& want,
+                                const std::vector<std::int32_t>& versions, const std::vector<crypto::PublicKey>& keys,
+                                int threshold) {
+  if (!enabled_) return true;
+  std::string text;
+  if (!manifest::ReadSmallFile(path, trust::kIndexLimit, &text)) return Refuse("the version index is missing or too large");
+  if (!(manifest::DigestOf(text) == want)) return Refuse("the version index is not the one the version record names");
+  trust::VersionIndex index;
+  std::string why;
+  if (!trust::ReadVerifiedIndex(text, keys, threshold, &index, &why)) return Refuse(why);
+  if (index.Versions() != versions) return Refuse("the version index and the version record name different versions");
+  std::map<std::int32_t, manifest::FileDigest> bound(index.manifests.begin(), index.manifests.end());
+  BindManifests(std::move(bound));
+  return true;
+}
+
+// The index vouches for the whole file, signature lines included, so the
+// body is read without checking them again.
+bool PatchVerifier::ReadBound(const std::string& text, std::int32_t version, manifest::Manifest* m,
+                              std::string* why) const {
+  auto it = bound_.find(version);
+  if (it == bound_.end()) {
+    *why = "the version index names no manifest of this version";
+    return false;
+  }
+  if (!(manifest::DigestOf(text) == it->second)) {
+    *why = "it is not the manifest the version index names (size or SHA-256 differs)";
+    return false;
+  }
+  std::size_t end = text.find("\nsignature\t");
+  manifest::Manifest read;
+  if (end == std::string::npos || !manifest::ParseBody(std::string_view(text).substr(0, end + 1), &read, why))
+    return false;
+  if (read.version != version) {
+    *why = "the manifest names version " + std::to_string(read.version) + ", not " + std::to_string(version);
+    return false;
+  }
+  *m = std::move(read);
+  return true;
 }
 
 bool PatchVerifier::ReadCosigned(const std::string& text, const std::vector<crypto::PublicKey>& keys, int threshold,
@@ -91,11 +136,6 @@ bool PatchVerifier::CheckList(std::int32_t version, const std::string& list_path
   auto it = manifests_.find(version);
   if (it == manifests_.end()) return Refuse("no manifest vouches for the list of version " + std::to_string(version));
   return CheckFile(list_path, it->second.list, "the list of version " + std::to_string(version));
-}
-
-bool PatchVerifier::CheckManifestFile(std::int32_t version, const std::string& path, const manifest::FileDigest& want) {
-  if (!enabled_) return true;
-  return CheckFile(path, want, "the manifest of version " + std::to_string(version) + " (by the version record)");
 }
 
 const manifest::Manifest* PatchVerifier::Newest() const {

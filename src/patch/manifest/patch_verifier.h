@@ -30,6 +30,21 @@ class PatchVerifier {
     release_threshold_ = threshold;
   }
 
+  // The manifests the trusted version index names, by version: from then
+  // on a manifest counts only when it is the one named there (its
+  // signature is the index's, so manifests signed by a release key since
+  // rotated away still count), and a version the index lacks is refused.
+  void BindManifests(std::map<std::int32_t, manifest::FileDigest> bound) {
+    bound_ = std::move(bound);
+    bound_set_ = true;
+  }
+  bool HasBindings() const { return bound_set_; }
+  // The version index at `path`: the one the trusted record names (`want`),
+  // signed by a threshold of the release keys, naming exactly `versions`.
+  // Accepted, it binds the manifests.
+  bool AcceptIndex(const std::string& path, const manifest::FileDigest& want, const std::vector<std::int32_t>& versions,
+                   const std::vector<crypto::PublicKey>& keys, int threshold);
+
   // The manifest of `version`, read from `manifest_path`; with `list_path`
   // the list file it must vouch for. A manifest already accepted for the
   // version is replaced only by one that verifies as well.
@@ -38,9 +53,6 @@ class PatchVerifier {
   // fetched again: the list is checked against it.
   bool HasManifest(std::int32_t version) const { return manifests_.count(version) != 0; }
   bool CheckList(std::int32_t version, const std::string& list_path);
-  // The manifest file of `version` against the size and SHA-256 that the
-  // signed version record gives for it.
-  bool CheckManifestFile(std::int32_t version, const std::string& path, const manifest::FileDigest& want);
   // The newest accepted version vouches for the delete list and the notes.
   bool CheckDeleteList(const std::string& path);
   bool CheckNotes(const std::string& path);
@@ -76,6 +88,7 @@ class PatchVerifier {
   bool CheckDigest(const manifest::FileDigest& got, const manifest::FileDigest& want, const std::string& what);
   bool Refuse(const std::string& why);
   bool ReadSigned(const std::string& text, std::int32_t version, manifest::Manifest* m, std::string* why) const;
+  bool ReadBound(const std::string& text, std::int32_t version, manifest::Manifest* m, std::string* why) const;
   bool ReadCosigned(const std::string& text, const std::vector<crypto::PublicKey>& keys, int threshold,
                     std::int32_t version, manifest::Manifest* m, std::string* why) const;
 
@@ -85,5 +98,7 @@ class PatchVerifier {
   std::vector<crypto::PublicKey> release_keys_;
   int release_threshold_ = 1;
   std::map<std::int32_t, manifest::Manifest> manifests_;
+  std::map<std::int32_t, manifest::FileDigest> bound_;
+  bool bound_set_ = false;
   std::string failure_;
 };

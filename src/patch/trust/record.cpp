@@ -41,10 +41,10 @@ bool ReadVersions(LineReader& r, Record* out) {
   return out->versions.back() == out->newest;
 }
 
-bool ReadManifestLine(LineReader& r, Record* out) {
+bool ReadIndexLine(LineReader& r, Record* out) {
   Fields f;
-  return r.Next("manifest", &f) && f.size() == 4 && f[1] == "lists/" + std::to_string(out->newest) + ".manifest" &&
-         ParseNumber(f[2], &out->newest_manifest.size) && crypto::FromHex(f[3], &out->newest_manifest.sha256);
+  return r.Next("index", &f) && f.size() == 3 && ParseNumber(f[1], &out->index.size) &&
+         crypto::FromHex(f[2], &out->index.sha256);
 }
 
 bool ReadMirrors(LineReader& r, Record* out) {
@@ -67,7 +67,7 @@ int ParseRecordBody(std::string_view body, Record* out, std::string* why) {
   }
   if (!ReadValue(r, "sequence", &out->sequence) || !ReadValue(r, "newest", &out->newest) || out->newest <= 0 ||
       !ReadVersions(r, out) || !ReadValue(r, "issued", &out->issued) || !ReadValue(r, "expires", &out->expires) ||
-      !ReadValue(r, "root", &out->root) || !ReadManifestLine(r, out) || !ReadMirrors(r, out)) {
+      !ReadValue(r, "root", &out->root) || !ReadIndexLine(r, out) || !ReadMirrors(r, out)) {
     *why = "the version record is malformed";
     return 0;
   }
@@ -96,8 +96,7 @@ std::string FormatRecordBody(const Record& r) {
   out += "issued\t" + std::to_string(r.issued) + "\n";
   out += "expires\t" + std::to_string(r.expires) + "\n";
   out += "root\t" + std::to_string(r.root) + "\n";
-  out += "manifest\tlists/" + std::to_string(r.newest) + ".manifest\t" + std::to_string(r.newest_manifest.size) +
-         "\t" + crypto::ToHex(r.newest_manifest.sha256) + "\n";
+  out += "index\t" + std::to_string(r.index.size) + "\t" + crypto::ToHex(r.index.sha256) + "\n";
   for (const std::string& m : r.mirrors) out += "mirror\t" + m + "\n";
   return out;
 }

@@ -13,12 +13,16 @@
 //   issued          <signing time, seconds since 1970-01-01 UTC>
 //   expires         <seconds since 1970-01-01 UTC>
 //   root            <version of the root of trust that names the signing keys>
-//   manifest        lists/<newest>.manifest  <size>  <sha256>
+//   index           <size>  <sha256>          (the version index, see version_index.h)
 //   mirror          <base address>           (zero or more, in the order to try)
 //   signature       <public key>  <signature>  (one or more, see signed_text.h)
 //
 // A mirror is a base under which notice/, lists/ and files/ lie as in the
-// tree. The record is at most kRecordLimit bytes.
+// tree. The record is at most kRecordLimit bytes: a fixed part of about
+// 300 bytes, 4 to 7 bytes a published version and a line a mirror, so
+// some 2,000 versions of six digits fit. Every manifest is bound through
+// the index, which lies at lists/index/<sha256> and grows by about 85 bytes
+// a version.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +38,7 @@ namespace trust {
 
 inline constexpr std::size_t kRecordLimit = 16 * 1024;
 inline constexpr char kRecordTag[] = "tolmark-record";
-inline constexpr int kRecordFormat = 1;
+inline constexpr int kRecordFormat = 2;
 
 struct Record {
   std::uint64_t sequence = 0;
@@ -43,7 +47,7 @@ struct Record {
   std::int64_t issued = 0;
   std::int64_t expires = 0;
   std::uint32_t root = 1;
-  manifest::FileDigest newest_manifest;
+  manifest::FileDigest index;  // size and SHA-256 of the version index
   std::vector<std::string> mirrors;
 };
 

@@ -26,11 +26,11 @@ bool Value(std::string_view* rest, const char* key, T* out) {
   return f.size() == 2 && f[0] == key && ParseNumber(f[1], out);
 }
 
-bool Digest(std::string_view* rest, crypto::Sha256Digest* out) {
+bool Digest(std::string_view* rest, const char* key, crypto::Sha256Digest* out) {
   std::string_view line;
   if (!NextLine(rest, &line)) return false;
   std::vector<std::string_view> f = SplitTabs(line);
-  return f.size() == 2 && f[0] == "record" && crypto::FromHex(f[1], out);
+  return f.size() == 2 && f[0] == key && crypto::FromHex(f[1], out);
 }
 
 // Absent: true with `text` empty. Unreadable or too large: false.
@@ -51,12 +51,14 @@ bool ReadIfPresent(const std::string& path, std::string* text) {
 }  // namespace
 
 std::string FormatState(const State& s) {
-  std::string out = std::string(kStateTag) + "\t1\n";
+  std::string out = std::string(kStateTag) + "\t2\n";
   out += "root\t" + std::to_string(s.root) + "\n";
+  out += "keys\t" + crypto::ToHex(s.keys) + "\n";
   out += "sequence\t" + std::to_string(s.sequence) + "\n";
   out += "record\t" + crypto::ToHex(s.record) + "\n";
   out += "newest\t" + std::to_string(s.newest) + "\n";
   out += "issued\t" + std::to_string(s.issued) + "\n";
+  out += "installed\t" + std::to_string(s.installed) + "\n";
   for (const std::string& m : s.mirrors) out += "mirror\t" + m + "\n";
   return out;
 }
@@ -64,9 +66,13 @@ std::string FormatState(const State& s) {
 int ParseState(std::string_view text, State* out, std::string* why) {
   State s;
   std::string_view rest = text, line;
-  bool ok = NextLine(&rest, &line) && line == std::string(kStateTag) + "\t1" && Value(&rest, "root", &s.root) &&
-            Value(&rest, "sequence", &s.sequence) && Digest(&rest, &s.record) && Value(&rest, "newest", &s.newest) &&
-            Value(&rest, "issued", &s.issued);
+  bool ok = NextLine(&rest, &line);
+  const bool v2 = ok && line == std::string(kStateTag) + "\t2";
+  ok = ok && (v2 || line == std::string(kStateTag) + "\t1") && Value(&rest, "root", &s.root) &&
+       (!v2 || Digest(&rest, "keys", &s.keys)) && Value(&rest, "sequence", &s.sequence) &&
+       Digest(&rest, "record", &s.record) && Value(&rest, "newest", &s.newest) && Value(&rest, "issued", &s.issued) &&
+       (!v2 || Value(&rest, "installed", &s.installed));
+  s.keys_known = v2 && s.keys != crypto::Sha256Digest{};
   while (ok && NextLine(&rest, &line)) {
     std::vector<std::string_view> f = SplitTabs(line);
     ok = f.size() == 2 && f[0] == "mirror" && IsPlainBaseAddress(f[1]);

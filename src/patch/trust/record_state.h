@@ -2,17 +2,26 @@
 // later run can refuse an older one: kept beside the client in
 // "Online\trust.dat" and replaced in one step (never half written).
 //
-//   tolmark-trust-state  1
-//   root                 <root version reached>
+//   tolmark-trust-state  2
+//   root                 <root version the record was taken under>
+//   keys                 <SHA-256 of that root's timestamp role>
 //   sequence             <highest record sequence trusted>
 //   record               <SHA-256 of that record's bytes>
 //   newest               <highest newest version trusted>
 //   issued               <latest issue time seen, seconds since 1970 UTC>
+//   installed            <the version this launcher last verified installed, 0 none>
 //   mirror               <base address>   (the last trusted record's, in order)
+//
+// Sequence, newest and issued were vouched for by the timestamp keys that
+// `keys` names: when the root of trust hands the record to other keys, they
+// start afresh (so a stolen key that drove them up cannot lock players out
+// once it is rotated away). Format 1 (no keys, no installed line) is still
+// read: its keys are those of the root it names.
 //
 // A missing file is a launcher that has trusted nothing yet; a damaged one
 // is refused rather than taken as empty, so that deleting half of it cannot
-// reopen a rollback.
+// reopen a rollback. The file belongs to the launcher alone: no patch may
+// name it.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +37,13 @@ inline constexpr char kStateFile[] = "Online\\trust.dat";
 
 struct State {
   std::uint32_t root = 1;
+  bool keys_known = false;  // false: a format-1 file, or nothing trusted yet
+  crypto::Sha256Digest keys{};
   std::uint64_t sequence = 0;  // 0: no record trusted yet
   crypto::Sha256Digest record{};
   std::int32_t newest = 0;
   std::int64_t issued = 0;
+  std::int32_t installed = 0;
   std::vector<std::string> mirrors;
 };
 

@@ -30,6 +30,15 @@ bool ReadRole(std::string_view* rest, const char* name, Role* role) {
 
 }  // namespace
 
+crypto::Sha256Digest RoleDigest(const Role& role) {
+  std::vector<std::string> keys;
+  for (const crypto::PublicKey& k : role.keys) keys.push_back(crypto::ToHex(k));
+  std::sort(keys.begin(), keys.end());
+  std::string text = std::to_string(role.threshold);
+  for (const std::string& k : keys) text += "\t" + k;
+  return crypto::Sha256Of(text);
+}
+
 int ParseRootBody(std::string_view body, Root* out) {
   std::string_view rest = body, line;
   if (!NextLine(&rest, &line) || line != "tolmark-root\t1" || !NextLine(&rest, &line)) return 0;

@@ -38,6 +38,10 @@ struct Root {
   Role root, release, timestamp;
 };
 
+// A digest naming a role's keys and threshold, whatever order the keys
+// are listed in: what the stored state keeps to tell a change of keys.
+crypto::Sha256Digest RoleDigest(const Role& role);
+
 std::string FormatRootBody(const Root& r);
 // Reads a body alone, its signatures left to the caller: 1 with `out`.
 int ParseRootBody(std::string_view body, Root* out);

@@ -1,0 +1,49 @@
+// Play while updates cannot be verified: a record that cannot be fetched
+// or taken (expired, missing, unreachable, unsigned, a clock far off)
+// refuses every update, but the installed client stays playable when it is
+// exactly the newest version this launcher verified and installed before.
+// A stored trust state or root that cannot be trusted vouches for nothing.
+#include <string>
+
+#include "app/flow/fresh_record.h"
+#include "app/flow/launcher_context.h"
+#include "patch/trust/record_state.h"
+
+namespace flow {
+
+int FreshRecord::MayPlayUnverified(LauncherContext& ctx, std::string* why) {
+  trust::State state;
+  if (!enabled_ || !keys_valid_ || stored_trust_broken_ || !trust::LoadState(ctx.install_folder, &state, why)) {
+    if (why->empty()) *why = "the stored trust cannot be read";
+    return 0;
+  }
+  // The stored chain must still lead to a root; nothing is fetched for it.
+  std::string stored;
+  trust::RootChain chain;
+  auto offline = [](std::uint32_t, std::string*, std::string* reason) {
+    *reason = "not fetched while no update can be checked";
+    return trust::FetchResult::kNetworkFailed;
+  };
+  if (!trust::LoadStoredChain(ctx.install_folder, &stored, why) ||
+      !trust::WalkStoredChain(built_in_, stored, offline, &chain, why))
+    return 0;
+  const bool current = state.installed != 0 && state.installed == state.newest && !ctx.local_version_unknown &&
+                       ctx.current_local_version == state.installed;
+  if (!current) {
+    *why = "the installed client is not the newest version this launcher verified";
+    return 0;
+  }
+  return 1;
+}
+
+void FreshRecord::NoteInstalled(LauncherContext& ctx, std::int32_t version) {
+  if (!enabled_ || !trusted_ || version != record_.newest) return;
+  trust::State state;
+  std::string why;
+  if (!trust::LoadState(ctx.install_folder, &state, &why) || state.installed == version) return;
+  state.installed = version;
+  if (!trust::SaveState(ctx.install_folder, state))
+    ctx.view.LogDiagnostic("the trust state cannot be stored in " + ctx.install_folder + trust::kStateFile);
+}
+
+}  // namespace flow

@@ -1,0 +1,63 @@
+#include "refresh_command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "command_args.h"
+#include "record_plan.h"
+#include "tree_root.h"
+
+namespace patchset {
+namespace {
+
+bool ReadOptions(int argc, char** argv, RefreshOptions* o, std::string* error) {
+  CommandArgs args;
+  if (!args.Read(argc, argv, 2, {"--tree", "--sign-key", "--release-key", "--expires-days", "--mirror"}, error))
+    return false;
+  o->tree = args.One("--tree");
+  o->timestamp_keys = args.All("--sign-key");
+  o->release_keys = args.All("--release-key");
+  if (args.Has("--expires-days")) o->terms.expires_days = std::atoi(args.One("--expires-days").c_str());
+  if (args.Has("--mirror")) o->terms.mirrors = args.All("--mirror");
+  o->terms.now = static_cast<std::int64_t>(std::time(nullptr));
+  if (!o->tree.empty() && !o->timestamp_keys.empty()) return true;
+  *error = "refresh needs --tree ROOT and --sign-key FILE";
+  return false;
+}
+
+}  // namespace
+
+int Refresh(const RefreshOptions& o, std::string* report, std::string* error) {
+  trust::Root root;
+  if (!ReadTreeRoot(o.tree, o.built_in, &root, error)) return 0;
+  RecordPlanInput in;
+  in.tree = o.tree;
+  in.root = &root;
+  in.root_label = NewestRootLabel(root);
+  in.timestamp_keys = o.timestamp_keys;
+  in.timestamp_option = "--sign-key";
+  in.release_keys = o.release_keys;
+  in.terms = o.terms;
+  RecordPlan plan;
+  if (!PlanRecord(in, &plan, error) || !WritePlannedRecord(o.tree, &plan, error)) return 0;
+  *report = RecordReport(plan.record, !plan.index.release.empty());
+  return 1;
+}
+
+int RefreshCommand(int argc, char** argv) {
+  RefreshOptions o;
+  std::string report, error;
+  if (!ReadOptions(argc, argv, &o, &error)) {
+    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
+    return 2;
+  }
+  if (!DeploymentRoot(&o.built_in, &error) || !Refresh(o, &report, &error)) {
+    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
+    return 1;
+  }
+  std::fputs(report.c_str(), stdout);
+  return 0;
+}
+
+}  // namespace patchset
