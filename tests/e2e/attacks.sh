@@ -52,6 +52,13 @@ expect_played_unverified() {  # reason piece
   [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
 }
 
+# Under Wine the client is started without waiting for it: wait for its
+# mark before clearing it for the next run.
+forget_launch() {
+  expect_launched_with_ticket
+  rm -f "$client/launched.txt"
+}
+
 state_field() { sed -n "s/^$1\t//p" "$client/Online/trust.dat"; }
 
 # A new timestamp key handed the record by root 2, published with rotate.
@@ -202,7 +209,7 @@ case_attack_server_too_old() {
     expect_status 0
     expect_launched_with_ticket
     expect_no_out "[message:"
-    rm "$client/launched.txt"
+    forget_launch
   done
   # The record still lets the version server name a client too old when
   # it lies below every signed version's base.
@@ -226,7 +233,7 @@ case_attack_ff_sequence() {
   run_launcher
   expect_status 0
   expect_same_files "$work/v102"
-  rm "$client/launched.txt"
+  forget_launch
   restore_honest_record
   make_tree 103
   client_sums=$(client_checksums)
@@ -277,7 +284,7 @@ case_attack_ff_issued() {
   run_launcher
   expect_status 0
   expect_same_files "$work/v102"
-  rm "$client/launched.txt"
+  forget_launch
   [ "$(state_field issued)" -le $((now + 2 * 86400)) ] || fail "an issue time far ahead was kept"
   # The publisher's next record reuses the forged sequence and is refused;
   # the one after it counts, its issue time now: no lock-out, no rotation.
@@ -291,13 +298,13 @@ case_attack_ff_issued() {
   expect_status 0
   expect_same_files "$work/v103"
   # A stolen key's record ten years ahead is undone by a rotation as well.
-  rm "$client/launched.txt"
+  forget_launch
   seq=$(sed -n 's/^sequence\t//p' "$tree/lists/latest")
   serve_forged_record "s/^issued\t.*/issued\t$ahead/; s/^expires\t.*/expires\t$((ahead + 7 * 86400))/;
     s/^sequence\t.*/sequence\t$((seq + 1000))/"
   run_launcher
   expect_status 0
-  rm "$client/launched.txt"
+  forget_launch
   restore_honest_record
   rotate_timestamp_key
   run_launcher
@@ -318,7 +325,7 @@ case_attack_publisher_clock() {
   run_launcher
   expect_status 0
   expect_same_files "$work/v102"
-  rm "$client/launched.txt"
+  forget_launch
   # The clock put right: the next publication counts at once.
   make_tree 103
   run_launcher
@@ -338,7 +345,7 @@ case_attack_rotation_window() {
   serve_forged_record 's/^sequence\t.*/sequence\t9223372036854775807/'
   run_launcher
   expect_status 0
-  rm "$client/launched.txt"
+  forget_launch
   restore_honest_record
   make_tree 103
   "$bin/tolmark-patchset" keygen --secret "$work/timestamp-2.key" >/dev/null
@@ -364,7 +371,7 @@ case_attack_unverifiable_play() {
   start_versiond "100, 101"
   run_launcher
   expect_status 0
-  rm "$client/launched.txt"
+  forget_launch
   client_sums=$(client_checksums)
   run_launcher_at "+9d"  # the daily refresh missed
   expect_played_unverified "expired"
@@ -392,7 +399,7 @@ case_attack_unverifiable_play() {
   run_launcher
   expect_status 0
   expect_same_files "$work/v102"
-  rm "$client/launched.txt"
+  forget_launch
   version_file 101 >"$client/Online/vsn.dat"
   client_sums=$(client_checksums)
   run_launcher_at "+9d"
@@ -415,7 +422,7 @@ case_attack_drill() {
   start_versiond "100, 101, 102, 103, 104"
   run_launcher
   expect_status 0
-  rm "$client/launched.txt"
+  forget_launch
   keep_player p101
   # 1. The timestamp key.
   rotate_timestamp_key
@@ -424,7 +431,7 @@ case_attack_drill() {
   run_launcher
   expect_status 0
   expect_same_files "$work/v102"
-  rm "$client/launched.txt"
+  forget_launch
   keep_player p102
   # 2. The release key.
   "$bin/tolmark-patchset" keygen --secret "$work/release-3.key" >/dev/null
@@ -442,7 +449,7 @@ case_attack_drill() {
   run_launcher
   expect_status 0
   expect_same_files "$work/v103"
-  rm "$client/launched.txt"
+  forget_launch
   keep_player p103
   # 3. The root keys: two of the old and two of the new sign root 4.
   local n
@@ -464,7 +471,7 @@ case_attack_drill() {
     run_launcher
     expect_status 0
     expect_same_files "$work/v104"
-    rm "$client/launched.txt"
+    forget_launch
     echo "damaged" >"$client/Online/b.dat"  # last shipped with 102, under the first release key
     echo "damaged" >"$client/data/a.dat"
     run_launcher --repair
