@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "command_args.h"
+#include "command_run.h"
 #include "record_plan.h"
 #include "tree_root.h"
 
@@ -45,19 +46,6 @@ int Refresh(const RefreshOptions& o, std::string* report, std::string* error) {
   return 1;
 }
 
-int RefreshCommand(int argc, char** argv) {
-  RefreshOptions o;
-  std::string report, error;
-  if (!ReadOptions(argc, argv, &o, &error)) {
-    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
-    return 2;
-  }
-  if (!DeploymentRoot(&o.built_in, &error) || !Refresh(o, &report, &error)) {
-    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
-    return 1;
-  }
-  std::fputs(report.c_str(), stdout);
-  return 0;
-}
+int RefreshCommand(int argc, char** argv) { return RunCommand<RefreshOptions>(argc, argv, ReadOptions, Refresh); }
 
 }  // namespace patchset

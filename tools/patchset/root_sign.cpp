@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "command_args.h"
+#include "command_run.h"
 #include "key_roles.h"
 #include "signing.h"
 #include "tree_root.h"
@@ -94,25 +95,23 @@ int SignRoot(const RootSignOptions& o, std::string* report, std::string* error) 
   return 1;
 }
 
-int RootSignCommand(int argc, char** argv) {
+namespace {
+
+bool ReadOptions(int argc, char** argv, RootSignOptions* o, std::string* error) {
   CommandArgs args;
-  RootSignOptions o;
-  std::string report, error;
-  const bool read = args.Read(argc, argv, 2, {"--file", "--sign-key", "--previous"}, &error);
-  if (!read || !args.Has("--file") || !args.Has("--sign-key")) {
-    if (read) error = "root-sign needs --file FILE and --sign-key FILE";
-    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
-    return 2;
+  if (!args.Read(argc, argv, 2, {"--file", "--sign-key", "--previous"}, error)) return false;
+  if (!args.Has("--file") || !args.Has("--sign-key")) {
+    *error = "root-sign needs --file FILE and --sign-key FILE";
+    return false;
   }
-  o.file = args.One("--file");
-  o.sign_key = args.One("--sign-key");
-  o.previous = args.One("--previous");
-  if (!DeploymentRoot(&o.built_in, &error) || !SignRoot(o, &report, &error)) {
-    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
-    return 1;
-  }
-  std::fputs(report.c_str(), stdout);
-  return 0;
+  o->file = args.One("--file");
+  o->sign_key = args.One("--sign-key");
+  o->previous = args.One("--previous");
+  return true;
 }
+
+}  // namespace
+
+int RootSignCommand(int argc, char** argv) { return RunCommand<RootSignOptions>(argc, argv, ReadOptions, SignRoot); }
 
 }  // namespace patchset

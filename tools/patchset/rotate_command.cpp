@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "command_args.h"
+#include "command_run.h"
 #include "record_plan.h"
 #include "tree_root.h"
 #include "tree_writer.h"
@@ -82,19 +83,6 @@ int Rotate(const RotateOptions& o, std::string* report, std::string* error) {
   return 1;
 }
 
-int RotateCommand(int argc, char** argv) {
-  RotateOptions o;
-  std::string report, error;
-  if (!ReadOptions(argc, argv, &o, &error)) {
-    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
-    return 2;
-  }
-  if (!DeploymentRoot(&o.built_in, &error) || !Rotate(o, &report, &error)) {
-    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
-    return 1;
-  }
-  std::fputs(report.c_str(), stdout);
-  return 0;
-}
+int RotateCommand(int argc, char** argv) { return RunCommand<RotateOptions>(argc, argv, ReadOptions, Rotate); }
 
 }  // namespace patchset

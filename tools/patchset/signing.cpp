@@ -102,14 +102,8 @@ int WriteManifest(const std::string& tree, const patchset::PublishedVersion& v,
                   const std::vector<crypto::SecretSeed>& seeds, std::string* error) {
   fs::path out = fs::u8path(tree) / "lists" / (std::to_string(v.version) + ".manifest");
   manifest::Manifest m = ManifestOf(v);
-  std::string text;
-  if (seeds.size() == 1) {
-    text = manifest::FormatSigned(m, seeds[0]);
-  } else {
-    text = manifest::FormatBody(m);
-    const std::string body = text;
-    for (const crypto::SecretSeed& seed : seeds) text += trust::SignatureLine(seed, body);
-  }
+  const std::string text =
+      seeds.size() == 1 ? manifest::FormatSigned(m, seeds[0]) : trust::SignedText(manifest::FormatBody(m), seeds);
   return patchset::WriteTreeFile(out, text, error) ? 1 : 0;
 }
 

@@ -136,6 +136,7 @@ int FreshRecord::ReachRoot(LauncherContext& ctx, const std::string& base, trust:
     stored_trust_broken_ = true;
     return 0;
   }
+  chain_walked_ = true;
   bool grew = false;
   if (!trust::FollowRoots(fetch, chain, &grew, why)) return 0;
   if (chain->text != stored && !trust::SaveChain(ctx.install_folder, *chain)) {
@@ -197,6 +198,7 @@ int FreshRecord::Accept(LauncherContext& ctx, const trust::RootChain& chain, con
     return 0;
   }
   clock_suspect_ = false;
+  state_ = next;
   record_ = record;
   trust::SetRunRecord(record);
   return 1;

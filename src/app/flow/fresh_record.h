@@ -12,6 +12,7 @@
 #include "app/flow/record_port.h"
 #include "patch/trust/bounded_fetch.h"
 #include "patch/trust/record.h"
+#include "patch/trust/record_state.h"
 #include "patch/trust/root.h"
 #include "patch/trust/root_chain.h"
 
@@ -49,8 +50,11 @@ class FreshRecord : public RecordPort {
   // Set when the stored root or state could not be trusted: the installed
   // client is then not vouched for either.
   bool stored_trust_broken_ = false;
+  // The stored chain led from the built-in root to a root this run.
+  bool chain_walked_ = false;
   bool clock_suspect_ = false;
   trust::Record record_;
+  trust::State state_;  // as stored when the record was taken
 };
 
 }  // namespace flow

@@ -17,15 +17,16 @@ int FreshRecord::MayPlayUnverified(LauncherContext& ctx, std::string* why) {
     if (why->empty()) *why = "the stored trust cannot be read";
     return 0;
   }
-  // The stored chain must still lead to a root; nothing is fetched for it.
+  // The stored chain must lead to a root; when this run did not walk it
+  // (no base was asked), it is walked here, nothing fetched for it.
   std::string stored;
   trust::RootChain chain;
   auto offline = [](std::uint32_t, std::string*, std::string* reason) {
     *reason = "not fetched while no update can be checked";
     return trust::FetchResult::kNetworkFailed;
   };
-  if (!trust::LoadStoredChain(ctx.install_folder, &stored, why) ||
-      !trust::WalkStoredChain(built_in_, stored, offline, &chain, why))
+  if (!chain_walked_ && (!trust::LoadStoredChain(ctx.install_folder, &stored, why) ||
+                         !trust::WalkStoredChain(built_in_, stored, offline, &chain, why)))
     return 0;
   const bool current = state.installed != 0 && state.installed == state.newest && !ctx.local_version_unknown &&
                        ctx.current_local_version == state.installed;
@@ -36,13 +37,13 @@ int FreshRecord::MayPlayUnverified(LauncherContext& ctx, std::string* why) {
   return 1;
 }
 
+// The state stored when the record was taken is the file's content for the
+// rest of the run: a client found current costs no read, and one that
+// already says so no write.
 void FreshRecord::NoteInstalled(LauncherContext& ctx, std::int32_t version) {
-  if (!enabled_ || !trusted_ || version != record_.newest) return;
-  trust::State state;
-  std::string why;
-  if (!trust::LoadState(ctx.install_folder, &state, &why) || state.installed == version) return;
-  state.installed = version;
-  if (!trust::SaveState(ctx.install_folder, state))
+  if (!enabled_ || !trusted_ || version != record_.newest || state_.installed == version) return;
+  state_.installed = version;
+  if (!trust::SaveState(ctx.install_folder, state_))
     ctx.view.LogDiagnostic("the trust state cannot be stored in " + ctx.install_folder + trust::kStateFile);
 }
 

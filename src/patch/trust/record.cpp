@@ -102,10 +102,7 @@ std::string FormatRecordBody(const Record& r) {
 }
 
 std::string FormatSignedRecord(const Record& r, const std::vector<crypto::SecretSeed>& seeds) {
-  std::string body = FormatRecordBody(r);
-  std::string out = body;
-  for (const crypto::SecretSeed& s : seeds) out += SignatureLine(s, body);
-  return out;
+  return SignedText(FormatRecordBody(r), seeds);
 }
 
 int ParseRecord(std::string_view text, Record* out, std::string_view* body, std::vector<KeySignature>* signatures,

@@ -57,4 +57,10 @@ std::string SignatureLine(const crypto::SecretSeed& seed, std::string_view body)
          "\n";
 }
 
+std::string SignedText(std::string_view body, const std::vector<crypto::SecretSeed>& seeds) {
+  std::string out(body);
+  for (const crypto::SecretSeed& s : seeds) out += SignatureLine(s, body);
+  return out;
+}
+
 }  // namespace trust

@@ -35,5 +35,7 @@ int CountSigners(std::string_view body, const std::vector<KeySignature>& signatu
 
 // One signature line of `seed` over `body`.
 std::string SignatureLine(const crypto::SecretSeed& seed, std::string_view body);
+// `body` followed by one signature line per seed.
+std::string SignedText(std::string_view body, const std::vector<crypto::SecretSeed>& seeds);
 
 }  // namespace trust

@@ -27,10 +27,7 @@ std::string FormatIndexBody(const VersionIndex& index) {
 }
 
 std::string FormatSignedIndex(const VersionIndex& index, const std::vector<crypto::SecretSeed>& seeds) {
-  std::string body = FormatIndexBody(index);
-  std::string out = body;
-  for (const crypto::SecretSeed& s : seeds) out += SignatureLine(s, body);
-  return out;
+  return SignedText(FormatIndexBody(index), seeds);
 }
 
 namespace {
