@@ -44,6 +44,9 @@ void TransferOrder::EndAttempt(std::size_t index) {
   changed_.notify_all();
 }
 
+// The wait is given up only for an earlier archive's failure: archive
+// `index`'s own failure, which this wait follows, must not end it, or its
+// box would come while later attempts still run.
 bool TransferOrder::WaitForLaterAttempts(std::size_t index, const std::function<bool()>& stopped) {
   return WaitUntil(
       [&] {
@@ -51,7 +54,7 @@ bool TransferOrder::WaitForLaterAttempts(std::size_t index, const std::function<
           if (attempts_[i] > 0) return false;
         return true;
       },
-      index + 1, stopped);
+      index, stopped);
 }
 
 bool TransferOrder::AnyFailed() {
