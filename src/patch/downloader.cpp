@@ -6,6 +6,7 @@
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
+#include "patch/install/install_flusher.h"
 #include "patch/trust/run_record.h"
 
 CHTTPDownloader::CHTTPDownloader() = default;
@@ -173,7 +174,9 @@ int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, Small
     RefuseLargeSmallFile(name, slot, quiet);
     return 0;
   }
-  patchfs::File out = patchfs::Open(folder + name, "wb");
+  const std::string path = folder + name;
+  patchfs::File out = patchfs::Open(path, "wb");
+  if (!out) return RefuseUnwritable(path, 0, slot, quiet);
   char* buffer = TransferBuffer(slot);
   std::int64_t received = 0;
   for (;;) {
@@ -194,7 +197,10 @@ int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, Small
       RefuseLargeSmallFile(name, slot, quiet);
       return 0;
     }
-    if (out) std::fwrite(buffer, 1, got, out.get());
+    if (std::fwrite(buffer, 1, got, out.get()) != got) {
+      out.reset();
+      return RefuseUnwritable(path, got, slot, quiet);
+    }
     received += got;
     YieldStep();
     if (Stopped()) {
@@ -203,6 +209,7 @@ int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, Small
     }
   }
   CloseInternetHandles(slot);
+  if (std::fclose(out.release()) != 0) return RefuseUnwritable(path, 0, slot, quiet);
   // A connection that ended early delivered a cut file.
   if (length >= 0 && received < length) {
     tell(54);

@@ -15,6 +15,7 @@
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
+#include "patch/write_failure.h"
 #include "patch/zip_errors.h"
 #include "platform/deferred_digest.h"
 #include "platform/diagnostics.h"
@@ -181,6 +182,10 @@ int CHTTPDownloader::ExtractOne(PatchFileEntry* e, bool report) {
     // archive unpacked behind its transfer is reported by the extraction
     // step, which tries it again in list order.
     if (!report || Stopped()) return 0;
+    // A full drive is the player's to mend, not a fault of the archive.
+    std::uint64_t bytes = e->archiveBytes;
+    verifier_.InstalledSize(*e, &bytes);
+    if (engine::ShowIfDiskFull(InstallFolder(), bytes)) return 0;
     engine::ShowError(engine::FillTwoStrings(GetRunText(28), e->archiveName, DescribeZipError(result)));
     return 0;
   }
@@ -264,6 +269,7 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
     ForceDeleteFile(output);
     return err;
   }
+  QueueFlush(output);  // on the disk behind the next members' unpacking
   return 0;
 }
 

@@ -106,6 +106,13 @@ class CHTTPDownloader {
                            PatchFileEntry* entry = nullptr);
   int InstallExtractedFiles();
   int CopyVersion();
+  // The launcher this run put in place of the running one (the launcher's
+  // own file, or its successor waiting beside it), to be started instead of
+  // the client; empty when the patch left the launcher alone.
+  const std::string& ReplacedLauncher() const { return replaced_launcher_; }
+  // Queues a written, closed file of the patch to be put on the disk before
+  // the installation (from any thread).
+  void QueueFlush(const std::string& path);
 
   // Deletion.
   int ApplyDeleteList();
@@ -164,6 +171,12 @@ class CHTTPDownloader {
   std::string MakeWorkFolders(const char* folder);
   int ReceiveBody(int slot, std::FILE* out, class ArchiveHasher* hasher, std::int64_t done, std::int64_t total,
                   std::int64_t* received);
+  // A download that cannot be written (unwritable_transfer.cpp): the
+  // player is told, the drive named when it is full.
+  void TellWriteFailure(std::uint64_t bytes);
+  // A small file that cannot be written: its transfer ends unread and the
+  // part written goes; 0, the fetch's result.
+  int RefuseUnwritable(const std::string& path, std::uint64_t bytes, int slot, bool quiet);
   patchfs::File OpenTransferFile(const std::string& transfer, bool resume, std::int32_t version, std::int64_t length,
                                  class ArchiveHasher* hasher);
   static void WriteHeaderLength(const std::string& transfer, std::int64_t length);
@@ -189,10 +202,17 @@ class CHTTPDownloader {
   // Files built from chunks (chunked/chunked_download.cpp).
   int PlanChunkedFiles();
   // 1 built and verified (the entry counts as extracted), 0 fetch the
-  // archive instead, -1 stopped.
+  // archive instead, -1 stopped, or failed for good with its message shown
+  // (the output in the temporary folder could not be written).
   int BuildChunkedFile(PatchFileEntry* entry, int slot);
+  int StopForOutput(const PatchFileEntry& entry, const ChunkedFiles::Job& job, const std::string& why);
   std::vector<std::string> FileBases();
   bool InstallEntry(const PatchFileEntry& entry, bool by_copy = false);
+  std::string ExtractedPath(const PatchFileEntry& entry) const;
+  std::string InstalledPath(const PatchFileEntry& entry) const;
+  bool FlushExtractedFiles();
+  bool TargetsReplaceable();
+  void NoteLauncherReplaced(const std::string& launcher, const std::string& successor);
   int CopyMemberData(void* archive, std::FILE* file, const std::string& output, const std::string& member,
                      std::uint64_t size, bool report, PatchFileEntry* entry);
 
@@ -214,6 +234,10 @@ class CHTTPDownloader {
   PatchVerifier verifier_;
   std::atomic<bool> verification_failed_{false};
   bool small_file_absent_ = false;
+  std::mutex flusher_mutex_;
+  std::unique_ptr<class InstallFlusher> flusher_;
+  std::string replaced_launcher_;
+  std::set<std::string> installed_folders_;  // of this installation's moves
   std::vector<std::string> repaired_files_;  // the last small file was answered with an error page
 };
 

@@ -114,14 +114,21 @@ int CHTTPDownloader::DownloadFromMirror(const char* address, const char* name, P
   ArchiveHasher hasher(verifier_.Enabled());
   patchfs::File out = OpenTransferFile(transfer, resume, entry->version, length, &hasher);
   if (!out) {
-    engine::ShowNotice("An exception occured while writing to the download file\n");
-    CloseInternetHandles(slot);
+    t.Drop();
+    TellWriteFailure(0);
     return kDownloadFailed;
   }
   std::int64_t received = 0;
   int result = ReceiveBody(slot, out.get(), &hasher, resume ? h.file_length : 0, length, &received);
-  out.reset();
+  // The last bytes reach the disk only as the file closes: a drive that
+  // fills then would leave the archive short, refused as a bad download.
+  const bool closed = std::fclose(out.release()) == 0;
   if (result != kDownloadDone) return result;
+  if (!closed) {
+    CloseInternetHandles(slot);
+    TellWriteFailure(0);
+    return kDownloadFailed;
+  }
   std::int64_t expected = t.ContentLength();
   if (expected >= 0 && received < expected) {  // the connection ended early; resume later
     CloseInternetHandles(slot);
@@ -202,9 +209,10 @@ int CHTTPDownloader::ReceiveBody(int slot, std::FILE* out, ArchiveHasher* hasher
       return kDownloadReadFailed;
     }
     if (got == 0) return kDownloadDone;
+    // The part written stays for the next run to resume.
     if (std::fwrite(buffer, 1, got, out) != got) {
-      engine::ShowNotice("An exception occured while writing to the download file\n");
-      CloseInternetHandles(slot);
+      t.Drop();
+      TellWriteFailure(got);
       return kDownloadFailed;
     }
     hasher->Update(buffer, got);

@@ -44,6 +44,12 @@ class HttpTransport {
   virtual bool Read(void* buffer, std::uint32_t size, std::uint32_t* got) = 0;
   // Ends the current request; the connection stays for the next request.
   virtual void Close() = 0;
+  // Ends the current request mid-answer, its connection with it, reading
+  // nothing more of the body: what a reader that cannot take the rest (its
+  // disk is full, the bytes are wrong) does instead of Close, which may
+  // read the whole rest to keep the connection. libcurl's Close already
+  // drops a connection left mid-answer.
+  virtual void Drop() { Close(); }
   virtual bool IsOpen() const = 0;
 
   // The ceiling of the next request opened (Open, OpenHead, OpenWithHeader):

@@ -216,6 +216,11 @@ class WinInetTransport : public HttpTransport {
     broken_ = false;
   }
 
+  // Closing an unread request handle makes WinINet read the rest of the
+  // answer to keep its connection: a body of many megabytes that nobody
+  // takes would cross the network whole.
+  void Drop() override { Abandon(); }
+
   bool IsOpen() const override { return request_.get() != nullptr; }
 
  private:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <random>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "patch/chunks/build/build_plan.h"
 #include "patch/chunks/build/chunk_builder.h"
 #include "patch/chunks/build/range_fetcher.h"
+#include "small_disk.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ std::string NewVersion(const std::string& old) {
 struct Outcome {
   int result = -1;
   std::string why;
+  chunks::BuildFailure failure = chunks::BuildFailure::kNone;
   std::vector<std::uint64_t> progress;
 };
 
@@ -52,7 +55,7 @@ class ChunkBuild : public ::testing::Test {
 
   std::string OnNginx() const { return nginx_.Url("/" + site_ + "/"); }
   std::string OnFault(const std::string& mode) const { return fault_.Url("/" + mode + "/" + site_ + "/"); }
-  std::string Output() const { return dir_.File("output"); }
+  std::string Output() const { return dir_.File(output_name_); }
   std::string Seed() const { return dir_.File("old"); }
 
   chunks::BuildPlan Plan() {
@@ -83,7 +86,7 @@ class ChunkBuild : public ::testing::Test {
     Outcome run;
     in.progress = [&](std::uint64_t fetched) { run.progress.push_back(fetched); };
     in.stop = [&] { return !run.progress.empty() && run.progress.back() >= stop_at; };
-    run.result = chunks::BuildFile(in, &run.why);
+    run.result = chunks::BuildFile(in, &run.why, &run.failure);
     return run;
   }
 
@@ -103,6 +106,7 @@ class ChunkBuild : public ::testing::Test {
   std::string site_;
   Published published_;
   ScratchDir dir_;
+  std::string output_name_ = "output";
   std::vector<std::unique_ptr<CountingTransport>> transports_;
 };
 
@@ -184,6 +188,63 @@ TEST_F(ChunkBuild, ADamagedChunkInThePackFailsTheBuildAndIsNeverKept) {
   for (auto t : bad.targets) EXPECT_EQ(again.sources[t].kind, chunks::ChunkSource::Kind::kFetch);
   for (const auto& piece : plan.ranges[0].pieces)
     for (auto t : piece.targets) EXPECT_EQ(again.sources[t].kind, chunks::ChunkSource::Kind::kInPlace);
+}
+
+// What the engine does after a failed build rests on its kind: a failure
+// of the output file stops the patch with its reason (the archive would be
+// fetched into the same folder on the same drive, to meet the same end),
+// while a failure of the mirrors or of the bytes hands the file to its
+// archive. The drive that fills is a small tmpfs, where one can be mounted.
+TEST_F(ChunkBuild, FailuresOfTheOutputAreToldApartFromTheMirrorsAndTheBytes) {
+  const std::string old = OldVersion(), target = NewVersion(old);
+  Serve(target);
+  WriteFile(Seed(), old);
+  using chunks::BuildFailure;
+  enum class Arrange { kNone, kMissingFolder, kFolderInTheWay, kDriveFills, kDamagedPack };
+  struct Case {
+    const char* name;
+    Arrange arrange;
+    bool on_nginx;  // else a mirror that answers 404
+    BuildFailure kind;
+    const char* why;
+  } cases[] = {
+      {"the output's folder is missing", Arrange::kMissingFolder, true, BuildFailure::kOutput, "cannot create"},
+      {"a folder is in the output's place", Arrange::kFolderInTheWay, true, BuildFailure::kOutput, "cannot create"},
+      {"the drive fills", Arrange::kDriveFills, true, BuildFailure::kOutput, "cannot write the output file"},
+      {"the mirror has no pack", Arrange::kNone, false, BuildFailure::kOther, "status 404"},
+      {"a chunk of the pack is damaged", Arrange::kDamagedPack, true, BuildFailure::kOther, "does not match its digest"},
+  };
+  for (const Case& c : cases) {
+    output_name_ = "output";
+    std::unique_ptr<test_support::SmallDisk> disk;
+    switch (c.arrange) {
+      case Arrange::kMissingFolder: output_name_ = "missing/output"; break;
+      case Arrange::kFolderInTheWay: fs::create_directories(dir_.path() / "folder" / "x"), output_name_ = "folder"; break;
+      case Arrange::kDriveFills:
+        // Less than the file: its first writes fit, a later one does not.
+        disk = std::make_unique<test_support::SmallDisk>(dir_.path() / "small", 640 * KiB);
+        if (!disk->available()) {
+          std::cout << "[ note ] " << c.name << " not run: " << disk->why() << "\n";
+          continue;
+        }
+        output_name_ = "small/output";
+        break;
+      case Arrange::kDamagedPack: {  // a byte of a chunk the plan fetches
+        const chunks::BuildPlan before = Plan();
+        const std::uint32_t bad = before.ranges[0].pieces.front().chunk;
+        std::string pack = published_.packs[0];
+        pack[published_.index.chunks[bad].pack_offset + 10] ^= 0x40;
+        WriteFile(ServedRoot() / site_ / chunks::PackPath(published_.index.packs[0].sha256), pack);
+        break;
+      }
+      case Arrange::kNone: break;
+    }
+    const chunks::BuildPlan plan = Plan();
+    Outcome run = Build(plan, {c.on_nginx ? OnNginx() : OnFault("status-404")}, 2);
+    EXPECT_EQ(run.result, 0) << c.name;
+    EXPECT_EQ(run.failure, c.kind) << c.name << ": " << run.why;
+    EXPECT_NE(run.why.find(c.why), std::string::npos) << c.name << ": " << run.why;
+  }
 }
 
 // Stopped half-way on two slots, the next run fetches only what the first

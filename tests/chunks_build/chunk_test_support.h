@@ -65,6 +65,7 @@ class CountingTransport : public platform::HttpTransport {
   bool QueryAvailable(std::uint32_t* bytes) override { return inner_->QueryAvailable(bytes); }
   bool Read(void* buffer, std::uint32_t size, std::uint32_t* got) override { return inner_->Read(buffer, size, got); }
   void Close() override { inner_->Close(); }
+  void Drop() override { inner_->Drop(); }
   bool IsOpen() const override { return inner_->IsOpen(); }
 
   struct Request {

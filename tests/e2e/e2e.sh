@@ -483,6 +483,8 @@ case_implausible_version() {
 . "$src_dir/tests/e2e/trust.sh"
 . "$src_dir/tests/e2e/attacks.sh"
 . "$src_dir/tests/e2e/chunks.sh"
+. "$src_dir/tests/e2e/disk.sh"
+. "$src_dir/tests/e2e/install.sh"
 
 case_tampered() {
   prepare_tampered "${case_name#tampered-}"

@@ -201,6 +201,11 @@ class FakeSystem : public flow::LauncherSystem {
     return client_starts;
   }
   bool client_starts = true;
+  bool StartLauncher(const std::string& program) override {
+    log_.Add("restart:" + program);
+    return launcher_starts;
+  }
+  bool launcher_starts = true;
 
  private:
   EventLog& log_;
@@ -319,6 +324,8 @@ class FakeEngine : public flow::PatchEnginePort {
   int UncompressDownloadFile() override { return Step("UncompressDownloadFile"); }
   int InstallExtractedFiles() override { return Step("InstallExtractedFiles"); }
   int CopyVersion() override { return Step("CopyVersion"); }
+  std::string replaced_launcher;
+  std::string ReplacedLauncher() override { return replaced_launcher; }
   void DeleteUnnecessaryDirectory(const std::string& folder) override { Step("DeleteUnnecessaryDirectory:" + folder); }
   void ReleaseLists() override { log_.Add("eng:ReleaseLists"); }
   bool CanRepair() override { return can_repair; }

@@ -8,6 +8,7 @@
 #include "app/flow/launcher.h"
 #include "app/flow/record_step.h"
 #include "flow_fakes.h"
+#include "patch/write_failure.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ class FakeRecord : public flow::RecordPort {
     return may_play;
   }
   bool ClockSuspect() const override { return clock; }
+  bool disk_full = false;
+  bool DiskFull() const override { return disk_full; }
   void NoteInstalled(flow::LauncherContext&, std::int32_t version) override {
     log_.Add("rec:Installed:" + std::to_string(version));
   }
@@ -161,6 +164,24 @@ TEST_F(RecordFlowTest, AClockFarOffIsNamedInTheRefusal) {
   ASSERT_EQ(view.boxes.size(), 1u);
   EXPECT_EQ(view.boxes[0].text, flow::kUntrustedRecordClockText);
   EXPECT_EQ(log.Count("launch"), 0);
+}
+
+// A record that could not be stored because the drive is full is the
+// player's to mend: the message says so and does not blame the server,
+// whatever else the record's checks noted.
+TEST_F(RecordFlowTest, ARecordThatCannotBeStoredOnAFullDiskSaysSo) {
+  config.version = 101;
+  engine.queries = {{1, 102, 100}};
+  record.result = 0;
+  record.disk_full = true;
+  record.clock = true;
+  Run();
+  ASSERT_EQ(view.boxes.size(), 1u);
+  EXPECT_EQ(view.boxes[0].text, engine::kDiskFullText);
+  EXPECT_EQ(view.boxes[0].caption, flow::kCaptionPatch);
+  EXPECT_EQ(log.Count("launch"), 0);
+  EXPECT_EQ(log.IndexOf("eng:SetContext"), -1);
+  EXPECT_EQ(launcher.outcome(), Outcome::kRecordRefused);
 }
 
 TEST_F(RecordFlowTest, APatchedClientIsNotedAsInstalled) {

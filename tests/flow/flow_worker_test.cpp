@@ -92,6 +92,41 @@ TEST_F(WorkerTest, FullPatchRunsEveryStepInOrderThenStartsTheClient) {
   EXPECT_FALSE(launcher.context().flags.worker_running.load());
 }
 
+// A patch that replaced the running launcher hands the run to the new one,
+// after the same second, instead of starting the client; a new launcher
+// that cannot start leaves the run without a client, as a client that
+// cannot start does.
+TEST_F(WorkerTest, APatchThatReplacedTheLauncherStartsTheNewOneInsteadOfTheClient) {
+  struct Case {
+    bool starts;
+    Outcome outcome;
+  };
+  for (const Case& c : {Case{true, Outcome::kLauncherRestarted}, Case{false, Outcome::kClientNotStarted}}) {
+    EventLog case_log;
+    flowtest::FakeView case_view{case_log};
+    flowtest::FakeSystem case_system{case_log};
+    flowtest::FakeConfig case_config{case_log};
+    flowtest::FakeEngine case_engine{case_log};
+    case_system.program_path = "";
+    case_system.current = folder.string();
+    case_system.launcher_starts = c.starts;
+    case_engine.temporary_folder = engine.temporary_folder;
+    case_engine.replaced_launcher = "C:\\Games\\Tolmark\\run.exe.next";
+    flow::Launcher l{case_view, case_system, case_config, case_engine};
+    l.context().transfer_slots = 1;
+    l.Start();
+    ASSERT_TRUE(case_log.WaitFor("close"));
+    l.OnClose();
+    int copied = case_log.IndexOf("eng:CopyVersion");
+    int second = case_log.IndexOf("sleep:1000");
+    int restart = case_log.IndexOf("restart:C:\\Games\\Tolmark\\run.exe.next");
+    EXPECT_GT(second, copied);
+    EXPECT_GT(restart, second);
+    EXPECT_EQ(case_log.IndexOf("launch"), -1) << "the client was started by the old launcher";
+    EXPECT_EQ(l.outcome(), c.outcome);
+  }
+}
+
 TEST_F(WorkerTest, EachFailingStepShowsItsMessageAndNeverStartsTheClient) {
   struct Case {
     const char* step;

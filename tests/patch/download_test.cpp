@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <random>
 #include <thread>
 
 #include "patch/file_system.h"
+#include "patch/write_failure.h"
+#include "platform/durable_file.h"
 #include "platform/message_box_recorder.h"
 #include "test_support.h"
 
@@ -288,6 +291,64 @@ TEST_F(DownloadTest, WithoutLengthTheBodyEndsAtTheClose) {
   ASSERT_EQ(engine_.DownloadPatchFile(FaultUrl("nolen", "files/a.zip").c_str(), "a.zip", &e), 1);
   EXPECT_EQ(KeptArchive(NativeTemp() / "a.zip"), data);
   EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+// A download whose file cannot be written (the device that is always full
+// stands in for the file, or a folder is in its way) ends at once, with its
+// connection: the server pauses after the first 64 KiB for longer than the
+// test waits, so a transfer that read on to the end of the answer, or that
+// closed the request the way that reads the rest, would be caught. It is a
+// failure for good (no further attempt), told as a full disk when the drive
+// is full.
+TEST_F(DownloadTest, AFileThatCannotBeWrittenEndsTheTransferAtOnceAndNamesAFullDisk) {
+  const std::string data = RandomBytes(400000, 16);
+  Serve("files/a.zip", data);
+  platform::HttpOptions patient;
+  patient.receive_timeout_ms = 60000;
+  engine_.SetHttpOptions(patient);
+  const std::string url = FaultUrl("pause-30000", "files/a.zip");
+  const std::string written_text = "An exception occured while writing to the download file\n";
+  struct Case {
+    bool archive;
+    bool full_device;         // else a folder where the file goes
+    std::int64_t free_bytes;  // -1: the drive's own figure
+    std::string text;
+  } cases[] = {
+      {true, true, 0, engine::kDiskFullText},   {true, true, -1, written_text},
+      {false, true, 0, engine::kDiskFullText},  {false, true, -1, written_text},
+      {true, false, 0, engine::kDiskFullText},  {true, false, -1, written_text},
+      {false, false, -1, written_text},
+  };
+  int device_rows = 0;
+  for (const Case& c : cases) {
+    const std::string name = c.archive ? "a.zip" : "small";
+    const std::string row = name + (c.full_device ? " on the full device" : " under a folder") +
+                            (c.free_bytes == 0 ? ", drive full" : "");
+    const fs::path file = NativeTemp() / (c.archive ? "a.zip.tmp" : "small");
+    std::error_code ec;
+    fs::remove_all(file, ec);
+    if (c.full_device) {
+      fs::create_symlink("/dev/full", file, ec);
+      if (ec) continue;  // no such device, or no links, on this system
+      ++device_rows;
+    } else {
+      fs::create_directories(file / "in the way");
+    }
+    platform::OverrideFreeDiskBytes(c.free_bytes);
+    platform::MessageBoxRecorder boxes;
+    PatchFileEntry e = Entry("\\", data);
+    const auto start = std::chrono::steady_clock::now();
+    const int result = c.archive ? engine_.DownloadPatchFile(url.c_str(), name.c_str(), &e)
+                                 : engine_.DownloadSmallFile(url.c_str(), name.c_str());
+    const auto took = std::chrono::steady_clock::now() - start;
+    platform::OverrideFreeDiskBytes(-1);
+    EXPECT_EQ(result, 0) << row;
+    EXPECT_LT(took, std::chrono::seconds(10)) << row << ": the transfer read on past the failed write";
+    EXPECT_EQ(Texts(boxes.Boxes()), std::vector<std::string>{c.text}) << row;
+    EXPECT_FALSE(fs::exists(NativeTemp() / "a.zip")) << row;
+    fs::remove_all(file, ec);
+  }
+  if (device_rows == 0) std::cout << "[ note ] no link to /dev/full here: only the folder rows ran\n";
 }
 
 TEST_F(DownloadTest, MeasuringUsesTheReportedLength) {

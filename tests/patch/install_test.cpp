@@ -1,9 +1,11 @@
 // Extraction of the patch archives, installation, and the removal steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "patch/file_system.h"
+#include "platform/file_in_use.h"
 #include "platform/message_box_recorder.h"
 #include "test_support.h"
 #include "zip_writer.h"
@@ -105,6 +107,59 @@ TEST_F(InstallTest, VersionFileThatCannotBeInstalledFailsTheStep) {
   ASSERT_EQ(engine_.UncompressDownloadFile(), 1);
   ASSERT_EQ(engine_.InstallExtractedFiles(), 1);
   EXPECT_EQ(engine_.CopyVersion(), 0);
+}
+
+// A file another program holds (the game closing, a scanner) is waited for a
+// little; one still held after that stops the installation before its first
+// file, so the client stays whole at its old version and a rerun completes.
+TEST_F(InstallTest, AHeldFileStopsTheInstallationBeforeAnythingChanges) {
+  MakeArchive(ArchivePath("", "a.dat"), "a.dat", "new a");
+  MakeArchive(ArchivePath("", "b.dat"), "b.dat", "new b");
+  AddRow("\\", "a.dat");
+  AddRow("\\", "b.dat");
+  WriteFile(NativeInstall() / "a.dat", "old a");
+  WriteFile(NativeInstall() / "b.dat", "old b");
+  Collect();
+  ASSERT_EQ(engine_.UncompressDownloadFile(), 1);
+  bool held = true;
+  int asked = 0;
+  platform::SetFileHeldForTest([&](const std::string& path) {
+    bool is_b = path.find("b.dat") != std::string::npos;
+    asked += is_b;
+    return held && is_b;
+  });
+  EXPECT_EQ(engine_.InstallExtractedFiles(), 0);
+  EXPECT_GT(asked, 5) << "given up without waiting";
+  EXPECT_EQ(ReadFile(NativeInstall() / "a.dat"), "old a") << "a file went in before the held one";
+  EXPECT_EQ(ReadFile(NativeInstall() / "b.dat"), "old b");
+  EXPECT_TRUE(std::any_of(host_.diagnostics.begin(), host_.diagnostics.end(),
+                          [](const std::string& d) { return d.rfind("cannot replace", 0) == 0; }));
+  held = false;
+  EXPECT_EQ(engine_.InstallExtractedFiles(), 1);
+  platform::SetFileHeldForTest(nullptr);
+  EXPECT_EQ(ReadFile(NativeInstall() / "a.dat"), "new a");
+  EXPECT_EQ(ReadFile(NativeInstall() / "b.dat"), "new b");
+  EXPECT_TRUE(engine_.ReplacedLauncher().empty());
+}
+
+// The running program's own file (here the test program, linked into the
+// client under its own name) is noted, so that the run starts the new
+// launcher instead of the client.
+TEST_F(InstallTest, ReplacingTheRunningLauncherIsNoted) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const fs::path link = NativeInstall() / self.filename();
+  std::error_code failed;
+  fs::create_hard_link(self, link, failed);
+  if (failed) GTEST_SKIP() << "the test program cannot be linked into the client folder: " << failed.message();
+  MakeArchive(ArchivePath("", self.filename().string()), self.filename().string(), "new launcher");
+  AddRow("\\", self.filename().string());
+  WriteFile(NativeInstall() / (self.filename().string() + ".next"), "a successor an earlier run left");
+  Collect();
+  ASSERT_EQ(engine_.UncompressDownloadFile(), 1);
+  ASSERT_EQ(engine_.InstallExtractedFiles(), 1);
+  EXPECT_EQ(ReadFile(link), "new launcher");
+  EXPECT_EQ(engine_.ReplacedLauncher(), Install(self.filename().string()));
+  EXPECT_FALSE(fs::exists(NativeInstall() / (self.filename().string() + ".next"))) << "a stale successor was kept";
 }
 
 TEST_F(InstallTest, MemberInASubfolderIsNotFoundByTheInstallation) {

@@ -10,6 +10,8 @@
 //   /nolen/...        no Content-Length; the end of the body is the close
 //   /endless-N/...    no Content-Length, N bytes of "x" without a newline
 //   /trickle-MS/...   full head, then one body byte every MS milliseconds
+//   /pause-MS/...     full head and the first 64 KiB of the body, nothing
+//                     for MS milliseconds, then the rest
 // Every request is logged as "<path> range=<Range header>" to --log.
 // Listens on 127.0.0.1 on a free port, written to --port-file.
 // "--free-port" only prints a port that is free now (for other servers).
@@ -160,6 +162,11 @@ void Serve(int s) {
       std::this_thread::sleep_for(std::chrono::milliseconds(arg));
       if (!SendAll(s, std::string(1, c))) return;
     }
+  } else if (kind == "pause") {
+    const size_t first = std::min<size_t>(body.size(), 64 * 1024);
+    if (!SendAll(s, Head(status, reason, static_cast<long long>(body.size()), extra) + body.substr(0, first))) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(arg));
+    SendAll(s, body.substr(first));
   } else if (kind == "badlen") {
     SendAll(s, Head(status, reason, static_cast<long long>(body.size()) + arg, extra) + body);
   } else {

@@ -10,9 +10,11 @@
 
 #include "app/flow/default_system.h"
 #include "app/flow/launcher_runtime.h"
+#include "app/launcher_update.h"
 #include "console_view.h"
 #include "patch/version/version_settings.h"
 #include "platform/http_transport.h"
+#include "platform/own_program.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ enum ExitStatus : int {
   kClosedByUser = 6,
   kClientNotStarted = 7,
   kRecordRefused = 8,
+  kLauncherRestarted = 9,
   kBadUsage = 64,
 };
 
@@ -61,7 +64,9 @@ const char kUsage[] =
     "             7 the client could not be started,\n"
     "             8 the patch server's version record could not be trusted (signature,\n"
     "               expiry, an older record or version than already trusted, or none\n"
-    "               reachable); the reason goes to standard error\n";
+    "               reachable); the reason goes to standard error,\n"
+    "             9 the patch replaced this program; its new version was started with\n"
+    "               the same arguments and goes on (it starts the client)\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
@@ -115,6 +120,8 @@ int StatusOf(flow::Outcome outcome) {
       return kClientNotStarted;
     case flow::Outcome::kRecordRefused:
       return kRecordRefused;
+    case flow::Outcome::kLauncherRestarted:
+      return kLauncherRestarted;
     default:
       return kStartupFailed;
   }
@@ -151,6 +158,11 @@ int main(int argc, char** argv) {
   if (options.version_port) OverrideVersionServerPortForTesting(options.version_port);
   if (options.rate_window_ms) platform::OverrideRateWindowForTesting(options.rate_window_ms);
   std::signal(SIGINT, OnInterrupt);
+  // A launcher update left half done is finished before anything else.
+  if (!app::BeginLauncherRun(platform::RunningProgramPath()).go_on) {
+    std::printf("exit: %d\n", kLauncherRestarted);
+    return kLauncherRestarted;
+  }
 
   launchtool::ConsoleView view(stdout, options.answer_yes);
   flow::DefaultSystem system("", options.command_line, "tolmark-launch");

@@ -7,6 +7,7 @@
 #include "app/local_files.h"
 #include "platform/current_folder.h"
 #include "platform/named_mutex.h"
+#include "platform/own_program.h"
 #include "platform/shell.h"
 
 namespace flow {
@@ -49,5 +50,7 @@ int DefaultSystem::RewriteServiceFile(SelectedService& service, const std::strin
 bool DefaultSystem::StartGameClient(SelectedService& service, const LaunchRequest& request) {
   return app::LaunchGameClient(service, request);
 }
+
+bool DefaultSystem::StartLauncher(const std::string& program) { return platform::StartWithOwnArguments(program); }
 
 }  // namespace flow

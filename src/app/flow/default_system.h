@@ -25,6 +25,7 @@ class DefaultSystem : public LauncherSystem {
   int RewriteServiceFile(SelectedService& service, const std::string& install_folder,
                          bool admin_options_active) override;
   bool StartGameClient(SelectedService& service, const LaunchRequest& request) override;
+  bool StartLauncher(const std::string& program) override;
 
  private:
   std::string program_path_;

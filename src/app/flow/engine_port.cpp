@@ -120,6 +120,7 @@ int EnginePort::ExtractDownloaded(std::size_t index) {
 int EnginePort::UncompressDownloadFile() { return engine_.UncompressDownloadFile(); }
 int EnginePort::InstallExtractedFiles() { return engine_.InstallExtractedFiles(); }
 int EnginePort::CopyVersion() { return engine_.CopyVersion(); }
+std::string EnginePort::ReplacedLauncher() { return engine_.ReplacedLauncher(); }
 void EnginePort::DeleteUnnecessaryDirectory(const std::string& folder) { engine_.DeleteUnnecessaryDirectory(folder); }
 
 // The engine's lists only point into these records, and nothing patches

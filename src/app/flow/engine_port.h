@@ -51,6 +51,7 @@ class EnginePort : public PatchEnginePort, public PatchHost {
   int UncompressDownloadFile() override;
   int InstallExtractedFiles() override;
   int CopyVersion() override;
+  std::string ReplacedLauncher() override;
   void DeleteUnnecessaryDirectory(const std::string& folder) override;
   void ReleaseLists() override;
 

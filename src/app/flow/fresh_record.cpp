@@ -12,6 +12,7 @@
 #include "patch/trust/record_state.h"
 #include "patch/trust/run_record.h"
 #include "patch/version/patch_information.h"
+#include "platform/disk_full.h"
 #include "platform/http_transport.h"
 
 namespace flow {
@@ -84,6 +85,7 @@ int FreshRecord::Establish(LauncherContext& ctx, std::string* why) {
   std::string agent = ctx.system.ApplicationName();
   if (!agent.empty()) options.agent = agent;
   transport_ = platform::CreateHttpTransport(options);
+  disk_full_ = false;
   trust::State state;
   if (!trust::LoadState(ctx.install_folder, &state, why)) {
     stored_trust_broken_ = true;
@@ -140,7 +142,7 @@ int FreshRecord::ReachRoot(LauncherContext& ctx, const std::string& base, trust:
   bool grew = false;
   if (!trust::FollowRoots(fetch, chain, &grew, why)) return 0;
   if (chain->text != stored && !trust::SaveChain(ctx.install_folder, *chain)) {
-    *why = "the root of trust cannot be stored in " + ctx.install_folder + trust::kRootFile;
+    NoteUnstored(ctx, "the root of trust", trust::kRootFile, chain->text.size(), why);
     return 0;
   }
   trust::SetRunRoot(chain->Top());
@@ -194,7 +196,7 @@ int FreshRecord::Accept(LauncherContext& ctx, const trust::RootChain& chain, con
   trust::State next = trust::Advance(state, record, check.bytes, check.now);
   next.root = root.version;
   if (!trust::SaveState(ctx.install_folder, next)) {
-    *why = "the trust state cannot be stored in " + ctx.install_folder + trust::kStateFile;
+    NoteUnstored(ctx, "the trust state", trust::kStateFile, trust::FormatState(next).size(), why);
     return 0;
   }
   clock_suspect_ = false;
@@ -202,6 +204,16 @@ int FreshRecord::Accept(LauncherContext& ctx, const trust::RootChain& chain, con
   record_ = record;
   trust::SetRunRecord(record);
   return 1;
+}
+
+// A record trusted but not stored would leave a later run free to take an
+// older one: it is refused, and a full drive is told as the player's to
+// mend rather than as the server's fault.
+void FreshRecord::NoteUnstored(LauncherContext& ctx, const char* what, const char* file, std::size_t bytes,
+                               std::string* why) {
+  disk_full_ = platform::DiskFullFor(ctx.install_folder, bytes);
+  *why = std::string(what) + " cannot be stored in " + ctx.install_folder + file +
+         (disk_full_ ? " (the disk is full)" : "");
 }
 
 // The record decides which versions exist above the installed one; the

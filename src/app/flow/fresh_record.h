@@ -30,6 +30,7 @@ class FreshRecord : public RecordPort {
   int StandInForServer(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest) override;
   int MayPlayUnverified(LauncherContext& ctx, std::string* why) override;
   bool ClockSuspect() const override { return clock_suspect_; }
+  bool DiskFull() const override { return disk_full_; }
   void NoteInstalled(LauncherContext& ctx, std::int32_t version) override;
 
  private:
@@ -41,6 +42,9 @@ class FreshRecord : public RecordPort {
   int ReachRoot(LauncherContext& ctx, const std::string& base, trust::RootChain* chain, std::string* why);
   int Accept(LauncherContext& ctx, const trust::RootChain& chain, const std::string& text, std::string* why);
   void Apply(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest);
+  // After a stored file of `bytes` could not be written: notes whether the
+  // drive is full, and says why in `why`.
+  void NoteUnstored(LauncherContext& ctx, const char* what, const char* file, std::size_t bytes, std::string* why);
 
   bool enabled_ = false;
   bool keys_valid_ = false;
@@ -53,6 +57,7 @@ class FreshRecord : public RecordPort {
   // The stored chain led from the built-in root to a root this run.
   bool chain_walked_ = false;
   bool clock_suspect_ = false;
+  bool disk_full_ = false;
   trust::Record record_;
   trust::State state_;  // as stored when the record was taken
 };

@@ -32,6 +32,7 @@ enum class Outcome : int {
   kClosedByUser,
   kClientNotStarted,  // the run ended where the client starts, but it could not be started
   kRecordRefused,     // the signed newest-version record could not be trusted
+  kLauncherRestarted,  // the patch replaced the launcher; the new one was started to go on
 };
 
 // Message box captions and flags used by the flow.

@@ -48,6 +48,9 @@ class LauncherSystem {
   // first). No message is shown; false when it could not be started, so
   // that the run's outcome tells it apart from a started client.
   virtual bool StartGameClient(SelectedService& service, const LaunchRequest& request) = 0;
+  // Starts a new launcher with this run's own command line, in the current
+  // folder, without waiting for it; false when it could not be started.
+  virtual bool StartLauncher(const std::string& program) = 0;
 };
 
 }  // namespace flow

@@ -73,6 +73,9 @@ class PatchEnginePort {
   virtual int UncompressDownloadFile() = 0;
   virtual int InstallExtractedFiles() = 0;
   virtual int CopyVersion() = 0;
+  // After the version file: the new launcher the patch installed in place of
+  // the running one, to be started instead of the client; empty when none.
+  virtual std::string ReplacedLauncher() { return std::string(); }
   virtual void DeleteUnnecessaryDirectory(const std::string& folder) = 0;
   // Frees the version file lists with their entries.
   virtual void ReleaseLists() = 0;

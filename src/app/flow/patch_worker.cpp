@@ -39,6 +39,23 @@ Outcome StartClient(LauncherContext& ctx) {
   return started ? Outcome::kClientStarted : Outcome::kClientNotStarted;
 }
 
+// The end of a patch that replaced the running launcher: the new one goes
+// on in its place (as an up-to-date start it starts the client), so that
+// the client is never started by a launcher older than the client.
+Outcome StartNewLauncher(LauncherContext& ctx, const std::string& program) {
+  ctx.view.LogDiagnostic("starting the new launcher " + program);
+  bool started = ctx.system.StartLauncher(program);
+  ctx.YieldStep();
+  return started ? Outcome::kLauncherRestarted : Outcome::kClientNotStarted;
+}
+
+// What a finished patch or repair starts: the new launcher when the patch
+// brought one, else the client.
+Outcome StartAfterPatch(LauncherContext& ctx) {
+  std::string launcher = ctx.engine.ReplacedLauncher();
+  return launcher.empty() ? StartClient(ctx) : StartNewLauncher(ctx, launcher);
+}
+
 // A step of the patch road: yield first, then false when it failed or a stop came.
 template <typename Operation>
 bool PatchStepSucceeds(LauncherContext& ctx, Operation operation) {
@@ -70,7 +87,7 @@ void RunPatch(LauncherContext& ctx, std::int32_t latest) {
   if (ctx.StopRequested()) return EndWorker(ctx, Outcome::kStopped);
   ctx.flags.worker_running.store(false);
   ctx.view.ShowStatusText(0, GetRunText(20));
-  EndWorker(ctx, StartClient(ctx));
+  EndWorker(ctx, StartAfterPatch(ctx));
 }
 
 // The files the repair put back, in the status line and, one by one, in the log.
@@ -103,7 +120,7 @@ void RunRepair(LauncherContext& ctx, std::int32_t latest) {
   ReportRepair(ctx);
   ctx.system.Sleep(1000);
   ctx.flags.worker_running.store(false);
-  EndWorker(ctx, StartClient(ctx));
+  EndWorker(ctx, StartAfterPatch(ctx));
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ class RecordPort {
   // True when the last refusal was about time and the computer's clock lay
   // far outside the record's validity.
   virtual bool ClockSuspect() const { return false; }
+  // True when the last refusal was this launcher's own: what it trusted
+  // could not be stored because the drive of the client is full.
+  virtual bool DiskFull() const { return false; }
 
   // The client now holds `version`, installed or found current under the
   // record trusted this run.

@@ -3,9 +3,19 @@
 #include <string>
 
 #include "app/flow/launcher_context.h"
+#include "patch/write_failure.h"
 #include "platform/message_box.h"
 
 namespace flow {
+namespace {
+
+// The server is blamed only when the fault may be its own.
+const char* RefusalText(const RecordPort& record) {
+  if (record.DiskFull()) return engine::kDiskFullText;
+  return record.ClockSuspect() ? kUntrustedRecordClockText : kUntrustedRecordText;
+}
+
+}  // namespace
 
 RecordVerdict EstablishSignedNewest(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest) {
   if (!ctx.record) return RecordVerdict::kGoOn;
@@ -20,8 +30,7 @@ RecordVerdict EstablishSignedNewest(LauncherContext& ctx, std::int32_t& latest, 
     return RecordVerdict::kPlayInstalled;
   }
   ctx.view.LogDiagnostic("the installed client cannot be started unverified: " + why);
-  ctx.Message(ctx.record->ClockSuspect() ? kUntrustedRecordClockText : kUntrustedRecordText, kCaptionPatch,
-              platform::kMbIconError);
+  ctx.Message(RefusalText(*ctx.record), kCaptionPatch, platform::kMbIconError);
   return RecordVerdict::kRefused;
 }
 

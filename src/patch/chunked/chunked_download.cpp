@@ -6,6 +6,7 @@
 #include "patch/chunks/build/chunk_builder.h"
 #include "patch/engine_support.h"
 #include "patch/http_downloader.h"
+#include "patch/write_failure.h"
 
 namespace {
 
@@ -48,6 +49,19 @@ int CHTTPDownloader::PlanChunkedFiles() {
   return 1;
 }
 
+// The archive would be fetched into the same temporary folder on the same
+// drive and meet the same end, after its whole body had crossed the
+// network: the patch stops here and says why. The drive counts as full when
+// it has less room left than the whole file takes (the file is written in
+// pieces, the one that failed unknown here). The part built stays for the
+// next run, whose plan keeps every chunk it finds in place.
+int CHTTPDownloader::StopForOutput(const PatchFileEntry& entry, const ChunkedFiles::Job& job, const std::string& why) {
+  if (owner_) owner_->LogDiagnostic(std::string("cannot build ") + entry.fileName + ": " + why);
+  if (!engine::ShowIfDiskFull(InstallFolder(), job.index.file_size))
+    engine::ShowError(engine::TemporaryFolderText(job.output));
+  return -1;
+}
+
 int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry, int slot) {
   const ChunkedFiles::Job* job = chunked_.Find(entry);
   if (!job) return 0;
@@ -66,13 +80,16 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry, int slot) {
   };
   in.stop = [this] { return Stopped(); };
   std::string why;
-  if (!chunks::BuildFile(in, &why)) {
+  chunks::BuildFailure failure = chunks::BuildFailure::kNone;
+  if (!chunks::BuildFile(in, &why, &failure)) {
     if (Stopped()) return -1;
+    if (failure == chunks::BuildFailure::kOutput) return StopForOutput(*entry, *job, why);
     if (owner_) owner_->LogDiagnostic(std::string("fetching ") + entry->fileName + " whole: " + why);
     chunked_.Drop(entry);
     return 0;
   }
   Progress(slot, total, total);
+  QueueFlush(job->output);
   entry->extracted.size = job->index.file_size;
   entry->extracted.sha256 = job->index.file_sha256;
   entry->extractedPending.reset();  // the build checked it already

@@ -45,6 +45,9 @@ class WindowLauncherView : public flow::LauncherView {
   void HideNoticePage() override { m_noticeView.Show(false); }
 
   void RequestClose() override { m_window.RequestClose(); }
+  // The window has no log pane: the notes go to the system's debug output,
+  // where a debugger or a support tool reads them.
+  void LogDiagnostic(const std::string& text) override { ::OutputDebugStringA(("run.exe: " + text + "\n").c_str()); }
 
   // For the end of the run: the browser goes before the window.
   void DestroyNoticePage() { m_noticeView.Destroy(); }

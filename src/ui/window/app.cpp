@@ -1,11 +1,32 @@
 #include "ui/window/app.h"
 
 #include "app/flow/command_line_key.h"
+#include "app/launcher_update.h"
 #include "app/flow/repair_word.h"
 
 CZeruVoroz_TolmarkApp::~CZeruVoroz_TolmarkApp() { DestroyMainDialog(); }
 
+namespace {
+
+std::string& StartedProgramPath() {
+  static std::string path;
+  return path;
+}
+
+std::string ModulePath() {
+  char path[MAX_PATH] = {};
+  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return length < MAX_PATH ? std::string(path, length) : std::string();
+}
+
+}  // namespace
+
 BOOL CZeruVoroz_TolmarkApp::InitInstance() {
+  // Before the one-window rule: a new launcher started by the old one waits
+  // here for the old one's end, window and all.
+  app::LauncherStart start = app::BeginLauncherRun(ModulePath());
+  if (!start.go_on) return FALSE;
+  StartedProgramPath() = start.program_path;
   // "/repair" leaves the command line before anything reads it: the key
   // check and the copy the game client gets see the line without it.
   bool repair = TakeRepairWord();
@@ -54,16 +75,10 @@ int CZeruVoroz_TolmarkApp::CheckCommandLineKey() {
   });
 }
 
-std::string ProgramPath() {
-  char path[MAX_PATH] = {};
-  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return length < MAX_PATH ? std::string(path, length) : std::string();
-}
+std::string ProgramPath() { return StartedProgramPath().empty() ? ModulePath() : StartedProgramPath(); }
 
 std::string ApplicationName() {
-  char path[MAX_PATH] = {};
-  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string name(path, length < MAX_PATH ? length : 0);
+  std::string name = ProgramPath();
   size_t slash = name.find_last_of("\\/");
   if (slash != std::string::npos) name.erase(0, slash + 1);
   size_t dot = name.find_last_of('.');

@@ -15,11 +15,17 @@ void BuildState::AddFetched(std::uint64_t bytes) {
   if (progress_) progress_(fetched_);
 }
 
-void BuildState::Fail(const std::string& why) {
+void BuildState::Fail(const std::string& why, BuildFailure kind) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (failed_) return;
   why_ = why;
+  kind_ = kind;
   failed_ = true;
+}
+
+BuildFailure BuildState::failure() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopped_ ? BuildFailure::kNone : kind_;
 }
 
 std::string BuildState::why() const {

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "patch/chunks/build/build_failure.h"
+
 namespace chunks {
 
 class BuildState {
@@ -20,12 +22,14 @@ class BuildState {
   // True once the build failed or the caller asked to stop.
   bool ShouldStop();
   void AddFetched(std::uint64_t bytes);
-  // The first reason given is kept.
-  void Fail(const std::string& why);
+  // The first reason given is kept, with its kind.
+  void Fail(const std::string& why, BuildFailure kind = BuildFailure::kOther);
 
   bool failed() const { return failed_; }
   bool stopped() const { return stopped_; }
   std::string why() const;
+  // kNone unless failed(); a stop is no failure of either kind.
+  BuildFailure failure() const;
 
  private:
   std::function<void(std::uint64_t)> progress_;
@@ -35,6 +39,7 @@ class BuildState {
   std::atomic<bool> stopped_{false};
   std::uint64_t fetched_ = 0;
   std::string why_;
+  BuildFailure kind_ = BuildFailure::kNone;
 };
 
 }  // namespace chunks

@@ -35,7 +35,10 @@ int FillAndDigest(const BuildInputs& in, platform::PositionalFile* output, Build
 
 }  // namespace
 
-int BuildFile(const BuildInputs& in, std::string* why) {
+int BuildFile(const BuildInputs& in, std::string* why, BuildFailure* failure) {
+  BuildFailure ignored;
+  BuildFailure& kind = failure ? *failure : ignored;
+  kind = BuildFailure::kOther;
   if (const char* bad = CheckInputs(in)) {
     *why = bad;
     return 0;
@@ -43,6 +46,7 @@ int BuildFile(const BuildInputs& in, std::string* why) {
   platform::PositionalFile output;
   if (!output.Open(in.output_path, platform::PositionalFile::Mode::kUpdate) || !output.Resize(in.index->file_size)) {
     *why = "cannot create " + in.output_path;
+    kind = BuildFailure::kOutput;
     return 0;
   }
   BuildState state(in.progress, in.stop);
@@ -50,12 +54,15 @@ int BuildFile(const BuildInputs& in, std::string* why) {
   const int filled = FillAndDigest(in, &output, &state, &digest);
   if (state.failed() || state.stopped() || !filled) {
     *why = state.why();
+    kind = state.failure();
     return 0;
   }
+  // A local file that changed since the plan shows here: the archive mends it.
   if (output.Size() != static_cast<std::int64_t>(in.index->file_size) || digest != in.index->file_sha256) {
     *why = "the built file does not match its index";
     return 0;
   }
+  kind = BuildFailure::kNone;
   return 1;
 }
 

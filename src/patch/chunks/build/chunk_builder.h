@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "patch/chunks/build/build_failure.h"
 #include "patch/chunks/build/build_plan.h"
 #include "platform/http_transport.h"
 
@@ -47,8 +48,10 @@ struct BuildInputs {
 };
 
 // 1 when the output file holds the file the index describes, verified; 0
-// with the reason in `why` ("stopped" for a stop). On 0 the caller fetches
-// the whole-file archive instead (or, after a stop, plans again next time).
-int BuildFile(const BuildInputs& inputs, std::string* why);
+// with the reason in `why` ("stopped" for a stop) and its kind in
+// `failure` (kNone after a stop). After a failure of the output the caller
+// stops with the reason; after any other it fetches the whole-file archive
+// instead (and after a stop it plans again next time).
+int BuildFile(const BuildInputs& inputs, std::string* why, BuildFailure* failure = nullptr);
 
 }  // namespace chunks

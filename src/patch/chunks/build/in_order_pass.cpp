@@ -94,7 +94,7 @@ int CopyAndDigest(const InOrderInputs& in, BuildState* state, crypto::Sha256Dige
       return 0;
     }
     if (run.copy && !in.output->WriteAt((*in.chunk_offsets)[run.first], block.data(), block.size())) {
-      state->Fail("cannot write the output file");
+      state->Fail("cannot write the output file", BuildFailure::kOutput);
       return 0;
     }
     sha.Add(std::move(block));

@@ -67,7 +67,10 @@ FetchResult RangeFetcher::Fetch(const std::string& url, std::uint64_t offset, st
     *why = url + ": more bytes than the range asked";
     r = FetchResult::kFailed;
   }
-  transport_->Close();
+  // A whole pack, bytes the sink refused or a stop leave the rest of the
+  // answer unread: the connection goes with it rather than reading it all.
+  if (whole || r == FetchResult::kRefused || r == FetchResult::kStopped) transport_->Drop();
+  else transport_->Close();
   return r;
 }
 

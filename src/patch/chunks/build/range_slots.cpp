@@ -44,7 +44,8 @@ bool RangeSlots::FetchRange(RangeFetcher& fetcher, const PackRange& range) {
         preferred_mirror_ = m;
         return true;
       case FetchResult::kRefused:
-        state_->Fail(url + ": " + writer.why());
+        if (writer.output_failed()) state_->Fail(writer.why(), BuildFailure::kOutput);
+        else state_->Fail(url + ": " + writer.why());
         return false;
       case FetchResult::kStopped:
         return false;

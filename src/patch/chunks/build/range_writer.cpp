@@ -49,6 +49,7 @@ bool RangeWriter::Finish() {
   for (std::uint32_t target : piece.targets) {
     if (!output_->WriteAt(offsets_[target], raw_.data(), raw_.size())) {
       why_ = "cannot write the output file";
+      output_failed_ = true;
       return false;
     }
     written_->Written(target);

@@ -29,6 +29,8 @@ class RangeWriter {
   std::uint64_t taken() const { return taken_; }
   bool complete() const { return taken_ == range_.length && piece_ == range_.pieces.size(); }
   const std::string& why() const { return why_; }
+  // The refusal was the output file's (it could not be written), not the bytes'.
+  bool output_failed() const { return output_failed_; }
 
  private:
   const ChunkEntry& Current() const { return index_.chunks[range_.pieces[piece_].chunk]; }
@@ -45,6 +47,7 @@ class RangeWriter {
   std::string stored_;          // the current piece's stored bytes so far
   std::string raw_;
   std::string why_;
+  bool output_failed_ = false;
 };
 
 }  // namespace chunks

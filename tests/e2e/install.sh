@@ -1,0 +1,139 @@
+# The installation's guards (sourced by e2e.sh, which defines the helpers).
+#   install-flush-order      every installed file is on the disk before it is renamed
+#                            in, and all of them before the version file (strace)
+#   install-self-update      a release that changes the launcher's own file: the new
+#                            launcher is started in its place and starts the client
+#   install-pending-launcher what a kill after the version file but before the new
+#                            launcher took over leaves: the old launcher hands over
+
+# The launcher as a file of the client, the way run.exe lives there.
+client_launcher_name() { if [ -n "${E2E_WINE_LAUNCHER:-}" ]; then echo tolmark-launch.exe; else echo tolmark-launch; fi; }
+client_launcher_from() { if [ -n "${E2E_WINE_LAUNCHER:-}" ]; then echo "$E2E_WINE_LAUNCHER"; else echo "$bin/tolmark-launch"; fi; }
+run_client_launcher() {  # args...
+  local name
+  name=$(client_launcher_name)
+  set +e
+  if [ -n "${E2E_WINE_LAUNCHER:-}" ]; then
+    (cd "$client" && wine "./$name" --version-port "$version_port" "$@" >"$work/out.txt" 2>"$work/err.txt")
+  else
+    (cd "$client" && "./$name" --version-port "$version_port" "$@" >"$work/out.txt" 2>"$work/err.txt")
+  fi
+  status=$?
+  set -e
+}
+# The new launcher writes to the same output; its own end is the last line.
+wait_for_new_launcher_end() {
+  for _ in $(seq 400); do
+    [ "$(output | grep -c '^exit: ')" -ge 2 ] && return 0
+    sleep 0.05
+  done
+  output >&2
+  fail "the new launcher did not finish"
+}
+
+case_install_flush_order() {
+  make_pak_version 101 -
+  make_pak_version 102 101 600000:80000 2000000:50000:insert
+  make_tree 101 102
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+  make_client 0 81 1001 101
+  cp -r "$work/v101/." "$client/"
+  set +e
+  (cd "$client" && strace -f -y -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o "$work/trace.txt" \
+     "$bin/tolmark-launch" --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt")
+  status=$?
+  set -e
+  expect_status 0
+  expect_same_files "$work/v102"
+  grep -q "building data\\\\pak.dat from chunks" "$work/err.txt" || fail "pak.dat was not built from chunks"
+  # Each rename into the client (not inside the temporary folder) must move
+  # a file flushed before it; the version file's must come after every other.
+  awk -v client="$client/" -v temp="$client/Temporary ZeruVoroz/" '
+    # A call another thread interrupted comes in two lines: joined here.
+    / <unfinished \.\.\.>$/ { sub(/ <unfinished \.\.\.>$/, ""); part[$1] = $0; next }
+    /<\.\.\. [a-z0-9]+ resumed>/ { pid = $1; sub(/^.*resumed>/, ""); $0 = part[pid] $0 }
+    /f(data)?sync\(/ && / = 0$/ { if (match($0, /<[^>]*>/)) flushed[substr($0, RSTART + 1, RLENGTH - 2)] = 1; next }
+    /rename(at2?)?\(/ && / = 0$/ {
+      n = split($0, q, "\"")
+      if (n < 5) next
+      from = q[n - 3]; to = q[n - 1]
+      if (index(to, client) != 1 || index(to, temp) == 1) next
+      if (!(from in flushed)) { print "renamed in unflushed: " from " -> " to; bad = 1 }
+      if (to ~ /Online\/trust\.[a-z]+$/) next  # the trust state follows the version file
+      if (to ~ /Online\/vsn\.dat$/) version_seen = 1
+      else if (version_seen) { print "installed after the version file: " to; bad = 1 }
+      else installed++
+    }
+    END {
+      if (!version_seen) { print "no version file was renamed in"; bad = 1 }
+      if (installed < 3) { print "only " installed " files were renamed in"; bad = 1 }
+      exit bad
+    }' "$work/trace.txt" || fail "install order (trace in $work/trace.txt)"
+}
+
+# A release whose launcher differs (the same program with bytes after it,
+# which every loader ignores) and, in the second round, whose client does too.
+case_install_self_update() {
+  local name
+  name=$(client_launcher_name)
+  for with_client in no yes; do
+    rm -rf "$work/v101" "$work/v102" "$work/tree" "$work/client"
+    stop_started
+    pids=()
+    make_version_files 101
+    cp "$(client_launcher_from)" "$work/v101/$name"
+    make_version_files 102
+    { cat "$(client_launcher_from)"; echo "launcher of 102"; } >"$work/v102/$name"
+    if [ "$with_client" = yes ]; then
+      { cat "${E2E_WINE_CLIENT:-$bin/Tolmark}"; echo "client of 102"; } >"$work/v102/Tolmark.exe"
+      chmod +x "$work/v102/Tolmark.exe"
+    fi
+    chmod +x "$work/v101/$name" "$work/v102/$name"
+    make_tree 101 102
+    start_nginx "$tree"
+    start_versiond "100, 101, 102"
+    make_client 0 81 1001 101
+    cp -r "$work/v101/." "$client/"
+    run_client_launcher
+    expect_status 9
+    # Windows cannot overwrite a running program's file: there the new
+    # launcher waits beside the old one until it takes over.
+    local successor=$name
+    [ -n "${E2E_WINE_LAUNCHER:-}" ] && successor=$name.next
+    tr -d '\r' <"$work/err.txt" | grep -q "the launcher itself was patched: .*\\$successor starts next" ||
+      fail "the launcher's own file was not noted: $(cat "$work/err.txt")"
+    wait_for_new_launcher_end
+    expect_launched_with_ticket
+    output | tail -1 | grep -qx 'exit: 0' || { output >&2; fail "the new launcher did not start the client"; }
+    expect_same_files "$work/v102"
+    [ ! -e "$client/$name.next" ] || fail "the new launcher did not take the launcher's name"
+    # The next start is an up-to-date one: it starts the client and fetches nothing.
+    rm -f "$client/launched.txt"
+    : >"$work/nginx/access.log"
+    run_client_launcher
+    expect_status 0
+    expect_launched_with_ticket
+    grep -q '^GET /files/' "$work/nginx/access.log" && fail "the up-to-date start fetched files"
+    [ -z "$(ls -A "$client/Temporary ZeruVoroz" 2>/dev/null)" ] || fail "files were left aside: $(ls -R "$client/Temporary ZeruVoroz")"
+  done
+}
+
+# The old launcher at its name, the new one beside it, the version file new.
+case_install_pending_launcher() {
+  local name
+  name=$(client_launcher_name)
+  serve_published 101
+  start_versiond "100, 101"
+  make_client 0 81 1001 101
+  cp "$(client_launcher_from)" "$client/$name"
+  { cat "$(client_launcher_from)"; echo "the new launcher"; } >"$client/$name.next"
+  chmod +x "$client/$name" "$client/$name.next"
+  cp "$client/$name.next" "$work/new-launcher"
+  run_client_launcher
+  expect_status 9
+  wait_for_new_launcher_end
+  expect_launched_with_ticket
+  cmp -s "$client/$name" "$work/new-launcher" || fail "the new launcher did not take the launcher's name"
+  [ ! -e "$client/$name.next" ] || fail "the successor is still waiting"
+}
