@@ -31,36 +31,43 @@ wait_for_new_launcher_end() {
   fail "the new launcher did not finish"
 }
 
-case_install_flush_order() {
-  make_pak_version 101 -
-  make_pak_version 102 101 600000:80000 2000000:50000:insert
-  make_tree 101 102
-  start_nginx "$tree"
-  start_versiond "100, 101, 102"
-  make_client 0 81 1001 101
-  cp -r "$work/v101/." "$client/"
-  set +e
-  (cd "$client" && strace -f -y -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o "$work/trace.txt" \
-     "$bin/tolmark-launch" --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt")
-  status=$?
-  set -e
-  expect_status 0
-  expect_same_files "$work/v102"
-  grep -q "building data\\\\pak.dat from chunks" "$work/err.txt" || fail "pak.dat was not built from chunks"
-  # Each rename into the client (not inside the temporary folder) must move
-  # a file flushed before it; the version file's must come after every other.
-  awk -v client="$client/" -v temp="$client/Temporary ZeruVoroz/" '
-    # A call another thread interrupted comes in two lines: joined here.
-    / <unfinished \.\.\.>$/ { sub(/ <unfinished \.\.\.>$/, ""); part[$1] = $0; next }
-    /<\.\.\. [a-z0-9]+ resumed>/ { pid = $1; sub(/^.*resumed>/, ""); $0 = part[pid] $0 }
-    /f(data)?sync\(/ && / = 0$/ { if (match($0, /<[^>]*>/)) flushed[substr($0, RSTART + 1, RLENGTH - 2)] = 1; next }
-    /rename(at2?)?\(/ && / = 0$/ {
-      n = split($0, q, "\"")
-      if (n < 5) next
-      from = q[n - 3]; to = q[n - 1]
+# strace -f -ttt -T -y lines as events, one a line, tab-separated: the
+# time a flush ended ("T flush PATH") and the time a rename began ("T rename
+# FROM TO"); $1 is a prefix to take off the paths (Wine's drive links).
+trace_events() {  # prefix < trace
+  awk -v prefix="$1" '
+    function path(p) { if (prefix != "" && index(p, prefix) == 1) p = substr(p, length(prefix) + 1); return p }
+    {
+      pid = $1; t = $2; line = $0
+      # A call another thread interrupted comes in two lines: joined here.
+      if (line ~ / <unfinished \.\.\.>$/) { sub(/ <unfinished \.\.\.>$/, "", line); part[pid] = line; next }
+      if (line ~ /<\.\.\. [a-z0-9_]+ resumed>/) {
+        sub(/^.*resumed>/, "", line); line = part[pid] line; split(part[pid], f, " "); t = f[2]
+      }
+      if (line !~ / = 0 <[0-9.]+>$/) next
+      match(line, /<[0-9.]+>$/); took = substr(line, RSTART + 1, RLENGTH - 2)
+      if (line ~ / f(data)?sync\(/) {
+        if (!match(line, /\([0-9]+<[^>]*>/)) next
+        fd = substr(line, RSTART, RLENGTH); sub(/^\([0-9]+</, "", fd); sub(/>$/, "", fd)
+        printf "%.6f\tflush\t%s\n", t + took, path(fd)
+      } else if (line ~ / rename(at2?)?\(/) {
+        n = split(line, q, "\"")
+        if (n >= 5) printf "%.6f\trename\t%s\t%s\n", t, path(q[n - 3]), path(q[n - 1])
+      }
+    }'
+}
+
+# Each rename into the client (not inside the temporary folder) must move a
+# file whose flush ended before it; the version file's must come after every
+# other (the trust state follows it).
+check_install_order() {  # client events-file
+  sort -n "$2" | awk -F '\t' -v client="$1/" -v temp="$1/Temporary ZeruVoroz/" '
+    $2 == "flush" { flushed[$3] = 1; next }
+    $2 == "rename" {
+      from = $3; to = $4
       if (index(to, client) != 1 || index(to, temp) == 1) next
       if (!(from in flushed)) { print "renamed in unflushed: " from " -> " to; bad = 1 }
-      if (to ~ /Online\/trust\.[a-z]+$/) next  # the trust state follows the version file
+      if (to ~ /Online\/trust\.[a-z]+$/) next
       if (to ~ /Online\/vsn\.dat$/) version_seen = 1
       else if (version_seen) { print "installed after the version file: " to; bad = 1 }
       else installed++
@@ -69,7 +76,52 @@ case_install_flush_order() {
       if (!version_seen) { print "no version file was renamed in"; bad = 1 }
       if (installed < 3) { print "only " installed " files were renamed in"; bad = 1 }
       exit bad
-    }' "$work/trace.txt" || fail "install order (trace in $work/trace.txt)"
+    }'
+}
+
+readonly trace_calls=fsync,fdatasync,rename,renameat,renameat2
+
+# Under Wine the program flushes (FlushFileBuffers is fsync in its own
+# process) and the Wine server renames: both are traced, on one clock.
+traced_launch() {
+  set +e
+  if [ -n "${E2E_WINE_LAUNCHER:-}" ]; then
+    local server
+    server=$(pgrep -x 'wineserver(64)?' | head -1)
+    [ -n "$server" ] || { echo "SKIP [$case_name]: no Wine server to trace"; exit 77; }
+    strace -f -ttt -T -y -qq -e trace=$trace_calls -o "$work/server-trace.txt" -p "$server" &
+    local tracer=$!
+    sleep 0.5
+    (cd "$client" && strace -f -ttt -T -y -qq -e trace=$trace_calls -o "$work/trace.txt" \
+       wine "$E2E_WINE_LAUNCHER" --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt")
+    status=$?
+    sleep 0.3
+    kill "$tracer"
+    wait "$tracer" 2>/dev/null
+  else
+    (cd "$client" && strace -f -ttt -T -y -qq -e trace=$trace_calls -o "$work/trace.txt" \
+       "$bin/tolmark-launch" --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt")
+    status=$?
+  fi
+  set -e
+}
+
+case_install_flush_order() {
+  make_pak_version 101 -
+  make_pak_version 102 101 600000:80000 2000000:50000:insert
+  make_tree 101 102
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+  make_client 0 81 1001 101
+  cp -r "$work/v101/." "$client/"
+  client=$(realpath "$client")
+  traced_launch
+  expect_status 0
+  expect_same_files "$work/v102"
+  grep -q "building data\\\\pak.dat from chunks" "$work/err.txt" || fail "pak.dat was not built from chunks"
+  trace_events "" <"$work/trace.txt" >"$work/events.txt"
+  [ -e "$work/server-trace.txt" ] && trace_events "$WINEPREFIX/dosdevices/z:" <"$work/server-trace.txt" >>"$work/events.txt"
+  check_install_order "$client" "$work/events.txt" || fail "install order (events in $work/events.txt)"
 }
 
 # A release whose launcher differs (the same program with bytes after it,
