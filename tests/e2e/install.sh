@@ -5,6 +5,8 @@
 #                            launcher is started in its place and starts the client
 #   install-pending-launcher what a kill after the version file but before the new
 #                            launcher took over leaves: the old launcher hands over
+#   install-running-program  (Wine) a client program left running is renamed aside,
+#                            its new file moved in, and the next start removes it
 
 # The launcher as a file of the client, the way run.exe lives there.
 client_launcher_name() { if [ -n "${E2E_WINE_LAUNCHER:-}" ]; then echo tolmark-launch.exe; else echo tolmark-launch; fi; }
@@ -188,4 +190,40 @@ case_install_pending_launcher() {
   expect_launched_with_ticket
   cmp -s "$client/$name" "$work/new-launcher" || fail "the new launcher did not take the launcher's name"
   [ ! -e "$client/$name.next" ] || fail "the successor is still waiting"
+}
+
+# A program of the client still running while its new version installs:
+# Windows lets its file be renamed, not overwritten.
+case_install_running_program() {
+  [ -n "${E2E_WINE_HOLD:-}" ] || { echo "SKIP [$case_name]: Windows only"; exit 77; }
+  make_version_files 101
+  mkdir -p "$work/v101/tools"
+  cp "$E2E_WINE_HOLD" "$work/v101/tools/helper.exe"
+  make_version_files 102
+  mkdir -p "$work/v102/tools"
+  { cat "$E2E_WINE_HOLD"; echo "helper of 102"; } >"$work/v102/tools/helper.exe"
+  make_tree 101 102
+  start_nginx "$tree"
+  start_versiond "100, 101, 102"
+  make_client 0 81 1001 101
+  cp -r "$work/v101/." "$client/"
+  # The helper runs from its own file, holding another one open the way
+  # that one shares it (for deletion too).
+  (cd "$client" && exec wine tools/helper.exe 'System.gcs' 60 >"$work/helper.out" 2>&1 </dev/null) &
+  local helper=$!
+  pids+=("$helper")
+  for _ in $(seq 200); do grep -q held "$work/helper.out" 2>/dev/null && break; sleep 0.05; done
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  expect_same_files "$work/v102"
+  ls "$client/Temporary ZeruVoroz/aside/"*helper.exe >/dev/null 2>&1 || fail "the running program was not renamed aside"
+  kill "$helper"
+  set +e; wait "$helper"; set -e
+  sleep 0.5
+  rm -f "$client/launched.txt"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  [ ! -e "$client/Temporary ZeruVoroz/aside" ] || fail "the next start left the old program aside"
 }
