@@ -4,7 +4,11 @@
 #   disk-full-start    the drive full before the run: the launcher's own message, not the server's
 #   disk-small-files   many 1 KiB files on 4 KiB clusters: refused before anything is fetched
 #   disk-chunks-fill   the drive filling while a file is built from chunks: stopped, not fetched whole
-# After each, the space freed, a rerun patches the client.
+#   disk-download-fill the drive filling while an archive downloads: the part received is resumed
+#   disk-extract-fill  the drive filling before a large file is unpacked: the archives are kept
+# After each, the space freed, a rerun patches the client; where the drive
+# filled mid-way, both runs together fetch at most a tenth more than one
+# uninterrupted patch.
 
 disk_full_text="Tolmark cannot save its files because the disk is full."
 space_text="There is not enough free disk space for the patch."
@@ -25,6 +29,12 @@ resize_drive() {  # free KiB
   mount -o "remount,size=$((used + $1))k" "$client"
 }
 fill_drive() { head -c 1G /dev/zero >"$client/filler" 2>/dev/null || true; }
+# Another program's file leaving $1 KiB of the drive free.
+fill_drive_leaving() {  # free KiB
+  local avail; avail=$(df -k --output=avail "$client" | tail -1 | tr -d ' ')
+  [ "$avail" -gt "$1" ] || fail "only $avail KiB free, $1 KiB to be left"
+  head -c $(((avail - $1) * 1024)) /dev/zero >"$client/filler"
+}
 free_drive() { rm -f "$client/filler"; }
 
 expect_version() {  # version
@@ -34,6 +44,58 @@ expect_one_message() {  # text
   [ "$(output | grep -c '^\[message:')" -eq 1 ] || { output >&2; fail "not exactly one message"; }
   expect_out "$1"
 }
+# Bytes of /files/ in an nginx access log.
+files_bytes() { awk '/^GET \/files\// { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$1"; }
+
+# one_patch: the bytes of /files/ that an uninterrupted patch of the tree
+# fetches, measured on a copy of the client as it is now, patched on the
+# ordinary disk against servers of its own without a rate limit. Called
+# before the case starts its servers.
+measure_one_patch() {  # versions
+  local nginx_state=$work/reference-nginx case_client=$client
+  rm -rf "$work/reference"
+  cp -a "$client" "$work/reference"
+  client=$work/reference
+  start_nginx "$tree"
+  start_versiond "$1"
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  one_patch=$(files_bytes "$nginx_state/access.log")
+  stop_started
+  pids=()
+  client=$case_client
+  [ "$one_patch" -gt 0 ] || fail "the uninterrupted patch fetched nothing"
+}
+expect_fetched_within_one_patch() {  # bytes fetched over both runs
+  [ $(($1 * 10)) -le $((one_patch * 11)) ] || {
+    cat "$work/nginx/access.log" >&2
+    fail "both runs fetched $1 bytes, one uninterrupted patch $one_patch"
+  }
+}
+
+# The launcher in the background, its exit status in $status once the
+# drive was filled by $1 when the file $2 has more than $3 bytes.
+run_filling_at() {  # fill-command file bytes
+  # shellcheck disable=SC2046
+  (cd "$client" && exec $(launch_command) --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt") &
+  local pid=$!
+  for _ in $(seq 300); do
+    [ -s "$2" ] && [ "$(stat -c %s "$2")" -gt "$3" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -s "$2" ] && [ "$(stat -c %s "$2")" -gt "$3" ] || {
+    kill "$pid" 2>/dev/null || true
+    fail "$(basename "$2") did not reach $3 bytes: $(cat "$work/err.txt")"
+  }
+  $1
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+}
+
 expect_fetched_nothing() {
   if grep -q '^GET /files/' "$work/nginx/access.log"; then fail "archives were fetched"; fi
 }

@@ -117,6 +117,9 @@ TEST_F(LauncherUpdateTest, TheNewLauncherTakesTheLaunchersName) {
 }
 
 TEST_F(LauncherUpdateTest, AnOldLauncherStartsTheSuccessorItFindsAndEnds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the successor here is a shell script; the end-to-end cases start a real one under Wine";
+#endif
   const fs::path mark = folder_ / "started";
   Write(folder_ / "run.exe", "old launcher");
   Write(folder_ / "run.exe.next", "#!/bin/sh\necho \"$@\" >'" + mark.string() + "'\n", true);

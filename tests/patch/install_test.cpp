@@ -146,6 +146,9 @@ TEST_F(InstallTest, AHeldFileStopsTheInstallationBeforeAnythingChanges) {
 // client under its own name) is noted, so that the run starts the new
 // launcher instead of the client.
 TEST_F(InstallTest, ReplacingTheRunningLauncherIsNoted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps a running program's file: the end-to-end cases cover the hand-over there";
+#endif
   const fs::path self = fs::read_symlink("/proc/self/exe");
   const fs::path link = NativeInstall() / self.filename();
   std::error_code failed;

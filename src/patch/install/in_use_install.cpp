@@ -1,9 +1,13 @@
 #include "patch/install/in_use_install.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "patch/file_system.h"
 #include "patch/install/pending_launcher.h"
 #include "patch/patch_paths.h"
 #include "platform/durable_file.h"
+#include "platform/folders.h"
 
 namespace install {
 namespace {
@@ -31,6 +35,10 @@ InUseResult InstallOverInUse(const std::string& from, const std::string& to, boo
   if (is_launcher)
     return platform::MoveFileOver(from, PendingLauncherPath(to)) == ReplaceResult::kOk ? InUseResult::kPendingLauncher
                                                                                         : InUseResult::kFailed;
+  // A folder in the file's way is no program's running file: it stays, and
+  // the file does not get in.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(platform::NativePath(to), ignored)) return InUseResult::kFailed;
   patchfs::CreateFolder(aside_folder.substr(0, aside_folder.size() - 1));
   const std::string aside = FreeAsideName(aside_folder, BaseName(to));
   if (platform::MoveFileOver(to, aside) != ReplaceResult::kOk) return InUseResult::kFailed;
