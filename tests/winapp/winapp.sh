@@ -678,6 +678,7 @@ case_self_update() {
     expect_same_files "$work/v102"
     expect_run_exe_starts_the_client
   done
+  wait_for_launchers_end
 }
 
 # What a kill leaves on the way: the new run.exe waiting beside the old one,
@@ -708,6 +709,23 @@ case_self_update_interrupted() {
     expect_same_files "$work/v102"
     expect_run_exe_starts_the_client
   done
+  # And a real kill, the moment the new run.exe appears beside the old one:
+  # whatever it cut, the next start ends with the new run.exe and the client.
+  wait_for_launchers_end
+  rm -rf "$work/client"
+  make_client 0 81 1001 101
+  cp -r "$work/v101/." "$client/"
+  start_run
+  for _ in $(seq 600); do [ -e "$client/run.exe.next" ] && break; sleep 0.01; done
+  [ -e "$client/run.exe.next" ] || fail "the new run.exe never waited beside the old one"
+  kill -KILL "$run_pid"
+  set +e; wait "$run_pid"; set -e
+  wait_for_launchers_end
+  [ -e "$client/run.exe" ] || fail "the kill left no run.exe"
+  expect_run_exe_starts_the_client
+  wait_for_new_run_exe "$work/v102/run.exe"
+  expect_same_files "$work/v102"
+  wait_for_launchers_end  # the next case's run.exe would end at once beside a window of this one's
 }
 
 case_held_file() {
@@ -736,9 +754,8 @@ case_held_file() {
   expect_launched_with_ticket
   wait_run
   expect_same_files "$work/v102"
-  local fetched
-  fetched=$(awk '/^GET \/files\// { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$work/nginx/access.log")
-  echo "the rerun fetched $fetched bytes"
+  # The archives the first run fetched were kept: none is fetched again.
+  if grep -q '^GET /files/.*\.zip ' "$work/nginx/access.log"; then fail "the rerun fetched archives again"; fi
 }
 
 case_function=${case_name//-/_}
