@@ -21,14 +21,15 @@ InstallFlusher::~InstallFlusher() {
     quit_ = true;
   }
   work_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  for (std::thread& t : threads_) t.join();
 }
 
 void InstallFlusher::Add(const std::string& path) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(path);
-    if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
+    if (threads_.empty())
+      for (std::size_t i = 0; i < kThreads; ++i) threads_.emplace_back([this] { Work(); });
   }
   work_.notify_one();
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 class InstallFlusher {
  public:
@@ -48,5 +49,9 @@ class InstallFlusher {
   bool quit_ = false;
   std::string first_failure_;
   std::unordered_set<std::string> flushed_;
-  std::thread thread_;  // started by the first Add
+  // Several flushes at once keep the disk's queue full: one at a time, each
+  // file's flush waits for the device's own cache flush before the next
+  // begins. Started by the first Add.
+  static constexpr std::size_t kThreads = 4;
+  std::vector<std::thread> threads_;
 };
