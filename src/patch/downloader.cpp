@@ -6,7 +6,6 @@
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
-#include "patch/install/install_flusher.h"
 #include "patch/trust/run_record.h"
 
 CHTTPDownloader::CHTTPDownloader() = default;

@@ -269,7 +269,6 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
     ForceDeleteFile(output);
     return err;
   }
-  QueueFlush(output);  // on the disk behind the next members' unpacking
   return 0;
 }
 

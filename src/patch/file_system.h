@@ -22,12 +22,12 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 File Open(const std::string& path, const char* mode);
 
 // Flushes what `file` buffers and asks the system to start writing the
-// file's data to disk without waiting for it. Where renaming a new file
-// over an old one makes the system write the new one out first (Linux's
-// ext4 does, so that a crash leaves the old or the new file, not an empty
-// one), the installation's renames then find that done behind the
-// unpacking of later files. Elsewhere it only flushes.
+// file's data to disk without waiting for it, so that the flush before the
+// installation (install/flush_pass.h) finds that done behind the unpacking
+// of later files. Where the system has no such call (Windows) it only
+// flushes the buffer. StartWriteBackAt does the same for a closed file.
 void StartWriteBack(std::FILE* file);
+void StartWriteBackAt(const std::string& path);
 
 // Reads the whole file at `path` into the front of `bytes` (grown when too
 // small, never shrunk, so that a caller reading many files keeps one

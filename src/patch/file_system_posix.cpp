@@ -31,6 +31,17 @@ void StartWriteBack(std::FILE* file) {
 #endif
 }
 
+void StartWriteBackAt(const std::string& path) {
+#ifdef __linux__
+  int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(fd);
+#else
+  (void)path;
+#endif
+}
+
 SmallRead ReadSmallFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
                         std::uint64_t& size) {
   int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);

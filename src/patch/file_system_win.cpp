@@ -9,6 +9,7 @@ namespace patchfs {
 File Open(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
 
 void StartWriteBack(std::FILE* file) { std::fflush(file); }
+void StartWriteBackAt(const std::string&) {}
 
 SmallRead ReadSmallFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
                         std::uint64_t& size) {

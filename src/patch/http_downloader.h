@@ -110,9 +110,6 @@ class CHTTPDownloader {
   // own file, or its successor waiting beside it), to be started instead of
   // the client; empty when the patch left the launcher alone.
   const std::string& ReplacedLauncher() const { return replaced_launcher_; }
-  // Queues a written, closed file of the patch to be put on the disk before
-  // the installation (from any thread).
-  void QueueFlush(const std::string& path);
 
   // Deletion.
   int ApplyDeleteList();
@@ -234,8 +231,6 @@ class CHTTPDownloader {
   PatchVerifier verifier_;
   std::atomic<bool> verification_failed_{false};
   bool small_file_absent_ = false;
-  std::mutex flusher_mutex_;
-  std::unique_ptr<class InstallFlusher> flusher_;
   std::string replaced_launcher_;
   std::set<std::string> installed_folders_;  // of this installation's moves
   std::vector<std::string> repaired_files_;  // the last small file was answered with an error page

@@ -14,7 +14,7 @@
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
 #include "patch/install/in_use_install.h"
-#include "patch/install/install_flusher.h"
+#include "patch/install/flush_pass.h"
 #include "patch/install/pending_launcher.h"
 #include "patch/install/replace_check.h"
 #include "patch/patch_paths.h"
@@ -58,12 +58,6 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-void CHTTPDownloader::QueueFlush(const std::string& path) {
-  std::lock_guard<std::mutex> lock(flusher_mutex_);
-  if (!flusher_) flusher_ = std::make_unique<InstallFlusher>();
-  flusher_->Add(path);
-}
-
 std::string CHTTPDownloader::ExtractedPath(const PatchFileEntry& e) const {
   return patchpath::WithBackslash(TemporaryFolder()) + patchpath::FolderPart(e.folder) + e.fileName;
 }
@@ -72,25 +66,17 @@ std::string CHTTPDownloader::InstalledPath(const PatchFileEntry& e) const {
   return patchpath::WithBackslash(InstallFolder()) + patchpath::FolderPart(e.folder) + e.fileName;
 }
 
-// Every file about to be moved in is on the disk: the queue flushed most
-// of them while the patch went on; one it never saw (an earlier run
-// extracted it) is flushed here.
+// Every file about to be moved in (unpacked or built from chunks, in this
+// run or an earlier one) is on the disk before the first move.
 bool CHTTPDownloader::FlushExtractedFiles() {
+  std::vector<std::string> files;
+  std::set<std::string> seen;  // a file two rows install is flushed once
+  for (const PatchFileEntry* e : result_list_)
+    if (IsInstalled(*e) && seen.insert(FileKey(*e)).second) files.push_back(ExtractedPath(*e));
   std::string failed;
-  {
-    std::lock_guard<std::mutex> lock(flusher_mutex_);
-    if (!flusher_) flusher_ = std::make_unique<InstallFlusher>();
-  }
-  bool ok = flusher_->WaitAll(&failed);
-  for (std::size_t i = 0; ok && i < result_list_.size(); ++i) {
-    const PatchFileEntry& e = *result_list_[i];
-    if (!IsInstalled(e)) continue;
-    const std::string from = ExtractedPath(e);
-    if (!flusher_->WasFlushed(from) && !platform::FlushFileAt(from)) ok = false, failed = from;
-  }
-  flusher_->Forget();
-  if (!ok && owner_) owner_->LogDiagnostic("cannot put " + failed + " on the disk");
-  return ok;
+  if (install::FlushFiles(files, &failed)) return true;
+  if (owner_) owner_->LogDiagnostic("cannot put " + failed + " on the disk");
+  return false;
 }
 
 // Nothing is replaced until everything can be: a file held open by another

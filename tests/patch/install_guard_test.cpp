@@ -1,4 +1,4 @@
-// The guards around the installation: the queue that puts installed files
+// The guards around the installation: the pass that puts installed files
 // on the disk, the wait for files another program holds, and the hand-over
 // from a running launcher to the new one a patch brought.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/launcher_update.h"
-#include "patch/install/install_flusher.h"
+#include "patch/install/flush_pass.h"
 #include "patch/install/pending_launcher.h"
 #include "patch/install/replace_check.h"
 
@@ -21,33 +21,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(InstallFlusher, WaitsForEveryQueuedFileAndNamesTheFirstFailure) {
+TEST(FlushPass, FlushesEveryFileAndNamesTheFirstThatFailed) {
   std::mutex mutex;
-  std::set<std::string> flushed;
-  InstallFlusher flusher([&](const std::string& path) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // behind the queue, not in Add
+  std::multiset<std::string> flushed;
+  std::vector<std::string> files;
+  for (int i = 0; i < 40; ++i) files.push_back("C:\\T\\f" + std::to_string(i));
+  auto record = [&](const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex);
     flushed.insert(path);
-    return path.find("bad") == std::string::npos;
-  });
-  std::vector<std::thread> writers;  // unpacking threads queue at once
-  for (int t = 0; t < 3; ++t)
-    writers.emplace_back([&, t] {
-      for (int i = 0; i < 20; ++i) flusher.Add("C:\\T\\f" + std::to_string(t) + "_" + std::to_string(i));
-    });
-  for (std::thread& w : writers) w.join();
+    return path != "C:\\T\\f7" && path != "C:\\T\\f30";
+  };
   std::string failed;
-  ASSERT_TRUE(flusher.WaitAll(&failed));
-  EXPECT_EQ(flushed.size(), 60u);  // none left behind when WaitAll returned
-  EXPECT_TRUE(flusher.WasFlushed("c:/t/F1_7"));  // the client's names: any case, either slash
-  flusher.Add("C:\\T\\bad");
-  flusher.Add("C:\\T\\after");
-  EXPECT_FALSE(flusher.WaitAll(&failed));
-  EXPECT_EQ(failed, "C:\\T\\bad");
-  EXPECT_FALSE(flusher.WasFlushed("C:\\T\\bad"));
-  EXPECT_TRUE(flusher.WaitAll(&failed)) << "a failure is told once";
-  flusher.Forget();
-  EXPECT_FALSE(flusher.WasFlushed("C:\\T\\after"));
+  EXPECT_FALSE(install::FlushFiles(files, &failed, record));
+  EXPECT_EQ(failed, "C:\\T\\f7") << "the first failure in the list's order, whichever thread met it";
+  EXPECT_EQ(flushed, std::multiset<std::string>(files.begin(), files.end())) << "each file once, none left out";
+  flushed.clear();
+  files.erase(files.begin() + 7);
+  files.erase(files.begin() + 29);
+  EXPECT_TRUE(install::FlushFiles(files, &failed, record));
+  EXPECT_TRUE(install::FlushFiles({}, &failed, record));
 }
 
 // `held_for`: how many checks of the second file find it held (-1: always).

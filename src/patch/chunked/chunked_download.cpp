@@ -89,7 +89,7 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry, int slot) {
     return 0;
   }
   Progress(slot, total, total);
-  QueueFlush(job->output);
+  patchfs::StartWriteBackAt(job->output);  // on its way to the disk behind the rest of the patch
   entry->extracted.size = job->index.file_size;
   entry->extracted.sha256 = job->index.file_sha256;
   entry->extractedPending.reset();  // the build checked it already
