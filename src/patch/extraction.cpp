@@ -26,6 +26,7 @@ namespace {
 // Large blocks: fewer calls into the file system and the progress panel.
 constexpr int kMemberBufferSize = 1 << 16;
 constexpr int kStoppedResult = -1;
+constexpr std::int64_t kWriteBackStep = 8 << 20;
 
 struct ZipCloser {
   void operator()(void* zip) const { if (zip) unzClose(zip); }
@@ -185,7 +186,10 @@ int CHTTPDownloader::ExtractOne(PatchFileEntry* e, bool report) {
     // A full drive is the player's to mend, not a fault of the archive.
     std::uint64_t bytes = e->archiveBytes;
     verifier_.InstalledSize(*e, &bytes);
-    if (engine::ShowIfDiskFull(InstallFolder(), bytes)) return 0;
+    if (engine::ShowIfDiskFull(InstallFolder(), bytes)) {
+      disk_full_told_ = true;
+      return 0;
+    }
     engine::ShowError(engine::FillTwoStrings(GetRunText(28), e->archiveName, DescribeZipError(result)));
     return 0;
   }
@@ -285,7 +289,7 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
   std::unique_ptr<crypto::DeferredSha256> sha;
   if (entry && verifier_.Enabled()) sha = std::make_unique<crypto::DeferredSha256>();
   TOLMARK_DIAGNOSTIC(" extracting: %s\n", output.c_str());
-  std::int64_t done = 0;
+  std::int64_t done = 0, sent = 0;
   int result = 0;
   for (;;) {
     YieldStep();
@@ -304,6 +308,12 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
     }
     if (sha) sha->Update(buffer.data(), static_cast<size_t>(n));
     done += n;
+    // A large member is sent on its way to the disk as it is unpacked, not
+    // only once it is whole: the flush before the installation waits for it.
+    if (done - sent >= kWriteBackStep) {
+      patchfs::StartWriteBack(out.get());
+      sent = done;
+    }
     // The panel names the member as the archive stores it: the temporary
     // folder in front would push the figures off the field.
     if (owner_ && report) owner_->ShowFileProgress(member.c_str(), done, static_cast<std::int64_t>(size));

@@ -46,6 +46,9 @@ class CHTTPDownloader {
   bool VerificationEnabled() const { return verifier_.Enabled(); }
   // True once a check against the manifests refused something this run.
   bool VerificationFailed() const { return verification_failed_; }
+  // True once the player was told the drive is full this run: the failed
+  // step's own message would only add a code to that.
+  bool DiskFullTold() const { return disk_full_told_; }
   // The newest version's manifest, fetched before the delete list and the
   // notes so that both can be checked against it.
   int FetchNewestManifest(const char* base, std::int32_t newest);
@@ -231,6 +234,7 @@ class CHTTPDownloader {
   PatchVerifier verifier_;
   std::atomic<bool> verification_failed_{false};
   bool small_file_absent_ = false;
+  bool disk_full_told_ = false;
   std::string replaced_launcher_;
   std::set<std::string> installed_folders_;  // of this installation's moves
   std::vector<std::string> repaired_files_;  // the last small file was answered with an error page

@@ -43,6 +43,9 @@ class PositionalFile {
   bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
   // Asks the system to put every written byte on the disk.
   bool FlushToDisk();
+  // Asks the system to start writing `length` bytes at `offset` to the disk
+  // and returns at once, where it can (Linux); elsewhere it does nothing.
+  void StartWriteBack(std::uint64_t offset, std::uint64_t length);
 
  private:
   static constexpr std::intptr_t kNone = -1;

@@ -68,4 +68,14 @@ bool PositionalFile::WriteAt(std::uint64_t offset, const void* data, std::size_t
 
 bool PositionalFile::FlushToDisk() { return handle_ != kNone && ::fsync(static_cast<int>(handle_)) == 0; }
 
+void PositionalFile::StartWriteBack(std::uint64_t offset, std::uint64_t length) {
+#ifdef __linux__
+  if (handle_ != kNone)
+    ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(length),
+                      SYNC_FILE_RANGE_WRITE);
+#else
+  (void)offset, (void)length;
+#endif
+}
+
 }  // namespace platform

@@ -86,4 +86,6 @@ bool PositionalFile::WriteAt(std::uint64_t offset, const void* data, std::size_t
 
 bool PositionalFile::FlushToDisk() { return handle_ != kNone && ::FlushFileBuffers(H(handle_)) != 0; }
 
+void PositionalFile::StartWriteBack(std::uint64_t, std::uint64_t) {}
+
 }  // namespace platform

@@ -21,7 +21,8 @@ small_client_drive() {  # KiB
     echo "SKIP [$case_name]: no tmpfs can be mounted here"
     exit 77
   fi
-  trap 'stop_started; umount -l "$client" 2>/dev/null || true' EXIT
+  client_drive=$client  # $client names another folder while a copy is patched
+  trap 'stop_started; umount -l "$client_drive" 2>/dev/null || true' EXIT
 }
 # The drive's size: what it holds now and $1 KiB more.
 resize_drive() {  # free KiB
@@ -68,26 +69,28 @@ measure_one_patch() {  # versions
   [ "$one_patch" -gt 0 ] || fail "the uninterrupted patch fetched nothing"
 }
 expect_fetched_within_one_patch() {  # bytes fetched over both runs
+  echo "both runs fetched $1 bytes, one uninterrupted patch $one_patch"
   [ $(($1 * 10)) -le $((one_patch * 11)) ] || {
     cat "$work/nginx/access.log" >&2
     fail "both runs fetched $1 bytes, one uninterrupted patch $one_patch"
   }
 }
 
-# The launcher in the background, its exit status in $status once the
-# drive was filled by $1 when the file $2 has more than $3 bytes.
-run_filling_at() {  # fill-command file bytes
+takes_more_than() { [ -e "$1" ] && [ "$(du -k "$1" | cut -f1)" -gt "$2" ]; }  # file KiB
+# The launcher in the background, the drive filled by $1 once the file $2
+# takes more than $3 KiB of it; $status gets the exit status.
+run_filling_at() {  # fill-command file KiB
   # shellcheck disable=SC2046
   (cd "$client" && exec $(launch_command) --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt") &
   local pid=$!
-  for _ in $(seq 300); do
-    [ -s "$2" ] && [ "$(stat -c %s "$2")" -gt "$3" ] && break
+  for _ in $(seq 400); do
+    takes_more_than "$2" "$3" && break
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
+    sleep 0.02
   done
-  [ -s "$2" ] && [ "$(stat -c %s "$2")" -gt "$3" ] || {
+  takes_more_than "$2" "$3" || {
     kill "$pid" 2>/dev/null || true
-    fail "$(basename "$2") did not reach $3 bytes: $(cat "$work/err.txt")"
+    fail "$(basename "$2") did not reach $3 KiB: $(cat "$work/err.txt")"
   }
   $1
   set +e
@@ -147,32 +150,26 @@ case_disk_small_files() {
   expect_same_files "$work/v101"
 }
 
-# The pack ranges come slowly; once the built file has begun, the drive is
-# filled. The build stops with the drive named and the archive is not
-# fetched in its place; the rerun keeps the chunks written and finishes.
+# About 1.4 MB of new chunks in one pack range, coming at 400 KB/s; when
+# some 270 KB of the patch are still to come, the drive is filled. The
+# build stops with the drive named and the archive is not fetched in its
+# place; the rerun keeps the chunks written and fetches the rest. (A fill
+# at the build's very start would keep nothing, and the chunk it was
+# receiving alone would be more than a tenth of a small patch.)
 case_disk_chunks_fill() {
   small_client_drive 16384
   make_pak_version 102 -
-  make_pak_version 103 102 1200000:60000:insert 2400000:40000
+  make_pak_version 103 102 1200000:1300000:insert 2800000:40000
   make_tree 102 103
-  start_nginx "$tree" "limit_rate 20k;"
-  start_versiond "100, 102, 103"
   make_client 0 81 1001 102
   cp -r "$work/v102/." "$client/"
-  local built=$client/Temporary\ ZeruVoroz/data/pak.dat
-  # shellcheck disable=SC2046
-  (cd "$client" && exec $(launch_command) --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt") &
-  local pid=$!
-  for _ in $(seq 200); do
-    [ -e "$built" ] && [ "$(du -k "$built" | cut -f1)" -gt 0 ] && break
-    sleep 0.05
-  done
-  [ -e "$built" ] || { kill "$pid"; fail "no file was built from chunks: $(cat "$work/err.txt")"; }
-  fill_drive
-  set +e
-  wait "$pid"
-  status=$?
-  set -e
+  measure_one_patch "100, 102, 103"
+  start_nginx "$tree" "limit_rate 400k;"
+  start_versiond "100, 102, 103"
+  # The built file is as long as pak.dat from the start; it takes room as
+  # chunks go in: at most 1.2 MB copied from the local pak.dat before the
+  # insertion, then the fetched ones, whose bytes an uninterrupted patch fetched.
+  run_filling_at fill_drive "$client/Temporary ZeruVoroz/data/pak.dat" $(((1200000 + one_patch - 270000) >> 10))
   expect_status 3
   expect_one_message "$disk_full_text"
   grep -q "cannot build pak.dat: " "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
@@ -180,6 +177,13 @@ case_disk_chunks_fill() {
   expect_not_launched
   expect_version 102
   free_drive
+  # nginx logs the cut range once it finds the connection gone, at its next
+  # paced send: its bytes count as the first run's.
+  for _ in $(seq 100); do
+    [ "$(pack_requests)" -ge 1 ] && break
+    sleep 0.05
+  done
+  local first_run; first_run=$(fetched_bytes)
   : >"$work/nginx/access.log"
   run_launcher
   expect_status 0
@@ -187,4 +191,80 @@ case_disk_chunks_fill() {
   expect_same_files "$work/v103"
   grep -q '^GET /files/data/pak\.dat\.v103\.zip ' "$work/nginx/access.log" && fail "the rerun fetched pak.dat whole"
   [ "$(pack_bytes)" -lt 400000 ] || fail "the rerun fetched $(pack_bytes) bytes of packs"
+  expect_fetched_within_one_patch $((first_run + $(fetched_bytes)))
+}
+
+# A 4 MB archive coming at 1 MB/s; once 300 KB of it are in, the drive is
+# filled. The download stops with the drive named and keeps what it
+# received: the rerun asks only for the rest.
+case_disk_download_fill() {
+  small_client_drive 16384
+  make_client 0 81 1001 100
+  make_version_files 101 4000000
+  make_tree 101
+  measure_one_patch "100, 101"
+  start_nginx "$tree" "limit_rate 1m;"
+  start_versiond "100, 101"
+  local transfer=$client/Temporary\ ZeruVoroz/data/big.dat.v101.zip.tmp
+  run_filling_at fill_drive "$transfer" 300
+  expect_status 3
+  expect_one_message "$disk_full_text"
+  expect_not_launched
+  expect_version 100
+  [ -s "$transfer" ] || fail "the part received is gone"
+  local kept; kept=$(stat -c %s "$transfer")
+  [ "$kept" -lt 4000000 ] || fail "the transfer was not stopped by the full drive"
+  free_drive
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  expect_same_files "$work/v101"
+  local log=$work/nginx/access.log
+  grep -q "^GET /files/data/big\.dat\.v101\.zip range=bytes=$((kept - 8))- status=206 " "$log" || {
+    cat "$log" >&2
+    fail "the rerun did not resume big.dat from byte $((kept - 8))"
+  }
+  # The cut request is logged once nginx finds its connection gone.
+  for _ in $(seq 100); do
+    [ "$(grep -c '^GET /files/data/big\.dat\.v101\.zip ' "$log")" -ge 2 ] && break
+    sleep 0.05
+  done
+  [ "$(grep -c '^GET /files/data/big\.dat\.v101\.zip ' "$log")" -eq 2 ] || fail "big.dat was not asked exactly twice"
+  expect_fetched_within_one_patch "$(files_bytes "$log")"
+}
+
+# 24 MiB that pack into an archive of about 200 KB: the free-space check
+# (room for 28 MiB) passes, then while the archive comes slowly another
+# program leaves the drive 4 MiB. Every archive arrives whole; unpacking
+# meets the full drive and says so, and the rerun unpacks the archives kept.
+case_disk_extract_fill() {
+  small_client_drive 65536
+  make_client 0 81 1001 100
+  make_version_files 101
+  for _ in $(seq 24); do head -c 8192 /dev/urandom; head -c $(((1 << 20) - 8192)) /dev/zero; done \
+    >"$work/v101/data/map.dat"
+  # Published without chunks: map.dat comes as its archive (its runs of
+  # zeros would be built from a few fetched chunks).
+  tree=$work/tree
+  "$bin/tolmark-patchset" --version 101 --tree "$tree" --files "$work/v101" --notes "$work/notes101.txt" \
+    --sign-key "$src_dir/samples/signing/sample.key" --chunk-threshold 0 >/dev/null
+  measure_one_patch "100, 101"
+  start_nginx "$tree" "limit_rate 100k;"
+  start_versiond "100, 101"
+  resize_drive $((28 << 10))
+  local temp=$client/Temporary\ ZeruVoroz/data
+  run_filling_at "fill_drive_leaving 4096" "$temp/map.dat.v101.zip.tmp" 20
+  expect_status 3
+  expect_one_message "$disk_full_text"
+  expect_not_launched
+  expect_version 100
+  [ -s "$temp/map.dat.v101.zip" ] || fail "the archive of map.dat was not kept: $(ls -l "$temp")"
+  free_drive
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
+  expect_same_files "$work/v101"
+  local log=$work/nginx/access.log
+  [ "$(grep -c '^GET /files/data/map\.dat\.v101\.zip ' "$log")" -eq 1 ] || fail "map.dat's archive was fetched again"
+  expect_fetched_within_one_patch "$(files_bytes "$log")"
 }

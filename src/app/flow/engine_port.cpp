@@ -59,6 +59,7 @@ int EnginePort::FetchNewestManifest() {
 
 int EnginePort::VerifyNotes() { return engine_.VerifyNotes(); }
 bool EnginePort::VerificationFailed() { return engine_.VerificationFailed(); }
+bool EnginePort::DiskFullTold() { return engine_.DiskFullTold(); }
 bool EnginePort::CanRepair() { return engine_.VerificationEnabled(); }
 int EnginePort::KeepIntactFiles() { return engine_.KeepIntactFiles(); }
 int EnginePort::CheckFreeSpace() { return engine_.CheckFreeSpace(); }

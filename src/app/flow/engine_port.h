@@ -32,6 +32,7 @@ class EnginePort : public PatchEnginePort, public PatchHost {
   int FetchNewestManifest() override;
   int VerifyNotes() override;
   bool VerificationFailed() override;
+  bool DiskFullTold() override;
   bool CanRepair() override;
   int KeepIntactFiles() override;
   int CheckFreeSpace() override;

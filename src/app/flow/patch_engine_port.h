@@ -39,6 +39,8 @@ class PatchEnginePort {
   virtual int VerifyNotes() { return 1; }
   // True once a refusal of the manifests' checks has shown its message.
   virtual bool VerificationFailed() { return false; }
+  // The engine told the player the drive is full (its step says no more).
+  virtual bool DiskFullTold() { return false; }
   // Repair needs signed patch sets: false where the deployment has no key.
   virtual bool CanRepair() { return false; }
   // After the result list: keeps out the files that are intact already.

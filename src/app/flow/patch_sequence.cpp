@@ -55,8 +55,9 @@ int PatchSequence::Run() {
     ctx_.YieldStep();
     int result = step.operation();
     if (result != 0 && !(step.fails_on_stop && ctx_.StopRequested())) continue;
-    // A refusal of the signed manifests has said all the player needs.
-    if (!step.failure_text.empty() && !ctx_.engine.VerificationFailed()) Fail(step.failure_text);
+    // A refusal of the signed manifests, or a full drive, has said all the player needs.
+    if (!step.failure_text.empty() && !ctx_.engine.VerificationFailed() && !ctx_.engine.DiskFullTold())
+      Fail(step.failure_text);
     return 0;
   }
   ctx_.YieldStep();

@@ -76,9 +76,15 @@ bool WaitForFetched(const InOrderInputs& in, const Run& run, BuildState* state) 
 
 }  // namespace
 
+// The built file must be on the disk before it is installed: its bytes are
+// sent on their way as the pass moves through it, behind the copying, so
+// that the flush before the installation finds little left to write.
+constexpr std::uint64_t kWriteBackStep = 8u << 20;
+
 int CopyAndDigest(const InOrderInputs& in, BuildState* state, crypto::Sha256Digest* digest) {
   SeedFiles files(*in.seeds, in.output);
   crypto::BackgroundSha256 sha;
+  std::uint64_t sent = 0;  // every byte below was asked on its way
   for (std::size_t i = 0; i < in.index->chunks.size();) {
     if (state->ShouldStop()) return 0;
     const Run run = NextRun(in, i);
@@ -96,6 +102,12 @@ int CopyAndDigest(const InOrderInputs& in, BuildState* state, crypto::Sha256Dige
     if (run.copy && !in.output->WriteAt((*in.chunk_offsets)[run.first], block.data(), block.size())) {
       state->Fail("cannot write the output file", BuildFailure::kOutput);
       return 0;
+    }
+    // Every chunk up to the run's end is in the file now, fetched or copied.
+    const std::uint64_t done = (*in.chunk_offsets)[run.first] + run.length;
+    if (done - sent >= kWriteBackStep) {
+      in.output->StartWriteBack(sent, done - sent);
+      sent = done;
     }
     sha.Add(std::move(block));
     i = run.end;
