@@ -101,7 +101,9 @@ traced_launch() {
     kill "$tracer"
     wait "$tracer" 2>/dev/null
   else
-    (cd "$client" && strace -f -ttt -T -y -qq -e trace=$trace_calls -o "$work/trace.txt" \
+    # The leak checker of a sanitizer build cannot run under a tracer.
+    (cd "$client" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+       strace -f -ttt -T -y -qq -e trace=$trace_calls -o "$work/trace.txt" \
        "$bin/tolmark-launch" --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt")
     status=$?
   fi
