@@ -27,13 +27,12 @@ namespace {
 
 bool IsVersionFile(const PatchFileEntry& e) { return patchpath::IsClientVersionFile(e.folder, e.fileName); }
 
-bool IsInstalledByStep(const PatchFileEntry& e) {
-  return !e.IsListedOnly() && !(e.state & kEntrySuperseded) && (e.state & kEntryExtractedBit) && !IsVersionFile(e);
-}
-
+// Every file the patch installs; the version file goes in last, on its own.
 bool IsInstalled(const PatchFileEntry& e) {
   return !e.IsListedOnly() && !(e.state & kEntrySuperseded) && (e.state & kEntryExtractedBit);
 }
+
+bool IsInstalledByStep(const PatchFileEntry& e) { return IsInstalled(e) && !IsVersionFile(e); }
 
 std::string FileKey(const PatchFileEntry& e) { return patchpath::ToLowerAnsi(std::string(e.folder) + e.fileName); }
 

@@ -13,30 +13,12 @@
 disk_full_text="Tolmark cannot save its files because the disk is full."
 space_text="There is not enough free disk space for the patch."
 
-# A tmpfs of $1 KiB as the client folder, unmounted when the case ends.
-small_client_drive() {  # KiB
-  client=$work/client
-  mkdir -p "$client"
-  if ! mount -t tmpfs -o "size=${1}k,mode=0755" tmpfs "$client" 2>/dev/null; then
-    echo "SKIP [$case_name]: no tmpfs can be mounted here"
-    exit 77
-  fi
-  client_drive=$client  # $client names another folder while a copy is patched
-  trap 'stop_started; umount -l "$client_drive" 2>/dev/null || true' EXIT
+. "$src_dir/scripts/lib/small-drive.sh"
+patch_reference_client() {
+  run_launcher
+  expect_status 0
+  expect_launched_with_ticket
 }
-# The drive's size: what it holds now and $1 KiB more.
-resize_drive() {  # free KiB
-  local used; used=$(df -k --output=used "$client" | tail -1 | tr -d ' ')
-  mount -o "remount,size=$((used + $1))k" "$client"
-}
-fill_drive() { head -c 1G /dev/zero >"$client/filler" 2>/dev/null || true; }
-# Another program's file leaving $1 KiB of the drive free.
-fill_drive_leaving() {  # free KiB
-  local avail; avail=$(df -k --output=avail "$client" | tail -1 | tr -d ' ')
-  [ "$avail" -gt "$1" ] || fail "only $avail KiB free, $1 KiB to be left"
-  head -c $(((avail - $1) * 1024)) /dev/zero >"$client/filler"
-}
-free_drive() { rm -f "$client/filler"; }
 
 expect_version() {  # version
   cmp -s "$client/Online/vsn.dat" <(version_file "$1") || fail "the client is not at version $1"
@@ -45,54 +27,13 @@ expect_one_message() {  # text
   [ "$(output | grep -c '^\[message:')" -eq 1 ] || { output >&2; fail "not exactly one message"; }
   expect_out "$1"
 }
-# Bytes of /files/ in an nginx access log.
-files_bytes() { awk '/^GET \/files\// { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$1"; }
-
-# one_patch: the bytes of /files/ that an uninterrupted patch of the tree
-# fetches, measured on a copy of the client as it is now, patched on the
-# ordinary disk against servers of its own without a rate limit. Called
-# before the case starts its servers.
-measure_one_patch() {  # versions
-  local nginx_state=$work/reference-nginx case_client=$client
-  rm -rf "$work/reference"
-  cp -a "$client" "$work/reference"
-  client=$work/reference
-  start_nginx "$tree"
-  start_versiond "$1"
-  run_launcher
-  expect_status 0
-  expect_launched_with_ticket
-  one_patch=$(files_bytes "$nginx_state/access.log")
-  stop_started
-  pids=()
-  client=$case_client
-  [ "$one_patch" -gt 0 ] || fail "the uninterrupted patch fetched nothing"
-}
-expect_fetched_within_one_patch() {  # bytes fetched over both runs
-  echo "both runs fetched $1 bytes, one uninterrupted patch $one_patch"
-  [ $(($1 * 10)) -le $((one_patch * 11)) ] || {
-    cat "$work/nginx/access.log" >&2
-    fail "both runs fetched $1 bytes, one uninterrupted patch $one_patch"
-  }
-}
-
-takes_more_than() { [ -e "$1" ] && [ "$(du -k "$1" | cut -f1)" -gt "$2" ]; }  # file KiB
 # The launcher in the background, the drive filled by $1 once the file $2
 # takes more than $3 KiB of it; $status gets the exit status.
 run_filling_at() {  # fill-command file KiB
   # shellcheck disable=SC2046
   (cd "$client" && exec $(launch_command) --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt") &
   local pid=$!
-  for _ in $(seq 400); do
-    takes_more_than "$2" "$3" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  takes_more_than "$2" "$3" || {
-    kill "$pid" 2>/dev/null || true
-    fail "$(basename "$2") did not reach $3 KiB: $(cat "$work/err.txt")"
-  }
-  $1
+  fill_when_larger "$pid" "$@"
   set +e
   wait "$pid"
   status=$?
@@ -219,18 +160,8 @@ case_disk_download_fill() {
   expect_status 0
   expect_launched_with_ticket
   expect_same_files "$work/v101"
-  local log=$work/nginx/access.log
-  grep -q "^GET /files/data/big\.dat\.v101\.zip range=bytes=$((kept - 8))- status=206 " "$log" || {
-    cat "$log" >&2
-    fail "the rerun did not resume big.dat from byte $((kept - 8))"
-  }
-  # The cut request is logged once nginx finds its connection gone.
-  for _ in $(seq 100); do
-    [ "$(grep -c '^GET /files/data/big\.dat\.v101\.zip ' "$log")" -ge 2 ] && break
-    sleep 0.05
-  done
-  [ "$(grep -c '^GET /files/data/big\.dat\.v101\.zip ' "$log")" -eq 2 ] || fail "big.dat was not asked exactly twice"
-  expect_fetched_within_one_patch "$(files_bytes "$log")"
+  expect_big_dat_resumed "$kept"
+  expect_fetched_within_one_patch "$(files_bytes "$work/nginx/access.log")"
 }
 
 # 24 MiB that pack into an archive of about 200 KB: the free-space check
@@ -240,14 +171,7 @@ case_disk_download_fill() {
 case_disk_extract_fill() {
   small_client_drive 65536
   make_client 0 81 1001 100
-  make_version_files 101
-  for _ in $(seq 24); do head -c 8192 /dev/urandom; head -c $(((1 << 20) - 8192)) /dev/zero; done \
-    >"$work/v101/data/map.dat"
-  # Published without chunks: map.dat comes as its archive (its runs of
-  # zeros would be built from a few fetched chunks).
-  tree=$work/tree
-  "$bin/tolmark-patchset" --version 101 --tree "$tree" --files "$work/v101" --notes "$work/notes101.txt" \
-    --sign-key "$src_dir/samples/signing/sample.key" --chunk-threshold 0 >/dev/null
+  publish_packed_map
   measure_one_patch "100, 101"
   start_nginx "$tree" "limit_rate 100k;"
   start_versiond "100, 101"

@@ -658,6 +658,15 @@ expect_run_exe_starts_the_client() {
   expect_launched_with_ticket
   wait_run
 }
+# After a start of run.exe: the client was started, run.exe is 102's under
+# its own name, the client is 102, and the next start starts it again.
+expect_new_run_exe_took_over() {
+  expect_launched_with_ticket
+  wait_run
+  wait_for_new_run_exe "$work/v102/run.exe"
+  expect_same_files "$work/v102"
+  expect_run_exe_starts_the_client
+}
 
 case_self_update() {
   for with_client in no yes; do
@@ -673,11 +682,7 @@ case_self_update() {
     start_nginx "$tree"
     start_versiond "100, 101, 102"
     start_run
-    expect_launched_with_ticket
-    wait_run
-    wait_for_new_run_exe "$work/v102/run.exe"
-    expect_same_files "$work/v102"
-    expect_run_exe_starts_the_client
+    expect_new_run_exe_took_over
   done
   wait_for_launchers_end
 }
@@ -704,11 +709,7 @@ case_self_update_interrupted() {
     fi
     cp "$work/v102/run.exe" "$client/run.exe.next"
     start_run
-    expect_launched_with_ticket
-    wait_run
-    wait_for_new_run_exe "$work/v102/run.exe"
-    expect_same_files "$work/v102"
-    expect_run_exe_starts_the_client
+    expect_new_run_exe_took_over
   done
   # And a real kill, the moment the new run.exe appears beside the old one:
   # whatever it cut, the next start ends with the new run.exe and the client.
@@ -770,68 +771,18 @@ case_held_file() {
 
 disk_full_box=$'Tolmark cannot save its files because the disk is full.\nPlease free some disk space on the drive of the game folder and try again.'
 
-small_client_drive() {  # KiB
-  client=$work/client
-  mkdir -p "$client"
-  if ! mount -t tmpfs -o "size=${1}k,mode=0755" tmpfs "$client" 2>/dev/null; then
-    echo "SKIP [$case_name]: no tmpfs can be mounted here" >&2
-    exit $skip_status
-  fi
-  client_drive=$client  # $client names another folder while a copy is patched
-  trap 'stop_started; umount -l "$client_drive" 2>/dev/null || true' EXIT
-}
-resize_drive() {  # free KiB: the drive holds what it holds now and that much more
-  local used; used=$(df -k --output=used "$client" | tail -1 | tr -d ' ')
-  mount -o "remount,size=$((used + $1))k" "$client"
-}
-fill_drive() { head -c 1G /dev/zero >"$client/filler" 2>/dev/null || true; }
-fill_drive_leaving() {  # free KiB
-  local avail; avail=$(df -k --output=avail "$client" | tail -1 | tr -d ' ')
-  [ "$avail" -gt "$1" ] || fail "only $avail KiB free, $1 KiB to be left"
-  head -c $(((avail - $1) * 1024)) /dev/zero >"$client/filler"
-}
-free_drive() { rm -f "$client/filler"; }
-takes_more_than() { [ -e "$1" ] && [ "$(du -k "$1" | cut -f1)" -gt "$2" ]; }  # file KiB
-files_bytes() { awk '/^GET \/files\// { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$1"; }
-
-# one_patch: what run.exe fetches from /files/ patching a copy of the
-# client as it is now, on the ordinary disk, from servers of its own without
-# a rate limit (stopped again). Called before the case starts its servers.
-measure_one_patch() {  # versions
-  local nginx_state=$work/reference-nginx case_client=$client
-  rm -rf "$work/reference"
-  cp -a "$client" "$work/reference"
-  client=$work/reference
-  start_nginx "$tree"
-  start_versiond "$1"
+. "$src_dir/scripts/lib/small-drive.sh"
+patch_reference_client() {
   start_run
   expect_launched_with_ticket
   wait_run
-  one_patch=$(files_bytes "$nginx_state/access.log")
-  stop_started
-  pids=()
-  client=$case_client
-  [ "$one_patch" -gt 0 ] || fail "the uninterrupted patch fetched nothing"
-}
-expect_fetched_within_one_patch() {  # bytes fetched over both runs
-  echo "both runs fetched $1 bytes, one uninterrupted patch $one_patch"
-  [ $(($1 * 10)) -le $((one_patch * 11)) ] || {
-    cat "$work/nginx/access.log" >&2
-    fail "both runs fetched $1 bytes, one uninterrupted patch $one_patch"
-  }
 }
 
 # run.exe started, and the drive filled by $1 once the file $2 takes more
 # than $3 KiB of it.
 start_run_filling_at() {  # fill-command file KiB
   start_run
-  for _ in $(seq 1000); do
-    takes_more_than "$2" "$3" && break
-    kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  takes_more_than "$2" "$3" || fail "$(basename "$2") did not reach $3 KiB"
-  $1
+  fill_when_larger "$run_pid" "$@"
 }
 # One box naming the full drive, then the window closes; nothing changed.
 expect_refused_for_full_drive() {  # version
@@ -871,14 +822,8 @@ case_disk_full_download() {
   local kept; kept=$(stat -c %s "$transfer")
   [ "$kept" -lt 4000000 ] || fail "the transfer was not stopped by the full drive"
   expect_patched_after_freeing 101
-  local log=$work/nginx/access.log
-  for _ in $(seq 100); do grep -q "big.dat.v101.zip range=bytes=$((kept - 8))- status=206 " "$log" && break; sleep 0.05; done
-  grep -q "^GET /files/data/big\.dat\.v101\.zip range=bytes=$((kept - 8))- status=206 " "$log" || {
-    cat "$log" >&2
-    fail "the rerun did not resume big.dat from byte $((kept - 8))"
-  }
-  [ "$(grep -c '^GET /files/data/big\.dat\.v101\.zip ' "$log")" -eq 2 ] || fail "big.dat was not asked exactly twice"
-  expect_fetched_within_one_patch "$(files_bytes "$log")"
+  expect_big_dat_resumed "$kept"
+  expect_fetched_within_one_patch "$(files_bytes "$work/nginx/access.log")"
 }
 
 # 24 MiB in an archive of about 200 KB: the free-space check passes with
@@ -888,13 +833,7 @@ case_disk_full_download() {
 case_disk_full_extract() {
   small_client_drive 65536
   make_client 0 81 1001 100
-  make_version_files 101
-  for _ in $(seq 24); do head -c 8192 /dev/urandom; head -c $(((1 << 20) - 8192)) /dev/zero; done \
-    >"$work/v101/data/map.dat"
-  # Published without chunks: map.dat comes as its archive.
-  tree=$work/tree
-  "$bin/tolmark-patchset" --version 101 --tree "$tree" --files "$work/v101" --notes "$work/notes101.txt" \
-    --sign-key "$src_dir/samples/signing/sample.key" --chunk-threshold 0 >/dev/null
+  publish_packed_map
   measure_one_patch "100, 101"
   start_nginx "$tree" "limit_rate 100k;"
   start_versiond "100, 101"
