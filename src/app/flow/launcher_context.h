@@ -17,6 +17,7 @@
 #include "app/flow/selected_service.h"
 #include "app/flow/worker_gate.h"
 #include "deployment.h"
+#include "patch/delivery/room.h"
 
 namespace flow {
 
@@ -68,6 +69,9 @@ class LauncherContext {
 
   LauncherFlags flags;
   WorkerGate gate;
+  // Every fetch of the run: the engine's, the record client's. Its pace is
+  // the download speed limit, which the player may change while it runs.
+  delivery::Room delivery;
   // Every box of the run, the engine's included, goes through here.
   MessageLane boxes{view, gate, flags.stop_requested};
 
@@ -106,6 +110,11 @@ class LauncherContext {
   // (which may need the window thread).
   void ReportTransferProgress(int slot, std::int64_t done, std::int64_t total) {
     view.ShowTransferProgress(slot, done, total, system.TickCount());
+    gate.Pass();
+  }
+  // The delivery ledger's figures after a block of any transfer.
+  void ReportDelivery(const delivery::Snapshot& progress) {
+    view.ShowDelivery(progress, system.TickCount());
     gate.Pass();
   }
   bool AdminOptionsActive() const { return admin_options_result == kAdminOptionsActive; }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "patch/delivery/snapshot.h"
+
 namespace flow {
 
 struct SelectedService;
@@ -70,6 +72,13 @@ class LauncherView {
   virtual void ShowTransferProgress(int slot, std::int64_t done, std::int64_t total, std::uint32_t now_tick) {
     (void)slot;
     ShowFileProgress("", done, total, now_tick);
+  }
+  // The download step's figures as the delivery ledger keeps them: files
+  // and bytes done and in all, and the file most recently started. Sent
+  // after every block of any transfer, from the transfer's thread.
+  virtual void ShowDelivery(const delivery::Snapshot& progress, std::uint32_t now_tick) {
+    (void)progress;
+    (void)now_tick;
   }
   // Download counters of the status panel, set when the download step begins.
   virtual void StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) = 0;
