@@ -119,15 +119,13 @@ class FakeView : public flow::LauncherView {
                         std::uint32_t now_tick) override {
     if (on_progress) on_progress(name);
     std::lock_guard<std::mutex> lock(mutex_);
-    ui::FileProgressView shown = counters_.Report(name.c_str(), static_cast<std::int32_t>(done),
-                                                  static_cast<std::int32_t>(total), now_tick);
+    ui::FileProgressView shown = panel_.Report(name.c_str(), done, total, now_tick);
     elapsed_.push_back(shown.elapsedText);
   }
   void StartDownloadCounters(std::int32_t files, std::uint32_t start_tick) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      counters_.SetTotalFileCount(files);
-      counters_.SetDownloadStartTick(start_tick);
+      panel_.StartDownload(files, start_tick);
     }
     log_.Add("counters:" + std::to_string(files));
   }
@@ -153,7 +151,7 @@ class FakeView : public flow::LauncherView {
   EventLog& log_;
   std::mutex mutex_;
   std::uint64_t total_ = 0;
-  ui::TransferCounters counters_;
+  ui::StatusPanelModel panel_;
   std::vector<std::string> elapsed_;
 };
 

@@ -130,62 +130,22 @@ TEST(WindowLayout, LabelsSitOnThePanelBesideTheirFigures) {
   EXPECT_LE(ui::kVersionPlate.bottom, 159) << "the plate stays above the list panel's rule";
 }
 
-TEST(TransferCounters, ExtractionReportShowsNameBytesAndPercent) {
-  ui::TransferCounters counters;
-  counters.SetTotalFileCount(2);
-  ui::FileProgressView view = counters.Report("a.zip", 512, 2048, 0);
+TEST(StatusPanelModel, ExtractionReportShowsNameBytesAndPercent) {
+  ui::StatusPanelModel panel;
+  panel.StartDownload(2, 0);
+  ui::FileProgressView view = panel.Report("a.zip", 512, 2048, 0);
   EXPECT_EQ(view.line, "a.zip [512/2048]");
   EXPECT_EQ(view.percentText, "25");
   EXPECT_FALSE(view.showStatusLine);
   EXPECT_FALSE(view.repaint);
-}
-
-TEST(TransferCounters, DownloaderReportsCountFilesAndBytes) {
-  ui::TransferCounters counters;
-  counters.SetTotalFileCount(2);
-  counters.SetTotalDownloadBytes(15000);
-  counters.SetDownloadStartTick(1000);
-  ui::FileProgressView view = counters.Report("", 0, 10000, 1000);
+  view = panel.Report("a.zip", 0, 2048, 0);
   EXPECT_TRUE(view.repaint) << "a file starting at 0 repaints bar and window";
-  view = counters.Report("", 4096, 10000, 3000);
-  EXPECT_EQ(view.line, " [4096/10000]");
-  EXPECT_EQ(view.percentText, "40");
-  EXPECT_TRUE(view.showStatusLine);
-  EXPECT_EQ(view.bytesText, "[4096 / 15000]");
-  EXPECT_EQ(view.filesText, "[0 / 2]");
-  view = counters.Report("", 10000, 10000, 66000);
-  EXPECT_EQ(view.filesText, "[1 / 2]");
-  EXPECT_EQ(view.bytesText, "[4096 / 15000]") << "the last block of a file adds no delta";
-  EXPECT_EQ(view.elapsedText, " 0: 1: 5");
-  view = counters.Report("", 2000, 5000, 70000);
-  EXPECT_EQ(view.bytesText, "[6096 / 15000]");
-  view = counters.Report("", 5000, 5000, 99000);
-  EXPECT_EQ(view.filesText, "[2 / 2]");
-  EXPECT_EQ(view.bytesText, "[15000 / 15000]") << "all files done shows the full total";
-  EXPECT_EQ(view.elapsedText, " 0: 1: 9") << "elapsed time stops with the last file";
+  view = panel.Report("big.bin", 3000000000LL, 4000000000LL, 0);
+  EXPECT_EQ(view.line, "big.bin [3000000000/4000000000]") << "figures past 2 GiB stay positive";
+  EXPECT_EQ(view.percent, 75);
 }
 
-TEST(TransferCounters, ParallelSlotsAddTheirBytesAndTheNewestFileIsShown) {
-  ui::TransferCounters counters;
-  counters.SetTotalFileCount(3);
-  counters.SetTotalDownloadBytes(30000);
-  ui::FileProgressView view = counters.Report("", 1000, 10000, 0, 0);
-  view = counters.Report("", 2000, 8000, 0, 1);  // slot 1 starts a file: its line is shown
-  EXPECT_EQ(view.line, " [2000/8000]");
-  EXPECT_EQ(view.percentText, "25");
-  view = counters.Report("", 5000, 10000, 0, 0);  // slot 0 counts, slot 1 stays shown
-  EXPECT_EQ(view.line, " [2000/8000]");
-  EXPECT_EQ(view.percent, 25);
-  EXPECT_FALSE(view.repaint);
-  EXPECT_EQ(view.bytesText, "[7000 / 30000]") << "each slot's delta from its own position";
-  view = counters.Report("", 8000, 8000, 0, 1);
-  EXPECT_EQ(view.filesText, "[1 / 3]");
-  view = counters.Report("", 500, 12000, 0, 1);  // slot 1's next file
-  EXPECT_EQ(view.line, " [500/12000]");
-  EXPECT_EQ(view.bytesText, "[7500 / 30000]");
-}
-
-TEST(TransferCounters, PercentEdgeCases) {
+TEST(StatusPanelModel, PercentEdgeCases) {
   EXPECT_EQ(ui::FilePercent(0, 0), 0);
   EXPECT_EQ(ui::FilePercent(10, 0), 0);
   EXPECT_EQ(ui::FilePercent(1999, 2000), 99);

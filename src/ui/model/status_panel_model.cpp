@@ -1,5 +1,6 @@
 #include "ui/model/status_panel_model.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ui {
@@ -13,19 +14,17 @@ std::string Format(const char* format, Args... args) {
   return buffer;
 }
 
-// 32-bit counters wrap like the figures they show instead of overflowing.
-std::int32_t Add32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-std::int32_t Sub32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+unsigned long long Figure(std::uint64_t value) { return static_cast<unsigned long long>(value); }
+
+std::string FileLine(const char* name, long long done, long long total) {
+  return Format("%s [%lld/%lld]", name, done, total);
 }
 
 }  // namespace
 
-int FilePercent(std::int32_t done, std::int32_t total) {
+int FilePercent(std::int64_t done, std::int64_t total) {
   if (total <= 0) return 0;  // nothing to measure against
-  double percent = static_cast<double>(done) / total * 100.0;
+  double percent = static_cast<double>(done) / static_cast<double>(total) * 100.0;
   if (percent > 1e9) return 1000000000;  // a report past its total; keeps the cast defined
   return static_cast<int>(percent);
 }
@@ -35,41 +34,85 @@ std::string FormatElapsed(std::uint32_t seconds) {
                 static_cast<int>(seconds % 60));
 }
 
-FileProgressView TransferCounters::Report(const char* name, std::int32_t done, std::int32_t total,
-                                          std::uint32_t nowTick, int slot) {
-  if (!name) name = "";
-  if (slot < 0 || slot >= kSlots) slot = 0;
-  std::int32_t& position = m_lastFilePosition[slot];
-  // A slot without a position starts a file: its line is the one shown.
-  if (position == 0) m_shownSlot = slot;
+void StatusPanelModel::StartDownload(std::int32_t files, std::uint32_t startTick) {
+  m_startTick = startTick;
+  m_clockRunning = files > 0;
+  m_haveProgress = false;
+  m_progress = delivery::Snapshot();
+  m_progress.files_total = files;
+  m_progress.bytes_total = m_totalDownloadBytes;
+  m_elapsedText = FormatElapsed(0);
+  m_deliveryFile.clear();
+  m_deliveryPercent = -1;
+}
+
+// The ledger's figures only grow during a step; other totals are a step of
+// their own (the ledger started again).
+bool StatusPanelModel::IsOlder(const delivery::Snapshot& progress) const {
+  if (!m_haveProgress) return false;
+  if (progress.files_total != m_progress.files_total || progress.bytes_total != m_progress.bytes_total) return false;
+  return progress.files_done < m_progress.files_done || progress.bytes_done < m_progress.bytes_done;
+}
+
+// Counted figures never pass their totals, whatever is handed in.
+StepFigures StatusPanelModel::Figures(std::uint32_t nowTick) {
+  if (m_clockRunning) m_elapsedText = FormatElapsed((nowTick - m_startTick) / 1000u);
+  const delivery::Snapshot& p = m_progress;
+  StepFigures figures;
+  figures.filesText = Format("[%d / %d]", std::min(p.files_done, p.files_total), p.files_total);
+  figures.bytesText = Format("[%llu / %llu]", Figure(std::min(p.bytes_done, p.bytes_total)), Figure(p.bytes_total));
+  figures.elapsedText = m_elapsedText;
+  return figures;
+}
+
+FileProgressView StatusPanelModel::Delivery(const delivery::Snapshot& progress, std::uint32_t nowTick) {
+  bool fresh = !IsOlder(progress);
+  if (fresh) {
+    m_progress = progress;
+    m_haveProgress = true;
+  }
+  const delivery::Snapshot& p = m_progress;
+  std::uint64_t fileDone = std::min(p.file_done, p.file_total);
   FileProgressView view;
-  if (slot == m_shownSlot) {
-    m_shownLine = Format("%s [%ld/%ld]", name, static_cast<long>(done), static_cast<long>(total));
-    m_shownPercent = FilePercent(done, total);
+  view.percent = FilePercent(static_cast<std::int64_t>(fileDone), static_cast<std::int64_t>(p.file_total));
+  view.line = Format("%s [%llu/%llu]", p.file.c_str(), Figure(fileDone), Figure(p.file_total));
+  // The bar is erased when another file starts at 0 or the shown one is
+  // back at 0; blocks of the other transfers meanwhile leave it be.
+  view.repaint = fresh && view.percent == 0 && (p.file != m_deliveryFile || m_deliveryPercent != 0);
+  if (fresh) {
+    m_deliveryFile = p.file;
+    m_deliveryPercent = view.percent;
   }
-  view.line = m_shownLine;
-  view.percent = m_shownPercent;
-  std::int32_t delta = 0;
-  if (!*name && done >= total) {
-    m_filesCompleted = Add32(m_filesCompleted, 1);
-    position = 0;
-  } else {
-    delta = Sub32(done, position);
-    position = done;
-  }
-  if (m_filesCompleted != m_totalFileCount) {
-    m_elapsedText = FormatElapsed((nowTick - m_downloadStartTick) / 1000u);
-    m_bytesCompleted = Add32(m_bytesCompleted, delta);
-  } else {
-    m_bytesCompleted = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_totalDownloadBytes));
-  }
-  view.bytesText = Format("[%d / %llu]", m_bytesCompleted, static_cast<unsigned long long>(m_totalDownloadBytes));
+  StepFigures figures = Figures(nowTick);
+  if (p.Finished()) m_clockRunning = false;  // the time of the last file stays
+  view.showStatusLine = true;
   view.percentText = Format("%d", view.percent);
-  view.filesText = Format("[%d / %d]", m_filesCompleted, m_totalFileCount);
-  view.elapsedText = m_elapsedText;
-  view.showStatusLine = !*name;
-  view.repaint = slot == m_shownSlot && view.percent == 0;
+  view.filesText = figures.filesText;
+  view.bytesText = figures.bytesText;
+  view.elapsedText = figures.elapsedText;
   return view;
+}
+
+FileProgressView StatusPanelModel::Report(const char* name, std::int64_t done, std::int64_t total,
+                                          std::uint32_t nowTick) {
+  if (!name) name = "";
+  FileProgressView view;
+  view.line = FileLine(name, done, total);
+  view.percent = FilePercent(done, total);
+  view.percentText = Format("%d", view.percent);
+  StepFigures figures = Figures(nowTick);
+  view.filesText = figures.filesText;
+  view.bytesText = figures.bytesText;
+  view.elapsedText = figures.elapsedText;
+  view.showStatusLine = !*name;
+  view.repaint = view.percent == 0;
+  return view;
+}
+
+bool StatusPanelModel::Tick(std::uint32_t nowTick, StepFigures* figures) {
+  if (!m_clockRunning) return false;
+  *figures = Figures(nowTick);
+  return true;
 }
 
 }  // namespace ui

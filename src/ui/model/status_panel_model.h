@@ -1,11 +1,12 @@
 // The status panel's state without a window: the six fields' places and
-// colours, and the transfer counters that turn per-block progress reports
-// into the texts of the fields.
+// colours, and the figures that turn progress reports into the texts of the
+// fields.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "patch/delivery/snapshot.h"
 #include "ui/model/window_layout.h"
 
 namespace ui {
@@ -56,38 +57,59 @@ struct FileProgressView {
   bool repaint = false;         // a file starts: repaint bar and window with erase
 };
 
-class TransferCounters {
+// The download step's own figures, which the panel's clock repaints every
+// second while no report comes.
+struct StepFigures {
+  std::string filesText;    // field 3
+  std::string bytesText;    // field 4
+  std::string elapsedText;  // field 5
+};
+
+// The status panel's state without a window. The files and bytes of the
+// download step are the delivery ledger's, taken whole from its snapshots,
+// so they never pass their totals however many transfers run or restart;
+// the file line follows the latest report, of a transfer or of the
+// extraction and installation; the elapsed time runs from the step's start
+// until its last file is done, on the ticks the caller gives.
+class StatusPanelModel {
  public:
-  void SetTotalFileCount(std::int32_t count) { m_totalFileCount = count; }
-  void SetDownloadStartTick(std::uint32_t tick) { m_downloadStartTick = tick; }
   void AddTotalDownloadBytes(std::uint64_t bytes) { m_totalDownloadBytes += bytes; }
-  void SetTotalDownloadBytes(std::uint64_t bytes) { m_totalDownloadBytes = bytes; }
   std::uint64_t TotalDownloadBytes() const { return m_totalDownloadBytes; }
 
-  // One block written: `name` is empty for the downloader's reports and the
-  // member's name for the extraction's; `nowTick` is the current tick count.
-  // `slot` tells parallel transfers apart: each has its own position, every
-  // slot's bytes add to the counters, and the file line and the percentage
-  // follow the slot whose file started most recently.
-  FileProgressView Report(const char* name, std::int32_t done, std::int32_t total, std::uint32_t nowTick,
-                          int slot = 0);
-  static constexpr int kSlots = 4;
+  // The download step begins with `files` files; its clock starts at
+  // `startTick` and runs unless there is nothing to download.
+  void StartDownload(std::int32_t files, std::uint32_t startTick);
+  // The ledger's figures after a block of any transfer. Transfers on other
+  // threads may hand in a snapshot older than one already shown: it is
+  // passed over, so the figures never go back.
+  FileProgressView Delivery(const delivery::Snapshot& progress, std::uint32_t nowTick);
+  // A file's own progress (the extraction's or the installation's, by
+  // name): the file line and percent; the step's figures stay.
+  FileProgressView Report(const char* name, std::int64_t done, std::int64_t total, std::uint32_t nowTick);
+  // A second of the panel's clock: the step's figures while its clock
+  // runs; false once every file is done or the step has ended.
+  bool Tick(std::uint32_t nowTick, StepFigures* figures);
+  // The step ended before its last file was done (a failure, a stop): the
+  // elapsed time stays as last shown.
+  void StopClock() { m_clockRunning = false; }
+  bool ClockRunning() const { return m_clockRunning; }
 
  private:
+  StepFigures Figures(std::uint32_t nowTick);
+  bool IsOlder(const delivery::Snapshot& progress) const;
+
   std::uint64_t m_totalDownloadBytes = 0;
-  std::int32_t m_totalFileCount = 0;
-  std::uint32_t m_downloadStartTick = 0;
-  std::int32_t m_filesCompleted = 0;
-  std::int32_t m_bytesCompleted = 0;
-  std::int32_t m_lastFilePosition[kSlots] = {};
+  std::uint32_t m_startTick = 0;
+  bool m_clockRunning = false;
+  bool m_haveProgress = false;
+  delivery::Snapshot m_progress;  // the newest of the step; its totals before the first
   std::string m_elapsedText;
-  int m_shownSlot = 0;
-  std::string m_shownLine;
-  int m_shownPercent = 0;
+  std::string m_deliveryFile;     // the transfer's file last shown, and its percent
+  int m_deliveryPercent = -1;
 };
 
 // Whole percent of done in total, truncated; 0 when the total is not positive.
-int FilePercent(std::int32_t done, std::int32_t total);
+int FilePercent(std::int64_t done, std::int64_t total);
 std::string FormatElapsed(std::uint32_t seconds);
 
 }  // namespace ui
