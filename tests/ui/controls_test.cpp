@@ -212,13 +212,15 @@ TEST_F(MainWindowTest, NoticeListWrapsByItsWidthAndKeepsTwoByteCharactersWhole) 
 
 TEST_F(MainWindowTest, StatusPanelPaintsFieldsOnTheirPatches) {
   m_window->ShowStatusText(0, "Downloading");
-  m_window->SetTotalFileCount(3);
   m_window->AddTotalDownloadBytes(9000);
   // The window takes "now" from the caller, on the clock of the start tick;
   // these two lie across the wrap of the 32-bit tick count.
-  m_window->SetDownloadStartTick(0xFFFFF000u);
-  ui::FileProgressView shown = m_window->ShowFileProgress("", 500, 1000, 0xFFFFF000u + 65000u);
+  m_window->SetPanelClock([] { return 0xFFFFF000u + 65000u; }, nullptr);
+  m_window->StartDownload(3, 0xFFFFF000u);
+  ui::FileProgressView shown = m_window->ShowFileProgress("a.dat", 500, 1000, 0xFFFFF000u + 65000u);
   EXPECT_EQ(shown.elapsedText, " 0: 1: 5");
+  EXPECT_EQ(m_window->PanelText(3), "[0 / 3]");
+  EXPECT_EQ(m_window->PanelText(4), "[0 / 9000]");
   Capture shot(Hwnd());
   EXPECT_GT(CountColor(shot, {15, 293, 520, 307}, RGB(235, 208, 58)), 10) << "status line in yellow";
   EXPECT_GT(CountColor(shot, {15, 320, 320, 334}, RGB(235, 208, 58)), 10) << "file line in yellow";
@@ -229,6 +231,61 @@ TEST_F(MainWindowTest, StatusPanelPaintsFieldsOnTheirPatches) {
   EXPECT_STREQ(label, "Status:");
   ::GetDlgItemTextA(Hwnd(), IDC_LABEL_FILES, label, sizeof label);
   EXPECT_STREQ(label, "Files(Remaining Files/ Total Files) : ");
+}
+
+// A transfer that sends no block for seconds still has its time go on:
+// the window's clock repaints it every second, until the last file is done
+// or the worker has ended the step; then it stays. Another program reads
+// the painted texts back through the panel's registered message.
+TEST_F(MainWindowTest, PanelClockRunsUntilTheLastFileIsDone) {
+  std::atomic<std::uint32_t> now{0};
+  std::atomic<bool> going{true};
+  m_window->SetPanelClock([&] { return now.load(); }, [&] { return going.load(); });
+  delivery::Snapshot progress;
+  progress.files_total = 2;
+  progress.files_done = 1;
+  progress.bytes_total = 5000000000ull;
+  progress.bytes_done = 3000000000ull;
+  progress.file = "big.dat";
+  progress.file_done = 2999999000ull;
+  progress.file_total = 4999999000ull;
+  m_window->StartDownload(2, 0);
+  now = 1000;
+  m_window->ShowDelivery(progress, now);
+  EXPECT_EQ(m_window->PanelText(1), "big.dat [2999999000/4999999000]");
+  EXPECT_EQ(m_window->PanelText(3), "[1 / 2]");
+  EXPECT_EQ(m_window->PanelText(4), "[3000000000 / 5000000000]");
+  EXPECT_EQ(m_window->PanelText(5), " 0: 0: 1");
+  now = 7000;  // a stall: no block for six seconds
+  Pump(1300);
+  EXPECT_EQ(m_window->PanelText(5), " 0: 0: 7");
+  progress.files_done = 2;
+  progress.bytes_done = progress.bytes_total;
+  progress.file_done = progress.file_total;
+  now = 9000;
+  m_window->ShowDelivery(progress, now);
+  EXPECT_EQ(m_window->PanelText(3), "[2 / 2]");
+  EXPECT_EQ(m_window->PanelText(5), " 0: 0: 9");
+  now = 20000;
+  Pump(1300);
+  EXPECT_EQ(m_window->PanelText(5), " 0: 0: 9") << "the time stops with the last file";
+
+  // A step the worker ended before its last file was done.
+  m_window->StartDownload(2, 0);
+  progress.files_done = 1;
+  m_window->ShowDelivery(progress, now = 3000);
+  going = false;
+  now = 8000;
+  Pump(1300);
+  EXPECT_EQ(m_window->PanelText(5), " 0: 0: 3");
+
+  UINT message = ::RegisterWindowMessageA(CZeruVoroz_TolmarkDlg::kPanelTextMessage);
+  auto atom = static_cast<ATOM>(::SendMessageA(Hwnd(), message, 3, 0));
+  char text[256] = {};
+  ASSERT_NE(atom, 0);
+  ::GlobalGetAtomNameA(atom, text, sizeof text);
+  ::GlobalDeleteAtom(atom);
+  EXPECT_STREQ(text, "[1 / 2]");
 }
 
 TEST_F(MainWindowTest, AShorterFigureLeavesNoOldDigitsBesideIt) {

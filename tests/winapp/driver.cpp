@@ -9,6 +9,7 @@
 //   region-select LINE           selects LINE there and presses Select
 //   shown ID                     exit 0 when control ID is visible
 //   enabled ID                   exit 0 when control ID is enabled
+//   panel                        prints the six status-panel fields as last painted, one a line
 // Exit status 0 on success, 1 when the window or box did not come, 2 on usage.
 #include <windows.h>
 
@@ -134,6 +135,25 @@ HWND Control(int id) {
   return main ? ::GetDlgItem(main, id) : nullptr;
 }
 
+// The figures are painted, not controls: the window hands each field's
+// text over in a global atom, which is ours to delete.
+int Panel() {
+  HWND main = MainWindow();
+  UINT message = ::RegisterWindowMessageA("Tolmark.PanelText");
+  if (!main || !message) return 1;
+  for (int field = 0; field < 6; ++field) {
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutA(main, message, field, 0, SMTO_ABORTIFHUNG, 5000, &answer)) return 1;
+    char text[256] = {};
+    if (auto atom = static_cast<ATOM>(answer)) {
+      ::GlobalGetAtomNameA(atom, text, sizeof text);
+      ::GlobalDeleteAtom(atom);
+    }
+    std::printf("%s\n", text);
+  }
+  return 0;
+}
+
 long Number(const char* text) { return std::strtol(text, nullptr, 0); }
 
 }  // namespace
@@ -153,6 +173,7 @@ int main(int argc, char** argv) {
   else if (command == "region") status = Region(Number(a));
   else if (command == "region-select") status = RegionSelect(static_cast<int>(Number(a)));
   else if (command == "shown") status = ::IsWindowVisible(Control(static_cast<int>(Number(a)))) ? 0 : 1;
+  else if (command == "panel") status = Panel();
   else if (command == "enabled") status = ::IsWindowEnabled(Control(static_cast<int>(Number(a)))) ? 0 : 1;
   std::fflush(stdout);
   return status;

@@ -501,6 +501,93 @@ case_chunks() {
   return 0
 }
 
+# The status panel over four transfers at once: small files, a file built
+# from chunks and a big file that arrives long after the others. The panel
+# is read back while the patch runs and once more before the window
+# closes: the files counter and the bytes never pass their totals, reach
+# them at the end, and the elapsed time goes on while the big file is still
+# arriving, well past the point where the small files were done.
+panel_record() {  # one reading of the panel: wall-seconds|files|bytes|elapsed, or nothing
+  local fields
+  fields=$(drive panel) || return 1
+  local files bytes elapsed
+  files=$(sed -n 4p <<<"$fields") bytes=$(sed -n 5p <<<"$fields") elapsed=$(sed -n 6p <<<"$fields")
+  [ -n "$files" ] && echo "$(date +%s.%N)|$files|$bytes|$elapsed"
+  return 0
+}
+seconds_of() {  # " h: m: s" -> seconds
+  [[ $1 =~ ^\ *([0-9]+):\ *([0-9]+):\ *([0-9]+)$ ]] || { echo -1; return; }
+  echo $((10#${BASH_REMATCH[1]} * 3600 + 10#${BASH_REMATCH[2]} * 60 + 10#${BASH_REMATCH[3]}))
+}
+fraction() {  # "[a / b]" -> "a b"; fails on anything else (a minus sign)
+  [[ $1 =~ ^\[([0-9]+)\ /\ ([0-9]+)\]$ ]] || return 1
+  echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+
+case_panel_figures() {
+  make_version_files 101
+  make_version_files 102
+  head -c $((3 << 20)) /dev/urandom >"$work/v101/data/pak.dat"
+  cp "$work/v101/data/pak.dat" "$work/v102/data/pak.dat"
+  head -c 70000 /dev/urandom | dd of="$work/v102/data/pak.dat" bs=1 seek=1000000 conv=notrunc status=none
+  for i in 1 2 3 4 5; do head -c $((2000 + i * 300)) /dev/urandom >"$work/v102/data/small$i.dat"; done
+  head -c 4000000 /dev/urandom >"$work/v102/data/big.dat"
+  make_client 0 81 1001 101
+  cp -r "$work/v101/." "$client/"
+  make_tree 101 102
+  # 4 MB at 500 kB/s: eight seconds for the big file, the rest in one.
+  start_nginx "$tree" "limit_rate 500k;"
+  start_versiond "100, 101, 102"
+  local readings=$work/panel.txt
+  : >"$readings"
+  start_run
+  drive window 20000 || fail "no window"
+  while kill -0 "$run_pid" 2>/dev/null; do
+    panel_record >>"$readings" || break
+  done
+  expect_launched_with_ticket
+  wait_run
+  expect_same_files "$work/v102"
+  grep -q '^GET /files/\.chunks/[0-9a-f]*\.pack range=bytes=' "$work/nginx/access.log" || fail "no pack range was fetched"
+  grep -q '^GET /files/data/pak\.dat\.v102\.zip ' "$work/nginx/access.log" && fail "pak.dat was fetched whole"
+  [ "$(wc -l <"$readings")" -ge 4 ] || fail "too few readings of the panel: $(cat "$readings")"
+  check_panel_readings "$readings"
+}
+
+check_panel_readings() {  # readings file
+  local when files bytes elapsed f b seconds
+  local last_elapsed=-1 first_done_at="" first_done_elapsed="" busy_until="" busy_elapsed=""
+  local final_files="" final_bytes="" final_elapsed=""
+  while IFS='|' read -r when files bytes elapsed; do
+    f=$(fraction "$files") || fail "files field: '$files'"
+    b=$(fraction "$bytes") || fail "bytes field: '$bytes'"
+    read -r fd ft <<<"$f"
+    read -r bd bt <<<"$b"
+    [ "$fd" -le "$ft" ] || fail "files counter past its total: $files"
+    [ "$bd" -le "$bt" ] || fail "bytes past their total: $bytes"
+    seconds=$(seconds_of "$elapsed")
+    [ "$seconds" -ge 0 ] || fail "elapsed field: '$elapsed'"
+    [ "$seconds" -ge "$last_elapsed" ] || fail "the elapsed time went back: $elapsed after $last_elapsed s"
+    last_elapsed=$seconds
+    if [ "$fd" -ge 1 ] && [ -z "$first_done_at" ]; then first_done_at=$when first_done_elapsed=$seconds; fi
+    if [ "$fd" -lt "$ft" ]; then busy_until=$when busy_elapsed=$seconds; fi
+    final_files=$files final_bytes=$bytes final_elapsed=$seconds
+  done <"$1"
+  echo "panel readings:" >&2; cat "$1" >&2
+  f=$(fraction "$final_files"); read -r fd ft <<<"$f"
+  b=$(fraction "$final_bytes"); read -r bd bt <<<"$b"
+  [ "$fd" -eq "$ft" ] || fail "at the end the files counter shows $final_files"
+  [ "$bd" -eq "$bt" ] || fail "at the end the bytes show $final_bytes"
+  [ -n "$first_done_at" ] && [ -n "$busy_until" ] || fail "no reading while the files were arriving"
+  # While the big file is still coming the clock keeps pace with the wall
+  # (the readings' own delays aside), and the end is later still.
+  local wall; wall=$(awk -v a="$first_done_at" -v b="$busy_until" 'BEGIN { printf "%d", b - a }')
+  [ "$((busy_elapsed - first_done_elapsed))" -ge "$((wall - 2))" ] ||
+    fail "the elapsed time stood still: $first_done_elapsed s to $busy_elapsed s over $wall s of arrivals"
+  [ "$final_elapsed" -ge "$((first_done_elapsed + 3))" ] ||
+    fail "the elapsed time stopped near the small files: $first_done_elapsed s, at the end $final_elapsed s"
+}
+
 # The signed version record under WinINet: a version server frozen at 101
 # is overruled by the record naming 103; a record that would take a client
 # at 103 back to 102, and one that never ends, are refused with one box.

@@ -35,6 +35,7 @@ LauncherSession::~LauncherSession() {
   m_window.SetRepairAvailability(nullptr);
   m_window.SetCloseGuard(nullptr);
   m_window.SetCloseMessageHandler(nullptr);
+  m_window.SetPanelClock(nullptr, nullptr);
   m_runtime.reset();
   m_view.DestroyNoticePage();
 }
@@ -46,6 +47,10 @@ void LauncherSession::Attach() {
   m_window.SetRepairAvailability([this] { return RepairAvailable(); });
   m_window.SetCloseGuard([this] { return MayClose(); });
   m_window.SetCloseMessageHandler([this](WPARAM wp) { OnCloseMessage(wp); });
+  // The panel's clock reads the flow's clock, which the download step took
+  // its start from; the step is over when the worker has ended.
+  m_window.SetPanelClock([this] { return m_system.TickCount(); },
+                         [this] { return m_runtime->launcher().context().flags.worker_running.load(); });
 }
 
 void LauncherSession::OnStartup() {

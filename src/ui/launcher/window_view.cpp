@@ -1,20 +1,7 @@
 #include "ui/launcher/window_view.h"
 
-#include <climits>
-
 #include "config/run_text.h"
 #include "ui/region/region_dialog.h"
-
-namespace {
-
-// The panel counts in 32-bit figures like the engine's own counters.
-std::int32_t Clamp32(std::int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<std::int32_t>(value);
-}
-
-}  // namespace
 
 int WindowLauncherView::ShowMessage(const std::string& text, const std::string& caption, unsigned flags) {
   return m_window.ShowOwnedMessageBox(text.c_str(), caption.c_str(), flags);
@@ -37,21 +24,6 @@ void WindowLauncherView::LayoutButtons(const flow::SelectedService& service) {
   for (int i = 0; i < 4; ++i) look.buttonWords[i] = service.button_words[i];
   m_window.ApplyServiceLook(look);
   m_window.SetupStartButton();
-}
-
-void WindowLauncherView::ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
-                                          std::uint32_t now_tick) {
-  m_window.ShowFileProgress(name.c_str(), Clamp32(done), Clamp32(total), now_tick);
-}
-
-void WindowLauncherView::ShowTransferProgress(int slot, std::int64_t done, std::int64_t total,
-                                              std::uint32_t now_tick) {
-  m_window.ShowFileProgress("", Clamp32(done), Clamp32(total), now_tick, slot);
-}
-
-void WindowLauncherView::StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) {
-  m_window.SetTotalFileCount(total_files);
-  m_window.SetDownloadStartTick(start_tick);
 }
 
 std::uint64_t WindowLauncherView::AddTotalDownloadBytes(std::uint64_t bytes) {

@@ -29,9 +29,15 @@ class WindowLauncherView : public flow::LauncherView {
 
   void ShowStatusText(int field, const std::string& text) override { m_window.ShowStatusText(field, text.c_str()); }
   void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
-                        std::uint32_t now_tick) override;
-  void ShowTransferProgress(int slot, std::int64_t done, std::int64_t total, std::uint32_t now_tick) override;
-  void StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) override;
+                        std::uint32_t now_tick) override {
+    m_window.ShowFileProgress(name.c_str(), done, total, now_tick);
+  }
+  void ShowDelivery(const delivery::Snapshot& progress, std::uint32_t now_tick) override {
+    m_window.ShowDelivery(progress, now_tick);
+  }
+  void StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) override {
+    m_window.StartDownload(total_files, start_tick);
+  }
   std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override;
 
   void AddNoticeLine(const std::string& line, std::uint32_t colour) override {

@@ -81,7 +81,17 @@ void CZeruVoroz_TolmarkDlg::OnClose() {
 }
 
 bool CZeruVoroz_TolmarkDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  static const UINT panelTextMessage = ::RegisterWindowMessageA(kPanelTextMessage);
+  if (msg == panelTextMessage && panelTextMessage) {
+    result = AnswerPanelText(static_cast<int>(wp));
+    return true;
+  }
   switch (msg) {
+    case WM_TIMER:
+      if (wp != kPanelClockTimer) return CDialog::OnMessage(msg, wp, lp, result);
+      OnPanelClock();
+      result = 0;
+      return true;
     case WM_ERASEBKGND:
       if (!m_background) {
         result = FALSE;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <atomic>
+#include <string>
 
 #include "ui/controls/color_list_box.h"
 #include "ui/controls/memory_dc.h"
@@ -32,6 +33,12 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   static constexpr UINT kCloseMessage = WM_USER + 5;
   static constexpr WPARAM kCloseRequest = 10;
   static constexpr char kRepairMenuText[] = "Repair game files";
+  // A registered message: wParam is a panel field (0 to 5); the answer is a
+  // global atom holding the text the field was last painted with (0 when
+  // empty), which the asker reads and deletes. The figures are painted, not
+  // controls, so this is how a program outside reads them back.
+  static constexpr char kPanelTextMessage[] = "Tolmark.PanelText";
+  static constexpr UINT_PTR kPanelClockTimer = 1;
   using StartupHook = std::function<void(CZeruVoroz_TolmarkDlg&)>;
 
   CZeruVoroz_TolmarkDlg();
@@ -62,11 +69,22 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   // longer put: every later box returns its negative answer at once.
   void SuppressMessageBoxes() { m_suppressBoxes.store(true); }
   void ShowStatusText(int index, const char* text);
-  // Paints one progress report (of transfer slot `slot`); returns the figures it painted.
-  ui::FileProgressView ShowFileProgress(const char* name, std::int32_t done, std::int32_t total,
-                                        std::uint32_t nowTick, int slot = 0);
-  void SetTotalFileCount(std::int32_t count);
-  void SetDownloadStartTick(std::uint32_t tick);
+  // The text a field (0 to 5) was last painted with.
+  std::string PanelText(int index);
+  // Paints a file's own progress (the extraction's, the installation's);
+  // returns the figures it painted.
+  ui::FileProgressView ShowFileProgress(const char* name, std::int64_t done, std::int64_t total,
+                                        std::uint32_t nowTick);
+  // Paints the delivery ledger's figures after a block of any transfer.
+  ui::FileProgressView ShowDelivery(const delivery::Snapshot& progress, std::uint32_t nowTick);
+  // The download step begins: its files, and its start on the clock below.
+  // The panel's clock repaints the elapsed time every second from then
+  // until the last file is done or the step is no longer going.
+  void StartDownload(std::int32_t files, std::uint32_t startTick);
+  // The clock the start tick is read from (the system's tick count by
+  // default), and whether the download step may still be going (the patch
+  // worker runs); without one it goes until its last file is done.
+  void SetPanelClock(std::function<std::uint32_t()> now, std::function<bool()> stepGoing);
   void AddTotalDownloadBytes(std::uint64_t bytes);
   int AddNoticeLine(const char* text, DWORD_PTR color);
   void ShowControl(int id, bool show);
@@ -113,6 +131,13 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   bool OnCtlColor(HDC hdc, HWND control, LRESULT& result);
   void PaintMinimised();
   void OnClose();
+  // Serialises the painting of progress reports, so the figures painted
+  // last are the newest. The window's thread never waits for it: a
+  // transfer holding it may be waiting for that thread.
+  std::unique_lock<std::mutex> PaintTurn();
+  void PaintProgress(const ui::FileProgressView& view);
+  void OnPanelClock();
+  LRESULT AnswerPanelText(int index);
 
   std::unique_ptr<CMemoryDC> m_background;
   int m_backgroundWidth = 0;
@@ -131,7 +156,12 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   CStatic m_labels[6];  // 1030 to 1035
 
   std::mutex m_countersMutex;
-  ui::TransferCounters m_counters;
+  ui::StatusPanelModel m_panel;
+  std::function<std::uint32_t()> m_clockNow;
+  std::function<bool()> m_stepGoing;
+  std::mutex m_paintMutex;
+  std::mutex m_textsMutex;
+  std::string m_panelTexts[ui::kPanelFieldCount];
   std::atomic<bool> m_exitPermitted{false};
   std::atomic<bool> m_suppressBoxes{false};
   DWORD m_threadId = 0;

@@ -16,33 +16,82 @@ int CZeruVoroz_TolmarkDlg::ShowOwnedMessageBox(const char* text, const char* cap
 // The worker paints while the window may be closing: the handle is read
 // once, and a handle that is gone paints nothing.
 void CZeruVoroz_TolmarkDlg::ShowStatusText(int index, const char* text) {
+  if (index >= 0 && index < ui::kPanelFieldCount) {
+    std::lock_guard<std::mutex> lock(m_textsMutex);
+    m_panelTexts[index] = text ? text : "";
+  }
   status_panel::PaintField(GetSafeHwnd(), index, text);
 }
 
-void CZeruVoroz_TolmarkDlg::SetTotalFileCount(std::int32_t count) {
-  std::lock_guard<std::mutex> lock(m_countersMutex);
-  m_counters.SetTotalFileCount(count);
+std::string CZeruVoroz_TolmarkDlg::PanelText(int index) {
+  if (index < 0 || index >= ui::kPanelFieldCount) return std::string();
+  std::lock_guard<std::mutex> lock(m_textsMutex);
+  return m_panelTexts[index];
 }
 
-void CZeruVoroz_TolmarkDlg::SetDownloadStartTick(std::uint32_t tick) {
+// Atom names hold up to 255 characters; the fields are shorter.
+LRESULT CZeruVoroz_TolmarkDlg::AnswerPanelText(int index) {
+  std::string text = PanelText(index).substr(0, 255);
+  return text.empty() ? 0 : static_cast<LRESULT>(::GlobalAddAtomA(text.c_str()));
+}
+
+void CZeruVoroz_TolmarkDlg::StartDownload(std::int32_t files, std::uint32_t startTick) {
+  {
+    std::lock_guard<std::mutex> lock(m_countersMutex);
+    m_panel.StartDownload(files, startTick);
+  }
+  if (files <= 0) return;
+  OnWindowThread([&] { ::SetTimer(m_hWnd, kPanelClockTimer, 1000, nullptr); });
+}
+
+void CZeruVoroz_TolmarkDlg::SetPanelClock(std::function<std::uint32_t()> now, std::function<bool()> stepGoing) {
   std::lock_guard<std::mutex> lock(m_countersMutex);
-  m_counters.SetDownloadStartTick(tick);
+  m_clockNow = std::move(now);
+  m_stepGoing = std::move(stepGoing);
 }
 
 void CZeruVoroz_TolmarkDlg::AddTotalDownloadBytes(std::uint64_t bytes) {
   std::lock_guard<std::mutex> lock(m_countersMutex);
-  m_counters.AddTotalDownloadBytes(bytes);
+  m_panel.AddTotalDownloadBytes(bytes);
+}
+
+std::unique_lock<std::mutex> CZeruVoroz_TolmarkDlg::PaintTurn() {
+  if (::GetCurrentThreadId() == m_threadId) return std::unique_lock<std::mutex>(m_paintMutex, std::try_to_lock);
+  return std::unique_lock<std::mutex>(m_paintMutex);
 }
 
 // `nowTick` comes from the same clock as the download start tick: the
 // elapsed time is their difference.
-ui::FileProgressView CZeruVoroz_TolmarkDlg::ShowFileProgress(const char* name, std::int32_t done, std::int32_t total,
-                                                             std::uint32_t nowTick, int slot) {
+ui::FileProgressView CZeruVoroz_TolmarkDlg::ShowFileProgress(const char* name, std::int64_t done, std::int64_t total,
+                                                             std::uint32_t nowTick) {
   ui::FileProgressView view;
   {
-    std::lock_guard<std::mutex> lock(m_countersMutex);
-    view = m_counters.Report(name, done, total, nowTick, slot);
+    std::unique_lock<std::mutex> turn = PaintTurn();
+    {
+      std::lock_guard<std::mutex> lock(m_countersMutex);
+      view = m_panel.Report(name, done, total, nowTick);
+    }
+    PaintProgress(view);
   }
+  ::Sleep(0);
+  return view;
+}
+
+ui::FileProgressView CZeruVoroz_TolmarkDlg::ShowDelivery(const delivery::Snapshot& progress, std::uint32_t nowTick) {
+  ui::FileProgressView view;
+  {
+    std::unique_lock<std::mutex> turn = PaintTurn();
+    {
+      std::lock_guard<std::mutex> lock(m_countersMutex);
+      view = m_panel.Delivery(progress, nowTick);
+    }
+    PaintProgress(view);
+  }
+  ::Sleep(0);
+  return view;
+}
+
+void CZeruVoroz_TolmarkDlg::PaintProgress(const ui::FileProgressView& view) {
   if (view.showStatusLine) ShowStatusText(0, GetRunText(73));
   ShowStatusText(1, view.line.c_str());
   ShowStatusText(2, view.percentText.c_str());
@@ -50,13 +99,34 @@ ui::FileProgressView CZeruVoroz_TolmarkDlg::ShowFileProgress(const char* name, s
   ShowStatusText(5, view.elapsedText.c_str());
   ShowStatusText(4, view.bytesText.c_str());
   SetProgressPercent(view.percent);
-  ::Sleep(0);
   if (view.repaint) {
     // A null handle would invalidate every window of the desktop.
     if (HWND bar = m_progress.GetSafeHwnd()) ::InvalidateRect(bar, nullptr, TRUE);
     InvalidateAll();
   }
-  return view;
+}
+
+// A second of the download step with or without blocks: the step's
+// figures again (they also come back after an erase), the elapsed time
+// moved on. Once the last file is done, or the worker has ended the step
+// without it, the clock stops and the figures stay as last painted.
+void CZeruVoroz_TolmarkDlg::OnPanelClock() {
+  std::unique_lock<std::mutex> turn = PaintTurn();
+  if (!turn.owns_lock()) return;  // a report is being painted this moment
+  ui::StepFigures figures;
+  bool running = false;
+  {
+    std::lock_guard<std::mutex> lock(m_countersMutex);
+    if (m_stepGoing && !m_stepGoing()) m_panel.StopClock();
+    running = m_panel.Tick(m_clockNow ? m_clockNow() : ::GetTickCount(), &figures);
+  }
+  if (!running) {
+    ::KillTimer(m_hWnd, kPanelClockTimer);
+    return;
+  }
+  ShowStatusText(3, figures.filesText.c_str());
+  ShowStatusText(5, figures.elapsedText.c_str());
+  ShowStatusText(4, figures.bytesText.c_str());
 }
 
 int CZeruVoroz_TolmarkDlg::AddNoticeLine(const char* text, DWORD_PTR color) {
