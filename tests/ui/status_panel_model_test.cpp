@@ -91,7 +91,7 @@ class Download {
     std::uint32_t now = kStartTick + op.second * 1000u;
     const File* file = op.file < static_cast<int>(c_.files.size()) ? &c_.files[op.file] : nullptr;
     switch (op.kind) {
-      case Kind::kBegin: ledger_.Begin(file, file->name); break;
+      case Kind::kBegin: ledger_.Begin(file, file->name, file->planned); break;
       case Kind::kReach: ledger_.Reach(file, op.bytes); break;
       case Kind::kFinish: ledger_.Finish(file); break;
       default: break;
@@ -196,6 +196,11 @@ TEST(StatusPanelModel, FiguresFollowTheLedgerThroughEveryKindOfDownload) {
        {Begin(0, 0), Finish(0, 0), Begin(1, 1), Reach(1, 4000, 2), Begin(1, 3), Begin(2, 3), Finish(2, 3),
         Tick(9), End(10), Tick(20)},
        "[2 / 3]", "[6000 / 10000]", "c.dat [1000/1000]", nullptr},
+      {"a file whose size the server did not give grows the total as it comes",
+       {{"a.dat", 0}, {"b.dat", 1000}},
+       {Begin(0, 0), Reach(0, 5000, 1), Reach(0, 9000, 2), Older(2), Begin(1, 2), Finish(1, 3), Reach(0, 10000, 3),
+        Finish(0, 4)},
+       "[2 / 2]", "[11000 / 11000]", "b.dat [1000/1000]", " 0: 0: 4"},
       {"totals past 2 and 4 GiB stay positive",
        {{"big.pak", 3 * kGiB}, {"huge.pak", 5 * kGiB + 123}},
        {Begin(0, 0), Begin(1, 0), Reach(0, 2 * kGiB + 1, 10), Reach(1, 4 * kGiB + 7, 20), Tick(25),
@@ -223,14 +228,14 @@ TEST(StatusPanelModel, TheNewestFileIsShownWithItsOwnFigures) {
   ledger.Plan(&a, 3 * kGiB);
   ledger.Plan(&b, 2000);
   panel.StartDownload(2, 0);
-  ledger.Begin(&a, "big.pak");
+  ledger.Begin(&a, "big.pak", 3 * kGiB);
   ledger.Reach(&a, 2 * kGiB + 512);
   ui::FileProgressView view = panel.Delivery(ledger.Read(), 1000);
   EXPECT_EQ(view.line, "big.pak [2147484160/3221225472]");
   EXPECT_EQ(view.percent, 66);
   EXPECT_EQ(view.percentText, "66");
   EXPECT_TRUE(view.showStatusLine) << "a transfer's block shows the downloading text";
-  ledger.Begin(&b, "b.dat");
+  ledger.Begin(&b, "b.dat", 2000);
   view = panel.Delivery(ledger.Read(), 1000);
   EXPECT_EQ(view.line, "b.dat [0/2000]");
   EXPECT_TRUE(view.repaint) << "a file starting at 0 erases the bar";

@@ -46,12 +46,14 @@ void StatusPanelModel::StartDownload(std::int32_t files, std::uint32_t startTick
   m_deliveryPercent = -1;
 }
 
-// The ledger's figures only grow during a step; other totals are a step of
-// their own (the ledger started again).
+// The ledger's figures only grow during a step (a file whose size the
+// server did not give grows the byte total as it comes), so a snapshot
+// with any of them below the newest one's was read before it.
 bool StatusPanelModel::IsOlder(const delivery::Snapshot& progress) const {
   if (!m_haveProgress) return false;
-  if (progress.files_total != m_progress.files_total || progress.bytes_total != m_progress.bytes_total) return false;
-  return progress.files_done < m_progress.files_done || progress.bytes_done < m_progress.bytes_done;
+  const delivery::Snapshot& newest = m_progress;
+  return progress.files_done < newest.files_done || progress.bytes_done < newest.bytes_done ||
+         progress.files_total < newest.files_total || progress.bytes_total < newest.bytes_total;
 }
 
 // Counted figures never pass their totals, whatever is handed in.

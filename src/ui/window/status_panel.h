@@ -1,6 +1,6 @@
 // Paints the status panel's fields straight onto the main window's client
 // area: a solid patch with the text at the field's anchor, clipped to the
-// patch. The counters and texts come from ui::TransferCounters; this file
+// patch. The counters and texts come from ui::StatusPanelModel; this file
 // only draws.
 #pragma once
 
