@@ -10,6 +10,7 @@
 //   shown ID                     exit 0 when control ID is visible
 //   enabled ID                   exit 0 when control ID is enabled
 //   panel                        prints the six status-panel fields as last painted, one a line
+//                                (exit 3 when the window did not answer in time)
 // Exit status 0 on success, 1 when the window or box did not come, 2 on usage.
 #include <windows.h>
 
@@ -143,7 +144,8 @@ int Panel() {
   if (!main || !message) return 1;
   for (int field = 0; field < 6; ++field) {
     DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutA(main, message, field, 0, SMTO_ABORTIFHUNG, 5000, &answer)) return 1;
+    // A window busy for long is not gone: the caller may ask again.
+    if (!::SendMessageTimeoutA(main, message, field, 0, SMTO_ABORTIFHUNG, 5000, &answer)) return 3;
     char text[256] = {};
     if (auto atom = static_cast<ATOM>(answer)) {
       ::GlobalGetAtomNameA(atom, text, sizeof text);

@@ -507,9 +507,11 @@ case_chunks() {
 # closes: the files counter and the bytes never pass their totals, reach
 # them at the end, and the elapsed time goes on while the big file is still
 # arriving, well past the point where the small files were done.
-panel_record() {  # one reading of the panel: wall-seconds|files|bytes|elapsed, or nothing
-  local fields
-  fields=$(drive panel) || return 1
+panel_record() {  # one reading of the panel: wall-seconds|files|bytes|elapsed, or nothing; 1 once the window is gone
+  local fields status=0
+  fields=$(drive panel) || status=$?
+  [ "$status" -eq 1 ] && return 1
+  [ "$status" -eq 0 ] || return 0
   local files bytes elapsed
   files=$(sed -n 4p <<<"$fields") bytes=$(sed -n 5p <<<"$fields") elapsed=$(sed -n 6p <<<"$fields")
   [ -n "$files" ] && echo "$(date +%s.%N)|$files|$bytes|$elapsed"
@@ -555,7 +557,7 @@ case_panel_figures() {
 }
 
 check_panel_readings() {  # readings file
-  local when files bytes elapsed f b seconds
+  local when files bytes elapsed f b seconds fd ft bd bt
   local last_elapsed=-1 first_done_at="" first_done_elapsed="" busy_until="" busy_elapsed=""
   local final_files="" final_bytes="" final_elapsed=""
   while IFS='|' read -r when files bytes elapsed; do
