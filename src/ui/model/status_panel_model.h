@@ -92,7 +92,6 @@ class StatusPanelModel {
   // The step ended before its last file was done (a failure, a stop): the
   // elapsed time stays as last shown.
   void StopClock() { m_clockRunning = false; }
-  bool ClockRunning() const { return m_clockRunning; }
 
  private:
   StepFigures Figures(std::uint32_t nowTick);
