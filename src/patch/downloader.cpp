@@ -9,7 +9,8 @@
 #include "patch/trust/run_record.h"
 
 CHTTPDownloader::CHTTPDownloader() = default;
-CHTTPDownloader::~CHTTPDownloader() = default;
+// A plan still being made reads the download list and the folders.
+CHTTPDownloader::~CHTTPDownloader() { AwaitChunkPlan(); }
 
 platform::HttpTransport& CHTTPDownloader::Transport(int slot) { return room_->TransportOf(room_->HeldSlot(slot)); }
 char* CHTTPDownloader::TransferBuffer(int slot) { return room_->BufferOf(room_->HeldSlot(slot)); }
