@@ -160,16 +160,27 @@ bad_mirror_requests() {  # kind mirrors...
   done | sort -u
 }
 
-# Every misbehaving mirror was asked for the kind's files; with a good
-# mirror, each only until it failed, once per transfer slot at most (a
-# mirror that failed is asked last for the rest of the run).
+# The kind's files the run asked for, under whichever mirror.
+kind_files_asked() {  # kind
+  cat "$work"/*.log "$work/nginx/access.log" 2>/dev/null | sed -n 's|^\(GET \)\{0,1\}/\([^ ]*\) range=.*|\2|p' |
+    sed 's|^[a-z]*-[0-9]*/||; s|^plain/||; s|^mute/||' | grep -E "$(kind_pattern "$1")" | sort -u | wc -l
+}
+
+# Every misbehaving mirror was asked for the kind's files. With a good
+# mirror, a failed one is asked last for the rest of the run: one that
+# fails every file is asked once per transfer slot at most; one that serves
+# other files well (and so is asked first again) is still not asked for
+# every file of a kind that has more files than slots.
 expect_bad_mirrors_asked() {  # kind mirrors...
-  local kind=$1 m asked
+  local kind=$1 m asked files
+  files=$(kind_files_asked "$kind") || true
   while read -r m asked; do
     [ "$asked" -gt 0 ] || fail "the $m mirror was never asked for a $kind file"
-    if [[ " $* " == *" good "* ]] && [ "$asked" -gt "$mirror_slots" ]; then
+    [[ " $* " == *" good "* ]] || continue
+    if { [ "$kind" = all ] && [ "$asked" -gt "$mirror_slots" ]; } ||
+      { [ "$files" -gt "$mirror_slots" ] && [ "$asked" -ge "$files" ]; }; then
       cat "$work"/*.log >&2
-      fail "the $m mirror was asked for $asked $kind files after it failed"
+      fail "the $m mirror was asked for $asked $kind files of $files after it failed"
     fi
   done < <(bad_mirror_requests "$@")
 }
