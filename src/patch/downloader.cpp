@@ -68,14 +68,6 @@ int CHTTPDownloader::OpenAddress(const char* address, bool head_only, int slot, 
   }, slot, quiet, 0, limit);
 }
 
-int CHTTPDownloader::OpenAddressWithHeader(const char* address, const std::string& header, int slot) {
-  long long offset = 0;
-  if (std::sscanf(header.c_str(), "Range: bytes=%lld-", &offset) != 1 || offset < 0) offset = 0;
-  return OpenWith(address, [&header](platform::HttpTransport& t, const std::string& url) {
-    return t.OpenWithHeader(url, header);
-  }, slot, false, offset, -1);
-}
-
 int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet,
                               std::int64_t offset, std::int64_t limit) {
   const std::string wanted = address ? address : "";

@@ -198,7 +198,6 @@ class CHTTPDownloader {
   // `from_transfer`: the transfer file holds the whole archive.
   bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, bool from_transfer,
                             PatchFileEntry* entry, int slot);
-  int OpenAddressWithHeader(const char* address, const std::string& header, int slot);
   // Sets the ceiling of the next request on `slot`: what is left past
   // `offset` of an archive of a signed manifest, else `limit` (-1: none).
   void LimitBody(const std::string& address, std::int64_t offset, std::int64_t limit, int slot);
