@@ -26,6 +26,7 @@ enum class Kind {
   kBegin,    // the file's transfer begins (again)
   kReach,    // a block: the file's transfer is at `bytes`
   kFinish,   // the file is delivered
+  kPlan,     // the file is planned anew with `bytes` (its build from chunks is known)
   kOlder,    // a transfer on another thread hands in the snapshot before the newest
   kExtract,  // the extraction reports `bytes` of the file, whose size is 1000
   kTick,     // only the panel's clock: no block came
@@ -42,6 +43,7 @@ struct Op {
 Op Begin(int f, std::uint32_t s) { return {Kind::kBegin, f, 0, s}; }
 Op Reach(int f, std::uint64_t b, std::uint32_t s) { return {Kind::kReach, f, b, s}; }
 Op Finish(int f, std::uint32_t s) { return {Kind::kFinish, f, 0, s}; }
+Op Plan(int f, std::uint64_t b, std::uint32_t s) { return {Kind::kPlan, f, b, s}; }
 Op Older(std::uint32_t s) { return {Kind::kOlder, 0, 0, s}; }
 Op Extract(int f, std::uint64_t b, std::uint32_t s) { return {Kind::kExtract, f, b, s}; }
 Op Tick(std::uint32_t s) { return {Kind::kTick, 0, 0, s}; }
@@ -94,14 +96,21 @@ class Download {
       case Kind::kBegin: ledger_.Begin(file, file->name, file->planned); break;
       case Kind::kReach: ledger_.Reach(file, op.bytes); break;
       case Kind::kFinish: ledger_.Finish(file); break;
+      case Kind::kPlan: ledger_.Plan(file, op.bytes); break;
       default: break;
     }
-    if (op.kind == Kind::kBegin || op.kind == Kind::kReach || op.kind == Kind::kFinish) {
+    if (op.kind == Kind::kBegin || op.kind == Kind::kReach || op.kind == Kind::kFinish || op.kind == Kind::kPlan) {
       sent_.push_back(ledger_.Read());
       Shown(panel_.Delivery(sent_.back(), now));
     } else if (op.kind == Kind::kOlder) {
       ASSERT_GE(sent_.size(), 2u);
-      Shown(panel_.Delivery(sent_[sent_.size() - 2], now));
+      const delivery::Snapshot& older = sent_[sent_.size() - 2];
+      // Of the same files but another byte total (a file planned anew in
+      // between), an older snapshot cannot be told from a newer one: it is
+      // shown, whole, until the next block.
+      const delivery::Snapshot& newest = sent_.back();
+      if (older.files_done == newest.files_done && older.bytes_total != newest.bytes_total) expected_ = &older;
+      Shown(panel_.Delivery(older, now));
     } else if (op.kind == Kind::kExtract) {
       ui::FileProgressView view = panel_.Report(file->name, static_cast<std::int64_t>(op.bytes), 1000, now);
       EXPECT_EQ(view.line, std::string(file->name) + " [" + std::to_string(op.bytes) + "/1000]") << Where(op);
@@ -143,7 +152,8 @@ class Download {
   }
 
   void Check(const Op& op) {
-    delivery::Snapshot truth = ledger_.Read();
+    delivery::Snapshot truth = expected_ ? *expected_ : ledger_.Read();
+    expected_ = nullptr;
     Fraction files = Parse(files_), bytes = Parse(bytes_);
     EXPECT_EQ(files.done, truth.files_done) << Where(op) << ": the newest figures are shown, " << files_;
     EXPECT_EQ(static_cast<std::uint64_t>(bytes.done), truth.bytes_done) << Where(op) << ": " << bytes_;
@@ -167,6 +177,7 @@ class Download {
   std::vector<delivery::Snapshot> sent_;
   ui::FileProgressView last_;
   std::string files_, bytes_, elapsed_;
+  const delivery::Snapshot* expected_ = nullptr;  // shown instead of the ledger's newest
   std::uint32_t finishedAt_ = 0;
   bool ended_ = false;
 };
@@ -186,11 +197,12 @@ TEST(StatusPanelModel, FiguresFollowTheLedgerThroughEveryKindOfDownload) {
        {Begin(0, 0), Reach(0, 6000, 1), Begin(0, 2), Reach(0, 3000, 2), Begin(1, 2), Reach(1, 5000, 3),
         Finish(1, 3), Reach(0, 9000, 4), Begin(0, 5), Reach(0, 10000, 6), Finish(0, 6), Finish(0, 7), Tick(8)},
        "[2 / 2]", "[15000 / 15000]", "a.dat [10000/10000]", " 0: 0: 6"},
-      {"a file built from chunks brings less than its archive, and may report past it",
-       {{"pak.dat", 70000}, {"a.dat", 1000}},
-       {Begin(1, 0), Finish(1, 0), Begin(0, 0), Reach(0, 40000, 2), Reach(0, 90000, 3), Tick(4),
-        Finish(0, 5)},
-       "[2 / 2]", "[71000 / 71000]", "pak.dat [70000/70000]", " 0: 0: 5"},
+      {"a file built from chunks brings less than its archive, planned so while others arrive, and may "
+       "report past it",
+       {{"pak.dat", 3 * kMiB}, {"a.dat", 1000}, {"b.dat", 2000}},
+       {Begin(1, 0), Reach(1, 600, 0), Plan(0, 70000, 1), Older(1), Finish(1, 1), Begin(2, 1), Reach(2, 500, 1),
+        Begin(0, 1), Reach(0, 40000, 2), Reach(0, 90000, 3), Tick(4), Finish(2, 4), Finish(0, 5)},
+       "[3 / 3]", "[73000 / 73000]", "pak.dat [70000/70000]", " 0: 0: 5"},
       {"a file that fails for good is never done; the clock stops with the step",
        {{"a.dat", 1000}, {"b.dat", 8000}, {"c.dat", 1000}},
        {Begin(0, 0), Finish(0, 0), Begin(1, 1), Reach(1, 4000, 2), Begin(1, 3), Begin(2, 3), Finish(2, 3),

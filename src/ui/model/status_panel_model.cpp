@@ -46,14 +46,18 @@ void StatusPanelModel::StartDownload(std::int32_t files, std::uint32_t startTick
   m_deliveryPercent = -1;
 }
 
-// The ledger's figures only grow during a step (a file whose size the
-// server did not give grows the byte total as it comes), so a snapshot
-// with any of them below the newest one's was read before it.
+// During a step the ledger's file counts only grow, and so do its bytes
+// while the plan stays; a file planned anew (a build from chunks that
+// brings less than its archive, a file whose size the server did not give)
+// moves the byte total either way. So a snapshot is older than the newest
+// when it has fewer files, or fewer bytes of the same plan; one of another
+// byte total is taken, and the next block puts right any that was older.
 bool StatusPanelModel::IsOlder(const delivery::Snapshot& progress) const {
   if (!m_haveProgress) return false;
   const delivery::Snapshot& newest = m_progress;
-  return progress.files_done < newest.files_done || progress.bytes_done < newest.bytes_done ||
-         progress.files_total < newest.files_total || progress.bytes_total < newest.bytes_total;
+  if (progress.files_done != newest.files_done || progress.files_total != newest.files_total)
+    return progress.files_done < newest.files_done || progress.files_total < newest.files_total;
+  return progress.bytes_total == newest.bytes_total && progress.bytes_done < newest.bytes_done;
 }
 
 // Counted figures never pass their totals, whatever is handed in.
