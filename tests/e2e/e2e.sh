@@ -277,10 +277,14 @@ case_parallel_stop_resume() {
   for f in "${kept[@]}"; do
     for _ in $(seq 100); do grep -q "$(basename "$f" .tmp) " "$work/nginx/access.log" && break; sleep 0.05; done
   done
-  # The root and the version record come before any transfer, on a connection of their own.
-  local conns; conns=$(grep -Ev '^GET /lists/(latest|root/)' "$work/nginx/access.log" |
+  # The archives travel on the four transfer slots' connections; the chunk
+  # indexes, fetched beside them, may take a few of their own.
+  local conns; conns=$(grep -E '^GET /files/data/' "$work/nginx/access.log" |
     sed -n 's/.* conn=\([0-9]*\)$/\1/p' | sort -u | wc -l)
   [ "$conns" -le 4 ] || fail "$conns connections for 4 transfer slots"
+  conns=$(grep -Ev '^GET /lists/(latest|root/)' "$work/nginx/access.log" |
+    sed -n 's/.* conn=\([0-9]*\)$/\1/p' | sort -u | wc -l)
+  [ "$conns" -le 8 ] || fail "$conns connections for 4 transfer slots and the fetches beside them"
   local first_run_requests; first_run_requests=$(wc -l <"$work/nginx/access.log")
   declare -A offsets
   for f in "${kept[@]}"; do offsets[$(basename "$f" .tmp)]=$(($(stat -c %s "$f") - 8)); done
