@@ -1,7 +1,10 @@
 // The player's download speed limit, kept in the client folder as one line
-// of text ("2M", "500K", "none") in "Online\limit.dat": the launcher's own
-// file, which no patch ships, so a patch leaves the choice alone, and one
-// that goes with the client folder when it is copied to another machine.
+// of text ("2M", "500K", "none") in "Online\limit.dat", beside the other
+// small files that tie the launcher to this client. The publisher does not
+// ship it, and a patch touches only files the publisher shipped, so the
+// choice outlives every patch and goes with the client folder when it is
+// copied. Should a patch ever bring one, it is read like the player's own:
+// a value that is not a limit is passed over for the deployment's.
 #pragma once
 
 #include <cstdint>
