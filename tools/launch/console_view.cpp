@@ -73,9 +73,6 @@ void ConsoleView::ShowFileProgress(const std::string& name, std::int64_t done, s
   Report(0, name, done, total, now_tick);
 }
 
-void ConsoleView::ShowTransferProgress(int slot, std::int64_t done, std::int64_t total, std::uint32_t now_tick) {
-  Report(slot, "", done, total, now_tick);
-}
 
 // Prints a line when the percentage or the file of a transfer slot changes,
 // not for every block; the counters add up the bytes of every slot.
