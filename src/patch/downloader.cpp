@@ -9,7 +9,8 @@
 #include "patch/trust/run_record.h"
 
 CHTTPDownloader::CHTTPDownloader() = default;
-CHTTPDownloader::~CHTTPDownloader() = default;
+// A plan still being made reads the download list and the folders.
+CHTTPDownloader::~CHTTPDownloader() { AwaitChunkPlan(); }
 
 platform::HttpTransport& CHTTPDownloader::Transport(int slot) { return room_->TransportOf(room_->HeldSlot(slot)); }
 char* CHTTPDownloader::TransferBuffer(int slot) { return room_->BufferOf(room_->HeldSlot(slot)); }
@@ -66,14 +67,6 @@ int CHTTPDownloader::OpenAddress(const char* address, bool head_only, int slot, 
   return OpenWith(address, [head_only](platform::HttpTransport& t, const std::string& url) {
     return head_only ? t.OpenHead(url) : t.Open(url);
   }, slot, quiet, 0, limit);
-}
-
-int CHTTPDownloader::OpenAddressWithHeader(const char* address, const std::string& header, int slot) {
-  long long offset = 0;
-  if (std::sscanf(header.c_str(), "Range: bytes=%lld-", &offset) != 1 || offset < 0) offset = 0;
-  return OpenWith(address, [&header](platform::HttpTransport& t, const std::string& url) {
-    return t.OpenWithHeader(url, header);
-  }, slot, false, offset, -1);
 }
 
 int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet,

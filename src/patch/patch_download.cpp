@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "config/run_text.h"
+#include "patch/delivery/range_header.h"
 #include "patch/delivery/room.h"
 #include "patch/archive_hasher.h"
 #include "patch/engine_support.h"
@@ -22,12 +23,6 @@ namespace {
 
 using transferfile::kHeaderSize;
 constexpr int kRangeNotSatisfiable = 416;
-
-std::string RangeHeader(std::int64_t offset) {
-  char range[96];
-  std::snprintf(range, sizeof range, "Range: bytes=%lld-", static_cast<long long>(offset));
-  return range;
-}
 
 }  // namespace
 
@@ -122,7 +117,7 @@ int CHTTPDownloader::DownloadFromMirror(const std::string& url, const std::strin
   bool resume = transferfile::CanResume(h, entry->version);
   std::int64_t offset = resume ? transferfile::ResumeOffset(h) : 0;
   // One request: a resume sends its range with the first GET.
-  const std::string range = resume ? RangeHeader(offset) : std::string();
+  const std::string range = resume ? delivery::RangeHeader(offset) : std::string();
   platform::HttpTransport::OpenResult opened = OpenOneMirror(url, [&](platform::HttpTransport& t, const std::string& u) {
     return resume ? t.OpenWithHeader(u, range) : t.Open(u);
   }, slot, wanted, offset);
