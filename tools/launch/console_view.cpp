@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "terminal.h"
+
 namespace launchtool {
 namespace {
 
@@ -29,17 +31,32 @@ int Percent(std::int64_t done, std::int64_t total) {
   return total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0) : 0;
 }
 
+ProgressModel ModelFor(std::FILE* out) {
+  OutputKind kind = DescribeOutput(out);
+  return ProgressModel(kind.terminal ? ProgressModel::Output::kTerminal : ProgressModel::Output::kLog, kind.columns);
+}
+
 }  // namespace
 
-ConsoleView::ConsoleView(std::FILE* out, bool answer_yes) : out_(out), answer_yes_(answer_yes) {
+ConsoleView::ConsoleView(std::FILE* out, bool answer_yes)
+    : out_(out), answer_yes_(answer_yes), progress_(ModelFor(out)) {
   platform::SetMessageBoxSink(this);
 }
 
 ConsoleView::~ConsoleView() { platform::SetMessageBoxSink(nullptr); }
 
-void ConsoleView::PrintLocked(const std::string& line) {
-  std::fprintf(out_, "%s\n", line.c_str());
+// Every line ends the live progress line first; the next figures start a
+// new one below it.
+void ConsoleView::PrintLocked(const std::string& line) { WriteLocked(progress_.Interrupt() + line + "\n"); }
+
+void ConsoleView::WriteLocked(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), out_);
   std::fflush(out_);
+}
+
+void ConsoleView::PrintLine(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  PrintLocked(line);
 }
 
 int ConsoleView::ShowMessage(const std::string& text, const std::string& caption, unsigned flags) {
@@ -68,43 +85,40 @@ void ConsoleView::ShowStatusText(int field, const std::string& text) {
   PrintLocked("status: " + text);
 }
 
+// Named progress (members unpacked, files installed): a line when the
+// percentage or the file changes. Download blocks (an empty name, a
+// transfer slot) are the delivery ledger's to tell, below.
 void ConsoleView::ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
                                    std::uint32_t now_tick) {
-  Report(0, name, done, total, now_tick);
-}
-
-void ConsoleView::ShowTransferProgress(int slot, std::int64_t done, std::int64_t total, std::uint32_t now_tick) {
-  Report(slot, "", done, total, now_tick);
-}
-
-// Prints a line when the percentage or the file of a transfer slot changes,
-// not for every block; the counters add up the bytes of every slot.
-void ConsoleView::Report(int slot, const std::string& name, std::int64_t done, std::int64_t total,
-                         std::uint32_t now_tick) {
+  if (name.empty()) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (slot < 0 || slot >= kSlots) slot = 0;
-  Position& at = positions_[slot];
-  bool finished = name.empty() && done >= total;
-  bytes_completed_ += done - at.bytes;
-  at.bytes = finished ? 0 : done;
-  if (finished) ++files_completed_;
   int percent = Percent(done, total);
-  if (!finished && percent == at.percent && name == at.name) return;
-  at.percent = finished ? -1 : percent;
-  at.name = name;
+  if (percent == shown_percent_ && name == shown_name_) return;
+  shown_percent_ = percent;
+  shown_name_ = name;
   char line[512];
-  std::snprintf(line, sizeof line, "progress: %s [%lld/%lld] %d%% files [%d / %d] bytes [%lld / %llu] elapsed %s",
-                name.empty() ? "download" : name.c_str(), static_cast<long long>(done),
-                static_cast<long long>(total), percent, files_completed_, total_files_,
-                static_cast<long long>(bytes_completed_), static_cast<unsigned long long>(total_bytes_),
-                Elapsed(now_tick - start_tick_).c_str());
+  std::snprintf(line, sizeof line, "progress: %s [%lld/%lld] %d%% files [%d / %d] bytes [%llu / %llu] elapsed %s",
+                name.c_str(), static_cast<long long>(done), static_cast<long long>(total), percent,
+                files_completed_, total_files_, static_cast<unsigned long long>(bytes_completed_),
+                static_cast<unsigned long long>(total_bytes_), Elapsed(now_tick - start_tick_).c_str());
   PrintLocked(line);
+}
+
+void ConsoleView::ShowTransferProgress(int, std::int64_t, std::int64_t, std::uint32_t) {}
+
+void ConsoleView::ShowDelivery(const delivery::Snapshot& progress, std::uint32_t now_tick) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  files_completed_ = progress.files_done;
+  bytes_completed_ = progress.bytes_done;
+  std::string text = progress_.Update(progress, now_tick);
+  if (!text.empty()) WriteLocked(text);
 }
 
 void ConsoleView::StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) {
   std::lock_guard<std::mutex> lock(mutex_);
   total_files_ = total_files;
   start_tick_ = start_tick;
+  progress_.Begin(start_tick);
 }
 
 std::uint64_t ConsoleView::AddTotalDownloadBytes(std::uint64_t bytes) {
@@ -166,6 +180,11 @@ bool ConsoleView::TakeNoticePage() {
 
 // Goes to standard error with the messages' own stream left clean: a script
 // reads the refusal's reason here.
-void ConsoleView::LogDiagnostic(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+// A live progress line on the same screen is ended first.
+void ConsoleView::LogDiagnostic(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  WriteLocked(progress_.Interrupt());
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 }  // namespace launchtool
