@@ -172,12 +172,12 @@ TEST(ProgressModelTerminal, RewritesOneLineAFewTimesASecondAndEndsWithTheSummary
   EXPECT_EQ(model.Interrupt(), "") << "no live line after the summary";
 }
 
-TEST(ProgressModelTerminal, OtherOutputEndsTheLiveLineAndTheNextFiguresStartANewOne) {
+TEST(ProgressModelTerminal, OtherOutputClearsTheLiveLineAndTheNextFiguresDrawItAgain) {
   ProgressModel model(ProgressModel::Output::kTerminal, 60);
   model.Begin(0);
   std::string drawn = model.Update(Figures(0, 1, 10, 100, "data/a-file-with-a-name-too-long-for-the-line.dat"), 10);
   EXPECT_LE(drawn.size(), 1u + 59u) << "the last column stays free";
-  EXPECT_EQ(model.Interrupt(), "\n");
+  EXPECT_EQ(model.Interrupt(), "\r" + std::string(drawn.size() - 1, ' ') + "\r");
   EXPECT_EQ(model.Interrupt(), "");
   // Drawn at once, not a quarter second later, and with nothing to clear.
   EXPECT_EQ(model.Update(Figures(0, 1, 20, 100, "x"), 20), "\rdownload:  20%  20 B / 100 B  --/s  --:-- left  x");

@@ -45,8 +45,8 @@ ConsoleView::ConsoleView(std::FILE* out, bool answer_yes)
 
 ConsoleView::~ConsoleView() { platform::SetMessageBoxSink(nullptr); }
 
-// Every line ends the live progress line first; the next figures start a
-// new one below it.
+// Every line takes the place of the live progress line, which the next
+// figures draw again below it.
 void ConsoleView::PrintLocked(const std::string& line) { WriteLocked(progress_.Interrupt() + line + "\n"); }
 
 void ConsoleView::WriteLocked(const std::string& text) {
@@ -180,7 +180,7 @@ bool ConsoleView::TakeNoticePage() {
 
 // Goes to standard error with the messages' own stream left clean: a script
 // reads the refusal's reason here.
-// A live progress line on the same screen is ended first.
+// A live progress line on the same screen is cleared first.
 void ConsoleView::LogDiagnostic(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   WriteLocked(progress_.Interrupt());

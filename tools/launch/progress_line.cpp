@@ -149,8 +149,9 @@ std::string ProgressModel::Update(const delivery::Snapshot& progress, std::uint3
 
 std::string ProgressModel::Interrupt() {
   if (drawn_length_ == 0) return std::string();
+  std::string text = "\r" + std::string(drawn_length_, ' ') + "\r";
   drawn_length_ = 0;
-  return "\n";
+  return text;
 }
 
 // Rewrites the live line: spaces clear what a longer line before left.

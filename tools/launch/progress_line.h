@@ -77,9 +77,9 @@ class ProgressModel {
   // starts with '\r' and ends with a newline once the step is finished;
   // for a log it is whole lines.
   std::string Update(const delivery::Snapshot& progress, std::uint32_t now_tick);
-  // Something else is about to be printed: the text that ends the live
-  // line first (a newline, or nothing when none is showing). The next
-  // update starts a new line.
+  // Something else is about to be printed: the text that clears the live
+  // line first (nothing when none is showing), so that the other line takes
+  // its place. The next update draws it again below, at once.
   std::string Interrupt();
 
  private:
