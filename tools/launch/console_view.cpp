@@ -41,9 +41,13 @@ ProgressModel ModelFor(std::FILE* out) {
 ConsoleView::ConsoleView(std::FILE* out, bool answer_yes)
     : out_(out), answer_yes_(answer_yes), progress_(ModelFor(out)) {
   platform::SetMessageBoxSink(this);
+  platform::SetDiagnosticSink(this);
 }
 
-ConsoleView::~ConsoleView() { platform::SetMessageBoxSink(nullptr); }
+ConsoleView::~ConsoleView() {
+  platform::SetDiagnosticSink(nullptr);
+  platform::SetMessageBoxSink(nullptr);
+}
 
 // Every line takes the place of the live progress line, which the next
 // figures draw again below it.
@@ -185,6 +189,11 @@ void ConsoleView::LogDiagnostic(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   WriteLocked(progress_.Interrupt());
   std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void ConsoleView::WriteDiagnostic(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  WriteLocked(progress_.Interrupt() + text);
 }
 
 }  // namespace launchtool

@@ -10,12 +10,13 @@
 #include <string>
 
 #include "app/flow/launcher_view.h"
+#include "platform/diagnostics.h"
 #include "platform/message_box.h"
 #include "progress_line.h"
 
 namespace launchtool {
 
-class ConsoleView : public flow::LauncherView, public platform::MessageBoxSink {
+class ConsoleView : public flow::LauncherView, public platform::MessageBoxSink, public platform::DiagnosticSink {
  public:
   ConsoleView(std::FILE* out, bool answer_yes);
   ~ConsoleView() override;
@@ -47,6 +48,8 @@ class ConsoleView : public flow::LauncherView, public platform::MessageBoxSink {
   void HideNoticePage() override {}
   void RequestClose() override;
   void LogDiagnostic(const std::string& text) override;
+  // The readers' diagnostics, printed between the view's own lines.
+  void WriteDiagnostic(const std::string& text) override;
 
   // Waits up to `milliseconds` for a close request; true when one came (and clears it).
   bool WaitForClose(unsigned milliseconds);

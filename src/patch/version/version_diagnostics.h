@@ -29,10 +29,10 @@ inline std::string DiagnosticMark() {
 #ifdef TOLMARK_QUIET_DIAGNOSTICS
 #define VERSION_DIAGNOSTIC(...) TOLMARK_DIAGNOSTIC(__VA_ARGS__)
 #else
-#define VERSION_DIAGNOSTIC(...)                                    \
-  do {                                                             \
-    std::fputs(version_client::DiagnosticMark().c_str(), stdout); \
-    std::printf(__VA_ARGS__);                                      \
-    std::fflush(stdout);                                           \
+#define VERSION_DIAGNOSTIC(format, ...)                                         \
+  do {                                                                          \
+    platform::WriteDiagnostic("%s" format, version_client::DiagnosticMark().c_str() \
+                              __VA_OPT__(, ) __VA_ARGS__);                      \
+    std::fflush(stdout);                                                        \
   } while (0)
 #endif
