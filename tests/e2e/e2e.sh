@@ -323,7 +323,8 @@ case_console_text() {
   expect_same_files "$work/v101"
   expect_out "Send 1 bytes"
   iconv -f UTF-8 -t UTF-8 "$work/out.txt" >/dev/null || fail "not UTF-8: $(od -c "$work/out.txt" | head)"
-  [ "$(output | grep -c $'\r')" -eq 0 ] || fail "a pipe got a line rewritten in place"
+  # A carriage return only ends a line here (the Windows program's CR LF).
+  [ "$(LC_ALL=C grep -c $'\r.' "$work/out.txt" || true)" -eq 0 ] || fail "a pipe got a line rewritten in place"
   local lines files summaries
   lines=$(output | wc -l)
   [ "$lines" -le 60 ] || { output >&2; fail "$lines lines for 32 MB"; }

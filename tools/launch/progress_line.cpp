@@ -149,7 +149,8 @@ std::string ProgressModel::Update(const delivery::Snapshot& progress, std::uint3
 
 std::string ProgressModel::Interrupt() {
   if (drawn_length_ == 0) return std::string();
-  std::string text = "\r" + std::string(drawn_length_, ' ') + "\r";
+  std::string text(drawn_length_ + 2, ' ');
+  text.front() = text.back() = '\r';
   drawn_length_ = 0;
   return text;
 }
