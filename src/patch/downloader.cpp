@@ -9,33 +9,10 @@
 #include "patch/trust/run_record.h"
 
 CHTTPDownloader::CHTTPDownloader() = default;
+CHTTPDownloader::~CHTTPDownloader() = default;
 
-CHTTPDownloader::~CHTTPDownloader() {
-  for (int i = 0; i < kMaxTransferSlots; ++i) CloseInternetHandles(i);
-}
-
-void CHTTPDownloader::SetHttpOptions(const platform::HttpOptions& options) {
-  http_options_ = options;
-  for (TransferSlot& slot : slots_) slot.transport.reset();
-}
-
-// Each slot is used by one thread at a time, so making it needs no lock.
-CHTTPDownloader::TransferSlot& CHTTPDownloader::Slot(int slot) {
-  if (slot < 0 || slot >= kMaxTransferSlots) slot = 0;
-  return slots_[slot];
-}
-
-platform::HttpTransport& CHTTPDownloader::Transport(int slot) {
-  TransferSlot& s = Slot(slot);
-  if (!s.transport) s.transport = platform::CreateHttpTransport(http_options_);
-  return *s.transport;
-}
-
-char* CHTTPDownloader::TransferBuffer(int slot) {
-  TransferSlot& s = Slot(slot);
-  if (s.buffer.empty()) s.buffer.resize(kTransferBufferSize);
-  return s.buffer.data();
-}
+platform::HttpTransport& CHTTPDownloader::Transport(int slot) { return room_->TransportOf(room_->HeldSlot(slot)); }
+char* CHTTPDownloader::TransferBuffer(int slot) { return room_->BufferOf(room_->HeldSlot(slot)); }
 
 bool CHTTPDownloader::Stopped() const {
   if (!owner_) return false;
@@ -52,8 +29,20 @@ void CHTTPDownloader::Status(int field, const char* text) {
   if (owner_) owner_->ShowStatusText(field, text);
 }
 
-void CHTTPDownloader::Progress(int slot, std::int64_t done, std::int64_t total) {
-  if (owner_) owner_->ShowTransferProgress(slot, done, total);
+void CHTTPDownloader::BeginDelivery() {
+  delivery::Ledger& ledger = room_->ledger();
+  ledger.Start();
+  for (const PatchFileEntry* entry : download_list_) ledger.Plan(entry, entry->archiveBytes);
+}
+
+void CHTTPDownloader::Delivered(const PatchFileEntry* entry, std::uint64_t position) {
+  room_->ledger().Reach(entry, position);
+  if (owner_) owner_->ShowDelivery(room_->ledger().Read());
+}
+
+void CHTTPDownloader::DeliveredWhole(const PatchFileEntry* entry) {
+  room_->ledger().Finish(entry);
+  if (owner_) owner_->ShowDelivery(room_->ledger().Read());
 }
 
 std::string CHTTPDownloader::InstallFolder() const { return owner_ ? owner_->InstallFolder() : std::string(".\\"); }
@@ -66,7 +55,7 @@ int CHTTPDownloader::SetContext(PatchHost* owner) {
   owner_ = owner;
   // The mirrors of the record this run trusts, if any.
   trust::Record record;
-  mirrors_.SetBases(trust::RunRecord(&record) ? record.mirrors : std::vector<std::string>());
+  room_->mirrors().SetBases(trust::RunRecord(&record) ? record.mirrors : std::vector<std::string>());
   patchfs::RemoveFile(InstallFolder() + "delete.txt");
   return 1;
 }
@@ -79,29 +68,29 @@ int CHTTPDownloader::OpenAddress(const char* address, bool head_only, int slot, 
   }, slot, quiet, 0, limit);
 }
 
-int CHTTPDownloader::OpenAddressWithHeader(const char* address, const std::string& header, int slot) {
-  long long offset = 0;
-  if (std::sscanf(header.c_str(), "Range: bytes=%lld-", &offset) != 1 || offset < 0) offset = 0;
-  return OpenWith(address, [&header](platform::HttpTransport& t, const std::string& url) {
-    return t.OpenWithHeader(url, header);
-  }, slot, false, offset, -1);
-}
-
 int CHTTPDownloader::OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet,
                               std::int64_t offset, std::int64_t limit) {
   const std::string wanted = address ? address : "";
-  std::vector<std::string> tries = mirrors_.Candidates(wanted);
+  std::vector<std::string> tries = room_->mirrors().Candidates(wanted);
   for (std::size_t i = 0; i < tries.size(); ++i) {
     const bool last = i + 1 == tries.size();
     LimitBody(wanted, offset, limit, slot);
     int opened = OpenOnce(tries[i], open, slot, quiet || !last);
-    if (opened && (last || Transport(slot).Status() < 400)) {
-      mirrors_.Served(wanted, i);
-      return opened;
-    }
+    if (opened && (last || Transport(slot).Status() < 400)) return opened;
+    room_->mirrors().Failed(tries[i]);
     if (!last && owner_) owner_->LogDiagnostic("mirror failed, trying the next: " + tries[i]);
   }
   return 0;
+}
+
+platform::HttpTransport::OpenResult CHTTPDownloader::OpenOneMirror(const std::string& address, const OpenRequest& open,
+                                                                   int slot, const std::string& wanted,
+                                                                   std::int64_t offset) {
+  CloseInternetHandles(slot);
+  std::string url;
+  if (!delivery::RequestUrl(address, &url)) return platform::HttpTransport::OpenResult::kSessionFailed;
+  LimitBody(wanted, offset, -1, slot);
+  return open(Transport(slot), url);
 }
 
 int CHTTPDownloader::OpenOnce(const std::string& address, const OpenRequest& open, int slot, bool quiet) {
@@ -133,10 +122,7 @@ void CHTTPDownloader::LimitBody(const std::string& address, std::int64_t offset,
   if (limit >= 0) Transport(slot).LimitBody(limit);
 }
 
-void CHTTPDownloader::CloseInternetHandles(int slot) {
-  TransferSlot& s = Slot(slot);
-  if (s.transport) s.transport->Close();
-}
+void CHTTPDownloader::CloseInternetHandles(int slot) { Transport(slot).Close(); }
 
 void CHTTPDownloader::RefuseLargeSmallFile(const char* name, int slot, bool quiet) {
   CloseInternetHandles(slot);
@@ -148,71 +134,71 @@ int CHTTPDownloader::DownloadSmallFile(const char* address, const char* name) {
   return FetchSmallFile(address, name, SmallFileNotice::kLoud);
 }
 
-// What a failure shows depends on `notice`; slot 0 also records whether
-// the server answered with an error page (the file is not there).
-int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, SmallFileNotice notice, int slot) {
+// The room asks every mirror in turn, whatever failed (no answer, an error
+// page, a body cut short, too long, or refused by `accept`); only when all
+// of them failed is the last failure told, as a single server's always was.
+// The body goes to its file as it arrives, so a file that cannot be written
+// ends its transfer at once.
+int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, SmallFileNotice notice,
+                                    const Accept& accept) {
   const bool quiet = notice == SmallFileNotice::kSilent;
-  auto tell = [quiet](int text) {
-    if (!quiet) engine::ShowNotice(GetRunText(text));
-  };
-  if (slot == 0) small_file_absent_ = false;
-  // The transfer itself stops one byte past the bound checked below.
-  OpenAddress(address, false, slot, quiet, kSmallFileLimit);
-  platform::HttpTransport& t = Transport(slot);
+  delivery::Room::Lease lease(*room_);
   std::string folder = TemporaryFolder();
   patchfs::CreateFolder(folder);
-  // An error page is never stored as the file: it fails as a read does.
-  if (t.Status() >= 400) {
-    if (slot == 0) small_file_absent_ = true;
-    if (notice == SmallFileNotice::kLoud) tell(54);
-    CloseInternetHandles(slot);
-    return 0;
-  }
-  std::int64_t length = t.ContentLength();
-  if (length > static_cast<std::int64_t>(kSmallFileLimit)) {
-    RefuseLargeSmallFile(name, slot, quiet);
-    return 0;
-  }
   const std::string path = folder + name;
-  patchfs::File out = patchfs::Open(path, "wb");
-  if (!out) return RefuseUnwritable(path, 0, slot, quiet);
-  char* buffer = TransferBuffer(slot);
-  std::int64_t received = 0;
-  for (;;) {
-    std::uint32_t available = 0, got = 0;
-    if (!t.QueryAvailable(&available)) {
-      tell(56);
-      return 0;
+  patchfs::File out;
+  std::size_t refused = 0;
+  bool close_failed = false;
+  auto sink = [&](const char* data, std::size_t size) {
+    if (!data) {  // a new mirror's body: the file starts again
+      out = patchfs::Open(path, "wb");
+      return static_cast<bool>(out);
     }
-    if (!t.Read(buffer, kTransferBufferSize, &got)) {
-      tell(54);
-      return 0;
+    if (std::fwrite(data, 1, size, out.get()) != size) {
+      refused = size;
+      return false;
     }
-    if (got == 0) break;
-    // A server that sends no length is held to the same bound as one that does.
-    if (received + got > static_cast<std::int64_t>(kSmallFileLimit)) {
-      out.reset();
-      patchfs::RemoveFile(folder + name);
-      RefuseLargeSmallFile(name, slot, quiet);
-      return 0;
-    }
-    if (std::fwrite(buffer, 1, got, out.get()) != got) {
-      out.reset();
-      return RefuseUnwritable(path, got, slot, quiet);
-    }
-    received += got;
-    YieldStep();
-    if (Stopped()) {
-      CloseInternetHandles(slot);
-      return 0;
-    }
+    return true;
+  };
+  auto take = [&](const std::string&) {
+    // The last bytes reach the disk as the file closes; a failure then is
+    // the drive's, told below, and no other mirror is asked.
+    close_failed = std::fclose(out.release()) != 0;
+    return close_failed || !accept || accept(path);
+  };
+  delivery::Room::Small got = room_->FetchSmall(address ? address : "", kSmallFileLimit, take,
+                                                [this] { return Stopped(); }, sink);
+  out.reset();
+  if (got.failure == delivery::Failure::kUnwritable) return RefuseUnwritable(path, refused, lease.index(), quiet);
+  if (!quiet) {
+    small_file_absent_ = got.absent;
+    small_file_refused_ = got.failure == delivery::Failure::kRefused;
   }
-  CloseInternetHandles(slot);
-  if (std::fclose(out.release()) != 0) return RefuseUnwritable(path, 0, slot, quiet);
-  // A connection that ended early delivered a cut file.
-  if (length >= 0 && received < length) {
-    tell(54);
-    return 0;
+  if (owner_ && got.failure == delivery::Failure::kNone)
+    for (const std::string& failed : got.failed) owner_->LogDiagnostic("mirror failed, trying the next: " + failed);
+  if (got.failure == delivery::Failure::kNone) return close_failed ? RefuseUnwritable(path, 0, lease.index(), quiet) : 1;
+  patchfs::RemoveFile(path);
+  if (owner_ && got.failure != delivery::Failure::kStopped) owner_->LogDiagnostic(std::string(name) + " not fetched: " + got.why);
+  TellSmallFailure(got, name, notice);
+  return 0;
+}
+
+void CHTTPDownloader::TellSmallFailure(const delivery::Room::Small& got, const char* name, SmallFileNotice notice) {
+  if (notice == SmallFileNotice::kSilent) return;
+  switch (got.failure) {
+    // An answer that never came has always been told twice: no connection
+    // (or no answer), then nothing to read.
+    case delivery::Failure::kNoSession:
+    case delivery::Failure::kNoRequest:
+      engine::ShowNotice(GetRunText(got.failure == delivery::Failure::kNoSession ? 12 : 55));
+      engine::ShowNotice(GetRunText(56));
+      break;
+    case delivery::Failure::kErrorPage:
+      if (notice == SmallFileNotice::kLoud) engine::ShowNotice(GetRunText(54));
+      break;
+    case delivery::Failure::kBrokenOff: engine::ShowNotice(GetRunText(54)); break;
+    case delivery::Failure::kNotQueried: engine::ShowNotice(GetRunText(56)); break;
+    case delivery::Failure::kTooLarge: RefuseLargeSmallFile(name, 0, false); break;
+    default: break;  // refused by its check (the caller says why) or stopped
   }
-  return 1;
 }

@@ -17,7 +17,7 @@
 #include "patch/chunked/chunked_files.h"
 #include "patch/file_system.h"
 #include "patch/manifest/patch_verifier.h"
-#include "patch/mirror_addresses.h"
+#include "patch/delivery/room.h"
 #include "patch/patch_entry.h"
 #include "patch/patch_host.h"
 #include "platform/http_transport.h"
@@ -37,8 +37,12 @@ class CHTTPDownloader {
   CHTTPDownloader(const CHTTPDownloader&) = delete;
   CHTTPDownloader& operator=(const CHTTPDownloader&) = delete;
 
+  // The room every fetch goes through; the engine keeps one of its own
+  // until its owner hands it the run's (shared with the record client).
+  void UseRoom(delivery::Room* room) { room_ = room ? room : own_room_.get(); }
+  delivery::Room& room() { return *room_; }
   // Transfer options (agent name, receive time-out); before the first transfer.
-  void SetHttpOptions(const platform::HttpOptions& options);
+  void SetHttpOptions(const platform::HttpOptions& options) { room_->SetOptions(options); }
 
   // The publisher's key (64 hexadecimal digits); empty takes patch sets
   // unsigned. Before the first step.
@@ -85,13 +89,20 @@ class CHTTPDownloader {
   int OpenUrl(const char* address);
   void CloseInternetHandles(int slot = 0);
   int DownloadSmallFile(const char* address, const char* name);
-  // Archives may be fetched on up to kMaxTransferSlots threads at once, each
-  // with its own slot (connection and buffer); slot 0 also carries every
-  // other request. Slots other than 0 are made at their first use.
-  static constexpr int kMaxTransferSlots = 4;
-  // How many slots the measuring of archive sizes may use (1 to 4).
-  void SetTransferSlots(int slots) { transfer_slots_ = slots < 1 ? 1 : (slots > kMaxTransferSlots ? kMaxTransferSlots : slots); }
-  int DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry, int slot = 0);
+  // Up to kMaxTransferSlots transfers at once, each on a slot of the room
+  // (a connection and a buffer) that it holds for the whole transfer.
+  static constexpr int kMaxTransferSlots = delivery::Room::kMaxSlots;
+  void SetTransferSlots(int slots) { room_->SetSlots(slots); }
+  // The download step begins: the ledger plans every file of the download list.
+  void BeginDelivery();
+  // One archive of the download list, from whichever mirror serves it,
+  // on a slot of its own; any thread may call it.
+  int DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry);
+  // How often the caller calls DownloadPatchFile for `address` before the
+  // archive has failed for good: once when mirrors serve it (one call asks
+  // them all), three times when a server alone does.
+  static constexpr int kSingleServerAttempts = 3;
+  int ArchiveAttempts(const std::string& address) const;
   static std::int32_t ComputeFileDigest(const std::string& path);
   static void ForceDeleteFile(const std::string& path);
 
@@ -129,21 +140,23 @@ class CHTTPDownloader {
   // without one (the caller says what the file's absence means); kSilent
   // shows nothing (a fetch ahead of time that its step repeats when it failed).
   enum class SmallFileNotice { kLoud, kAbsentQuiet, kSilent };
-  int FetchSmallFile(const char* address, const char* name, SmallFileNotice notice, int slot = 0);
+  // `accept` checks the stored file (its path): a file it refuses came from
+  // a mirror that serves something else, and the next mirror is asked.
+  using Accept = std::function<bool(const std::string& path)>;
+  int FetchSmallFile(const char* address, const char* name, SmallFileNotice notice, const Accept& accept = {});
+  // Tells the failure of a small file the way each kind has always been told.
+  void TellSmallFailure(const delivery::Room::Small& got, const char* name, SmallFileNotice notice);
   // The version lists (and manifests) of `versions` fetched on every slot at
   // once; the names of the files that arrived whole.
   std::set<std::string> FetchListsAhead(const std::string& base, const std::vector<std::int32_t>& versions);
-  // Runs job(slot, k) for every k below `count` on up to transfer_slots_
-  // slots at once, one thread a slot, taking no new job after a stop;
-  // returns how many jobs were taken.
-  std::size_t RunOnSlots(std::size_t count, const std::function<void(int, std::size_t)>& job);
+  // Runs job(k) for every k below `count` on the room's slots at once,
+  // taking no new job after a stop; returns how many jobs were taken.
+  std::size_t RunOnSlots(std::size_t count, const std::function<void(std::size_t)>& job);
   // `fetched`: the manifest file is in the temporary folder already.
   int FetchManifest(const std::string& base, std::int32_t version, bool with_list, bool fetched = false);
   int FetchVersionIndex(const std::string& base);
-  struct TransferSlot {
-    std::unique_ptr<platform::HttpTransport> transport;
-    std::vector<char> buffer;
-  };
+  // `fetched`: the list is in the temporary folder already (fetched ahead).
+  int FetchList(const std::string& base, std::int32_t version, bool fetched);
 
   int Unverified();
   bool CheckArchiveDigest(const PatchFileEntry& entry, const manifest::FileDigest& got);
@@ -152,10 +165,12 @@ class CHTTPDownloader {
   bool Stopped() const;
   void YieldStep() const;
   void Status(int field, const char* text);
-  void Progress(int slot, std::int64_t done, std::int64_t total);
+  // The ledger's figures to the owner, after a file's transfer moved on.
+  void Delivered(const PatchFileEntry* entry, std::uint64_t position);
+  void DeliveredWhole(const PatchFileEntry* entry);
   std::string InstallFolder() const;
   std::string TemporaryFolder() const;
-  TransferSlot& Slot(int slot);
+  // The transport and buffer of slot `slot` of the room, held by the caller.
   platform::HttpTransport& Transport(int slot = 0);
   // `limit`: the ceiling of the body when the address is no signed archive.
   int OpenAddress(const char* address, bool head_only, int slot = 0, bool quiet = false, std::int64_t limit = -1);
@@ -169,7 +184,7 @@ class CHTTPDownloader {
   std::uint64_t MeasureAddress(const std::string& address, int slot = 0);
   int ReadVersionRows(class TableReader& reader, std::vector<std::unique_ptr<PatchFileEntry>>* entries);
   std::string MakeWorkFolders(const char* folder);
-  int ReceiveBody(int slot, std::FILE* out, class ArchiveHasher* hasher, std::int64_t done, std::int64_t total,
+  int ReceiveBody(int slot, const PatchFileEntry* entry, std::FILE* out, class ArchiveHasher* hasher, std::int64_t done, std::int64_t total,
                   std::int64_t* received);
   // A download that cannot be written (unwritable_transfer.cpp): the
   // player is told, the drive named when it is full.
@@ -183,7 +198,6 @@ class CHTTPDownloader {
   // `from_transfer`: the transfer file holds the whole archive.
   bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, bool from_transfer,
                             PatchFileEntry* entry, int slot);
-  int OpenAddressWithHeader(const char* address, const std::string& header, int slot);
   // Sets the ceiling of the next request on `slot`: what is left past
   // `offset` of an archive of a signed manifest, else `limit` (-1: none).
   void LimitBody(const std::string& address, std::int64_t offset, std::int64_t limit, int slot);
@@ -192,19 +206,26 @@ class CHTTPDownloader {
   // the next mirror of the trusted record; the last failure shows its message.
   int OpenWith(const char* address, const OpenRequest& open, int slot, bool quiet, std::int64_t offset,
                std::int64_t limit);
+  // Opens `address` alone (one mirror), quietly: the archive transfer's own
+  // walk. `wanted`: the address under the file base, which names its ceiling.
+  platform::HttpTransport::OpenResult OpenOneMirror(const std::string& address, const OpenRequest& open, int slot,
+                                                    const std::string& wanted, std::int64_t offset);
   int OpenOnce(const std::string& address, const OpenRequest& open, int slot, bool quiet);
-  // One mirror's try at an archive; kTryNextMirror when it served an
-  // archive that fails its check and `next_mirror` says another may serve it.
+  // One mirror's try at an archive. `last`: no mirror is left to try, so
+  // its failure is told; before that every failure is quiet.
   static constexpr int kTryNextMirror = -1;
-  int DownloadFromMirror(const char* address, const char* name, PatchFileEntry* entry, int slot, bool next_mirror);
+  int DownloadFromMirror(const std::string& url, const std::string& wanted, const char* name, PatchFileEntry* entry,
+                         int slot, bool last);
   int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
-                    class ArchiveHasher* hasher, bool next_mirror);
+                    class ArchiveHasher* hasher, bool last);
+  // How many tries an archive gets: one per mirror, or three when one server serves it.
+  std::size_t ArchiveTries(const std::string& address) const;
   // Files built from chunks (chunked/chunked_download.cpp).
   int PlanChunkedFiles();
   // 1 built and verified (the entry counts as extracted), 0 fetch the
   // archive instead, -1 stopped, or failed for good with its message shown
   // (the output in the temporary folder could not be written).
-  int BuildChunkedFile(PatchFileEntry* entry, int slot);
+  int BuildChunkedFile(PatchFileEntry* entry);
   int StopForOutput(const PatchFileEntry& entry, const ChunkedFiles::Job& job, const std::string& why);
   std::vector<std::string> FileBases();
   bool InstallEntry(const PatchFileEntry& entry, bool by_copy = false);
@@ -217,9 +238,8 @@ class CHTTPDownloader {
                      std::uint64_t size, bool report, PatchFileEntry* entry);
 
   PatchHost* owner_ = nullptr;
-  platform::HttpOptions http_options_;
-  TransferSlot slots_[kMaxTransferSlots];
-  int transfer_slots_ = 1;
+  std::unique_ptr<delivery::Room> own_room_ = std::make_unique<delivery::Room>();
+  delivery::Room* room_ = own_room_.get();
   std::mutex verify_mutex_;  // the verifier's refusal text, written from any slot
   std::vector<PatchFileEntry*> result_list_;
   std::vector<PatchFileEntry*> download_list_;
@@ -227,13 +247,13 @@ class CHTTPDownloader {
   // Archive address -> size by its signed manifest: no transfer of it may
   // bring more (filled with measured_, read by every slot afterwards).
   std::unordered_map<std::string, std::uint64_t> ceilings_;
-  MirrorAddresses mirrors_;
   ChunkedFiles chunked_;
   std::string file_base_;  // of the last comparison: where archives and chunk stores lie
   PatchFileEntry* version_file_entry_ = nullptr;
   PatchVerifier verifier_;
   std::atomic<bool> verification_failed_{false};
   bool small_file_absent_ = false;
+  bool small_file_refused_ = false;  // every mirror's copy failed its check
   bool disk_full_told_ = false;
   std::string replaced_launcher_;
   std::set<std::string> installed_folders_;  // of this installation's moves

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
-#include <thread>
 #include <unordered_set>
 
 #include "config/run_text.h"
@@ -82,7 +81,7 @@ void CHTTPDownloader::MeasureArchive(PatchFileEntry& entry, const char* base, st
 // on every transfer slot at once: on a distant link each HEAD costs a round
 // trip, and the slots' connections wait in turn otherwise.
 void CHTTPDownloader::MeasureOnEverySlot(const VersionFileLists& lists, const char* base) {
-  if (transfer_slots_ <= 1) return;
+  if (room_->slots() <= 1) return;
   std::vector<std::string> addresses;
   std::unordered_set<std::string> seen;
   for (const auto& list : lists) {
@@ -96,24 +95,13 @@ void CHTTPDownloader::MeasureOnEverySlot(const VersionFileLists& lists, const ch
   }
   if (addresses.size() < 2) return;
   std::vector<std::uint64_t> sizes(addresses.size());
-  std::size_t taken = RunOnSlots(addresses.size(), [&](int slot, std::size_t k) {
-    sizes[k] = MeasureAddress(addresses[k], slot);
-  });
+  std::size_t taken = RunOnSlots(addresses.size(), [&](std::size_t k) { sizes[k] = MeasureAddress(addresses[k]); });
   // What a stop left unmeasured is measured row by row as before.
   for (size_t k = 0; k < taken; ++k) measured_.emplace(addresses[k], sizes[k]);
 }
 
-std::size_t CHTTPDownloader::RunOnSlots(std::size_t count, const std::function<void(int, std::size_t)>& job) {
-  std::atomic<std::size_t> next{0};
-  auto run = [&](int slot) {
-    for (std::size_t k; !Stopped() && (k = next.fetch_add(1)) < count;) job(slot, k);
-  };
-  int helpers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(transfer_slots_), count)) - 1;
-  std::vector<std::thread> threads;
-  for (int slot = 1; slot <= helpers; ++slot) threads.emplace_back(run, slot);
-  run(0);
-  for (std::thread& t : threads) t.join();
-  return std::min(next.load(), count);
+std::size_t CHTTPDownloader::RunOnSlots(std::size_t count, const std::function<void(std::size_t)>& job) {
+  return room_->ForEach(count, job, [this] { return Stopped(); });
 }
 
 std::string CHTTPDownloader::ArchiveAddressOf(const PatchFileEntry& entry, const char* base) {
@@ -122,6 +110,8 @@ std::string CHTTPDownloader::ArchiveAddressOf(const PatchFileEntry& entry, const
 }
 
 std::uint64_t CHTTPDownloader::MeasureAddress(const std::string& address, int slot) {
+  delivery::Room::Lease lease(*room_);
+  slot = lease.index();
   if (!OpenAddress(address.c_str(), true, slot)) return 0;
   platform::HttpTransport& t = Transport(slot);
   std::uint64_t added = 0;

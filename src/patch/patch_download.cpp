@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "config/run_text.h"
+#include "patch/delivery/range_header.h"
+#include "patch/delivery/room.h"
 #include "patch/archive_hasher.h"
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
@@ -21,12 +23,6 @@ namespace {
 
 using transferfile::kHeaderSize;
 constexpr int kRangeNotSatisfiable = 416;
-
-std::string RangeHeader(std::int64_t offset) {
-  char range[96];
-  std::snprintf(range, sizeof range, "Range: bytes=%lld-", static_cast<long long>(offset));
-  return range;
-}
 
 }  // namespace
 
@@ -44,27 +40,61 @@ std::string CHTTPDownloader::MakeWorkFolders(const char* folder) {
   return work;
 }
 
-// A mirror that serves an archive failing its check (a cache that kept an
-// old one, a mirror tampered with) hands the file to the next mirror, which
-// the next open starts at; only the last mirror's failure is shown.
-int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry, int slot) {
+// Mirrors are asked once each, so N mirrors that all fail cost N tries, not
+// three each; a server alone is tried again by its caller, as it always was.
+std::size_t CHTTPDownloader::ArchiveTries(const std::string& address) const {
+  return room_->mirrors().Count(address);
+}
+
+int CHTTPDownloader::ArchiveAttempts(const std::string& address) const {
+  return ArchiveTries(address) > 1 ? 1 : kSingleServerAttempts;
+}
+
+// Every failure of a mirror (no answer, an error page, a transfer that
+// breaks off, goes silent or trickles, a wrong length, an archive that
+// fails its check) hands the archive to the next mirror, the failed one
+// going last for the rest of the run. The part a broken transfer kept is
+// resumed from the next mirror: all serve the same bytes, and the whole is
+// checked at the end. Only the last try's failure is told.
+int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry) {
+  delivery::Room::Lease lease(*room_);
+  const int slot = lease.index();
+  if (entry) room_->ledger().Begin(entry, entry->fileName, entry->archiveBytes);
   // A file that most of the client already holds is built from its chunks;
   // when that fails it is fetched whole, as every other file is.
-  switch (BuildChunkedFile(entry, slot)) {
-    case 1: return kDownloadDone;
+  switch (BuildChunkedFile(entry)) {
+    case 1:
+      DeliveredWhole(entry);
+      return kDownloadDone;
     case -1: return kDownloadFailed;
     default: break;
   }
-  const std::size_t mirrors = mirrors_.Count(address ? address : "");
-  for (std::size_t tried = 1;; ++tried) {
-    int result = DownloadFromMirror(address, name, entry, slot, tried < mirrors);
-    if (result != kTryNextMirror) return result;
-    if (owner_) owner_->LogDiagnostic(std::string("mirror served an archive that fails its check, trying the next: ") + name);
+  const std::string wanted = address ? address : "";
+  const std::size_t tries = ArchiveTries(wanted);
+  int result = kDownloadFailed;
+  for (std::size_t t = 0; t < tries; ++t) {
+    const std::string url = room_->mirrors().Candidates(wanted).front();
+    const bool last = t + 1 == tries;
+    result = DownloadFromMirror(url, wanted, name, entry, slot, last);
+    if (result == kDownloadDone) {
+      room_->mirrors().Served(url);
+      DeliveredWhole(entry);
+      return result;
+    }
+    if (result == kDownloadFailed && !last) return result;  // told already: not the mirror's fault
+    room_->mirrors().Failed(url);
+    if (Stopped()) return kDownloadFailed;
+    if (!last && owner_) {
+      owner_->LogDiagnostic(result == kTryNextMirror
+                                ? std::string("mirror served an archive that fails its check, trying the next: ") + name
+                                : "mirror failed, trying the next: " + url);
+    }
   }
+  return result == kTryNextMirror ? kDownloadFailed : result;
 }
 
-int CHTTPDownloader::DownloadFromMirror(const char* address, const char* name, PatchFileEntry* entry, int slot,
-                                        bool next_mirror) {
+int CHTTPDownloader::DownloadFromMirror(const std::string& url, const std::string& wanted, const char* name,
+                                        PatchFileEntry* entry, int slot, bool last) {
   if (!entry || !name || !patchpath::IsSafeFolder(entry->folder) ||
       !patchpath::IsSafeRelative(patchpath::FolderPart(entry->folder) + name)) {
     engine::ShowError("FileList Error");
@@ -87,11 +117,16 @@ int CHTTPDownloader::DownloadFromMirror(const char* address, const char* name, P
   bool resume = transferfile::CanResume(h, entry->version);
   std::int64_t offset = resume ? transferfile::ResumeOffset(h) : 0;
   // One request: a resume sends its range with the first GET.
-  int opened = resume ? OpenAddressWithHeader(address, RangeHeader(offset), slot) : OpenAddress(address, false, slot);
-  if (!opened) {
+  const std::string range = resume ? delivery::RangeHeader(offset) : std::string();
+  platform::HttpTransport::OpenResult opened = OpenOneMirror(url, [&](platform::HttpTransport& t, const std::string& u) {
+    return resume ? t.OpenWithHeader(u, range) : t.Open(u);
+  }, slot, wanted, offset);
+  if (opened != platform::HttpTransport::OpenResult::kOk) {
     // Nothing arrived: the transfer file, header and part, stays as it is
-    // for the next attempt (its message is shown; this is a failed query).
+    // for the next attempt. The last mirror's failure is told as a
+    // single server's always was.
     CloseInternetHandles(slot);
+    if (last) engine::ShowNotice(GetRunText(opened == platform::HttpTransport::OpenResult::kSessionFailed ? 12 : 55));
     return kDownloadQueryFailed;
   }
   platform::HttpTransport& t = Transport(slot);
@@ -107,8 +142,9 @@ int CHTTPDownloader::DownloadFromMirror(const char* address, const char* name, P
   resume = resume && transferfile::ContinuesAt(t.Status(), t.ContentRange(), offset);
   std::int64_t length = resume ? h.archive_length : (t.ContentLength() < 0 ? 0 : t.ContentLength());
   if (engine::IsTooLarge(length)) {
+    t.Drop();
+    if (!last) return kTryNextMirror;
     engine::ShowTooLarge(name);
-    CloseInternetHandles(slot);
     return kDownloadFailed;
   }
   ArchiveHasher hasher(verifier_.Enabled());
@@ -119,7 +155,7 @@ int CHTTPDownloader::DownloadFromMirror(const char* address, const char* name, P
     return kDownloadFailed;
   }
   std::int64_t received = 0;
-  int result = ReceiveBody(slot, out.get(), &hasher, resume ? h.file_length : 0, length, &received);
+  int result = ReceiveBody(slot, entry, out.get(), &hasher, resume ? offset : 0, length, &received);
   // The last bytes reach the disk only as the file closes: a drive that
   // fills then would leave the archive short, refused as a bad download.
   const bool closed = std::fclose(out.release()) == 0;
@@ -139,7 +175,7 @@ int CHTTPDownloader::DownloadFromMirror(const char* address, const char* name, P
   // must say its length, so that a later run can reuse it.
   std::int64_t body = static_cast<std::int64_t>(hasher.Digest().size);
   if (body != length) WriteHeaderLength(transfer, body);
-  return FinishArchive(transfer, archive, entry, &hasher, next_mirror);
+  return FinishArchive(transfer, archive, entry, &hasher, last);
 }
 
 void CHTTPDownloader::WriteHeaderLength(const std::string& transfer, std::int64_t length) {
@@ -187,13 +223,14 @@ bool CHTTPDownloader::ReuseFinishedArchive(const std::string& archive, const std
   if (from_transfer) platform::MoveFileOver(transfer, archive);
   else ForceDeleteFile(transfer);
   entry->state |= kEntryDownloaded;
-  std::int64_t size = static_cast<std::int64_t>(hasher.Digest().size);
-  Progress(slot, size, size);
+  (void)slot;
+  Delivered(entry, hasher.Digest().size);
   return true;
 }
 
-int CHTTPDownloader::ReceiveBody(int slot, std::FILE* out, ArchiveHasher* hasher, std::int64_t done,
-                                 std::int64_t total, std::int64_t* received) {
+int CHTTPDownloader::ReceiveBody(int slot, const PatchFileEntry* entry, std::FILE* out, ArchiveHasher* hasher,
+                                 std::int64_t done, std::int64_t total, std::int64_t* received) {
+  (void)total;
   platform::HttpTransport& t = Transport(slot);
   char* buffer = TransferBuffer(slot);
   for (;;) {
@@ -218,7 +255,7 @@ int CHTTPDownloader::ReceiveBody(int slot, std::FILE* out, ArchiveHasher* hasher
     hasher->Update(buffer, got);
     done += got;
     *received += got;
-    Progress(slot, done, total);
+    Delivered(entry, static_cast<std::uint64_t>(done));
     YieldStep();
     if (Stopped()) {
       CloseInternetHandles(slot);
@@ -228,7 +265,7 @@ int CHTTPDownloader::ReceiveBody(int slot, std::FILE* out, ArchiveHasher* hasher
 }
 
 int CHTTPDownloader::FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
-                                   ArchiveHasher* hasher, bool next_mirror) {
+                                   ArchiveHasher* hasher, bool last) {
   bool digest_matches = hasher->ListDigest() == entry->archiveDigest;
   // The archive is checked against its manifest before anything opens it.
   if (digest_matches && CheckArchiveDigest(*entry, hasher->Digest())) {
@@ -241,7 +278,7 @@ int CHTTPDownloader::FinishArchive(const std::string& transfer, const std::strin
   }
   ForceDeleteFile(transfer);
   ForceDeleteFile(archive);
-  if (next_mirror) return kTryNextMirror;
+  if (!last) return kTryNextMirror;
   if (!digest_matches) {
     engine::ShowNotice(GetRunText(52));
     return kDownloadFailed;

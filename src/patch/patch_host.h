@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "patch/delivery/snapshot.h"
+
 class PatchHost {
  public:
   virtual ~PatchHost() = default;
@@ -24,13 +26,10 @@ class PatchHost {
   // Status panel: field 0 is the status line.
   virtual void ShowStatusText(int field, const char* text) = 0;
   virtual void ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) = 0;
-  // One block of an archive transfer on `slot` (from 0). Parallel transfers
-  // report from their own threads, so an owner that runs them must take
-  // these from several threads at once.
-  virtual void ShowTransferProgress(int slot, std::int64_t done, std::int64_t total) {
-    (void)slot;
-    ShowFileProgress("", done, total);
-  }
+  // The download step's figures after a block of any transfer. Parallel
+  // transfers report from their own threads, so an owner that runs them
+  // must take these from several threads at once.
+  virtual void ShowDelivery(const delivery::Snapshot& progress) { (void)progress; }
 
   // Adds to the expected download total and returns the new total.
   virtual std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) = 0;

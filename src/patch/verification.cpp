@@ -42,32 +42,52 @@ int CHTTPDownloader::FetchVersionIndex(const std::string& base) {
   const std::string name = trust::IndexName(record.index.sha256);
   const std::string path = TemporaryFolder() + "index";
   patchfs::RemoveFile(path);
-  if (!FetchSmallFile((base + "/" + name).c_str(), "index", SmallFileNotice::kAbsentQuiet)) {
-    if (Stopped() || !small_file_absent_) return 0;
-  }
-  bool ok = verifier_.AcceptIndex(path, record.index, record.versions, root.release.keys, root.release.threshold);
+  // A mirror whose index is not the one the record binds is passed over.
+  auto accept = [&](const std::string& got) {
+    return verifier_.AcceptIndex(got, record.index, record.versions, root.release.keys, root.release.threshold);
+  };
+  int fetched = FetchSmallFile((base + "/" + name).c_str(), "index", SmallFileNotice::kAbsentQuiet, accept);
   patchfs::RemoveFile(path);
-  return ok ? 1 : Unverified();
+  if (fetched) return 1;
+  if (Stopped()) return 0;
+  return small_file_refused_ || small_file_absent_ ? Unverified() : 0;
 }
 
+// The manifest first, held to its signature (or the index's binding) as
+// it arrives; then, when `with_list`, the list held to the manifest. So a
+// mirror that serves a bad copy of either is passed over for that file.
 int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version, bool with_list, bool fetched) {
   const std::string name = std::to_string(version);
   const std::string temp = TemporaryFolder();
   if (!FetchVersionIndex(base)) return 0;
-  if (with_list && verifier_.HasManifest(version))
-    return verifier_.CheckList(version, temp + name) ? 1 : Unverified();
-  if (!fetched) patchfs::RemoveFile(temp + name + ".manifest");
-  if (!fetched && !FetchSmallFile((base + "/" + name + ".manifest").c_str(), (name + ".manifest").c_str(),
-                                  SmallFileNotice::kAbsentQuiet)) {
-    // A manifest the server does not have is refused like a bad one; a
-    // broken connection has shown its own message.
-    if (Stopped() || !small_file_absent_) return 0;
+  if (!verifier_.HasManifest(version)) {
+    trust::Root root;
+    if (trust::RunRoot(&root)) verifier_.UseReleaseKeys(root.release.keys, root.release.threshold);
+    auto accept = [&](const std::string& path) { return verifier_.AcceptManifest(version, path, std::string()); };
+    const std::string path = temp + name + ".manifest";
+    if (fetched && accept(path)) {
+      // taken from the copy fetched ahead
+    } else if (!FetchSmallFile((base + "/" + name + ".manifest").c_str(), (name + ".manifest").c_str(),
+                               SmallFileNotice::kAbsentQuiet, accept)) {
+      // A manifest no mirror has is refused like a bad one; a broken
+      // connection has shown its own message.
+      if (Stopped()) return 0;
+      return small_file_refused_ || small_file_absent_ ? Unverified() : 0;
+    }
   }
-  trust::Root root;
-  if (trust::RunRoot(&root)) verifier_.UseReleaseKeys(root.release.keys, root.release.threshold);
-  if (!verifier_.AcceptManifest(version, temp + name + ".manifest", with_list ? temp + name : std::string()))
-    return Unverified();
-  return 1;
+  return with_list ? FetchList(base, version, true) : 1;
+}
+
+// The list of `version`, unless fetched ahead and whole; held to its
+// manifest when the patch set is signed.
+int CHTTPDownloader::FetchList(const std::string& base, std::int32_t version, bool fetched) {
+  const std::string name = std::to_string(version);
+  const std::string path = TemporaryFolder() + name;
+  Accept accept;
+  if (verifier_.Enabled()) accept = [this, version](const std::string& got) { return verifier_.CheckList(version, got); };
+  if (fetched && (!accept || accept(path))) return 1;
+  if (FetchSmallFile((base + "/" + name).c_str(), name.c_str(), SmallFileNotice::kLoud, accept)) return 1;
+  return !Stopped() && small_file_refused_ ? Unverified() : 0;
 }
 
 int CHTTPDownloader::FetchNewestManifest(const char* base, std::int32_t newest) {

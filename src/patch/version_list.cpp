@@ -35,8 +35,8 @@ int CHTTPDownloader::DownLoadPatchFileListInfo(const char* base, const std::vect
   for (std::int32_t v : versions) {
     YieldStep();
     std::string name = std::to_string(v);
-    if (!ahead.count(name) && !DownloadSmallFile((from + "/" + name).c_str(), name.c_str())) return 0;
-    if (verifier_.Enabled() && !FetchManifest(from, v, true, ahead.count(name + ".manifest") != 0)) return 0;
+    if (verifier_.Enabled() && !FetchManifest(from, v, false, ahead.count(name + ".manifest") != 0)) return 0;
+    if (!FetchList(from, v, ahead.count(name) != 0)) return 0;
   }
   YieldStep();
   return Stopped() ? 0 : 1;
@@ -52,10 +52,10 @@ std::set<std::string> CHTTPDownloader::FetchListsAhead(const std::string& base,
     names.push_back(std::to_string(v));
     if (verifier_.Enabled() && !verifier_.HasManifest(v)) names.push_back(std::to_string(v) + ".manifest");
   }
-  if (transfer_slots_ <= 1 || names.size() < 2) return {};
+  if (room_->slots() <= 1 || names.size() < 2) return {};
   std::vector<char> arrived(names.size(), 0);
-  RunOnSlots(names.size(), [&](int slot, std::size_t k) {
-    arrived[k] = FetchSmallFile((base + "/" + names[k]).c_str(), names[k].c_str(), SmallFileNotice::kSilent, slot) != 0;
+  RunOnSlots(names.size(), [&](std::size_t k) {
+    arrived[k] = FetchSmallFile((base + "/" + names[k]).c_str(), names[k].c_str(), SmallFileNotice::kSilent) != 0;
   });
   std::set<std::string> whole;
   for (std::size_t k = 0; k < names.size(); ++k)

@@ -16,6 +16,7 @@
 #include "patch/chunks/build/chunk_builder.h"
 #include "patch/chunks/build/range_fetcher.h"
 #include "patch/chunked/chunked_files.h"
+#include "patch/delivery/room.h"
 #include "patch/manifest/manifest.h"
 #include "patch_set_builder.h"
 
@@ -124,7 +125,7 @@ TEST_F(PublishedTree, SecondVersionBuildsFromTheFirstAndItsOwnPack) {
 // file is cut and digested once for all of them, not once per file planned
 // (with hundreds of bound files that was hours of reading). The plan asks
 // its stop check once per block it reads, so the count of checks bounds the
-// reading. The indexes are fetched on every transport given, each once.
+// reading. The indexes are fetched through the room, each once.
 TEST_F(PublishedTree, ManyFilesPlannedTogetherReadEachLocalFileOnce) {
   constexpr int kFiles = 12;
   const fs::path v1 = dir_.path() / "v1", v2 = dir_.path() / "v2";
@@ -148,13 +149,14 @@ TEST_F(PublishedTree, ManyFilesPlannedTogetherReadEachLocalFileOnce) {
 
   std::vector<PatchFileEntry*> downloads;
   for (auto& e : entries) downloads.push_back(e.get());
-  CountingTransport transports[3];
+  delivery::Room room;
+  room.SetSlots(3);
   std::atomic<int> checks{0};
   ChunkedFiles::Context ctx;
   ctx.install_folder = v1.string() + "/";
   ctx.temporary_folder = (dir_.path() / "temp").string() + "/";
   ctx.file_bases = {nginx_.Url("/" + site_ + "/files")};
-  ctx.transports = {&transports[0], &transports[1], &transports[2]};
+  ctx.room = &room;
   ctx.stop = [&] { return ++checks, false; };
   ChunkedFiles files;
   ASSERT_EQ(files.Plan(newest, downloads, ctx), 1);
@@ -163,17 +165,14 @@ TEST_F(PublishedTree, ManyFilesPlannedTogetherReadEachLocalFileOnce) {
     ASSERT_NE(job, nullptr) << e->fileName;
     EXPECT_EQ(job->plan.ranges.size(), 1u) << e->fileName;
   }
-  // One check per index fetched and one per file read; per file planned
-  // times every local file would be a dozen times more.
-  EXPECT_LE(checks, 4 * kFiles) << "local files read again for each file planned";
-  std::set<std::string> fetched;
+  // One check per index fetched (a few per block of it) and one per file
+  // read; per file planned times every local file would be a dozen times more.
+  EXPECT_LE(checks, 6 * kFiles) << "local files read again for each file planned";
+  std::ifstream log(nginx_.state / "access.log");
   std::size_t requests = 0;
-  for (const CountingTransport& t : transports) {
-    for (const auto& r : t.requests()) fetched.insert(r.url);
-    requests += t.requests().size();
-  }
+  for (std::string line; std::getline(log, line);)
+    requests += line.find("/" + site_ + "/") != std::string::npos && line.find(".index") != std::string::npos;
   EXPECT_EQ(requests, static_cast<std::size_t>(kFiles)) << "an index fetched twice";
-  EXPECT_EQ(fetched.size(), static_cast<std::size_t>(kFiles));
 }
 
 }  // namespace

@@ -47,13 +47,16 @@ class ScriptedEngine : public flowtest::FakeEngine {
     bool finished;
   };
 
-  int DownloadPatchFileOn(int slot, const std::string&, const std::string&, std::size_t index) override {
+  int DownloadPatchFile(const std::string&, const std::string&, std::size_t index) override {
     std::size_t span = Begin(index);
     Attempt a = script(index);
     for (int b = 1; b <= a.blocks; ++b) {
       std::this_thread::sleep_for(milliseconds(1));
       ++blocks_;
-      ctx->ReportTransferProgress(slot, b, a.blocks);
+      delivery::Snapshot progress;
+      progress.file_done = static_cast<std::uint64_t>(b);
+      progress.file_total = static_cast<std::uint64_t>(a.blocks);
+      ctx->ReportDelivery(progress);
       if (ctx->StopRequested() || flow::CurrentTransferAbandoned()) return End(span, 0);
     }
     if (!a.box.empty()) platform::ShowMessageBox(a.box.c_str(), "Tolmark(Brelinvar) Patch", platform::kMbIconError);

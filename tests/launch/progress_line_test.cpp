@@ -128,9 +128,9 @@ TEST(ProgressText, TerminalLineHasPercentBytesSpeedTimeLeftAndFile) {
 }
 
 TEST(ProgressText, FileAndSummaryLines) {
-  EXPECT_EQ(FileLine(Figures(1, 4, 8 * kMiB, 32 * kMiB, "data/big2.dat", 1536)),
-            "download: data/big2.dat (1.5 KiB), 25% of the step, 1 of 4 files done");
-  EXPECT_EQ(FileLine(Figures(0, 1, 0, 0, "a.dat")), "download: a.dat, 0% of the step, 0 of 1 files done");
+  EXPECT_EQ(FileDoneLine(Figures(2, 4, 8 * kMiB, 32 * kMiB, "data/big2.dat", 1536), 1),
+            "download: 1 of 4 files done, 8.0 MiB of 32.0 MiB (25%)");
+  EXPECT_EQ(FileDoneLine(Figures(1, 1, 0, 0, "a.dat"), 1), "download: 1 of 1 files done, 0 B of 0 B (100%)");
   EXPECT_EQ(SummaryLine(Figures(4, 4, 32 * kMiB, 32 * kMiB), 8000), "download: 4 files, 32.0 MiB in 0:08 (4.0 MiB/s)");
   EXPECT_EQ(SummaryLine(Figures(1, 1, 0, 0), 0), "download: 1 file, 0 B in 0:00");
 }
@@ -205,7 +205,7 @@ TEST(ProgressModelTerminal, NeverPast100AndNoTimeLeftWhileNothingArrives) {
 
 // Four transfers at once through the real ledger: blocks of every file
 // interleave, one file starts over on another mirror, one is reused whole.
-// The log gets one line per file as it starts and one summary, never a
+// The log gets one line per file as it is done and one summary, never a
 // line per block.
 TEST(ProgressModelLog, FourTransfersGiveALinePerFileAndASummary) {
   delivery::Ledger ledger;
@@ -214,6 +214,7 @@ TEST(ProgressModelLog, FourTransfersGiveALinePerFileAndASummary) {
                          "data/kept.dat"};
   int keys[6];
   for (int& k : keys) ledger.Plan(&k, 4 * kMiB);
+  auto begin = [&](int f) { ledger.Begin(&keys[f], names[f], 4 * kMiB); };
   ProgressModel model(ProgressModel::Output::kLog, 80);
   model.Begin(5000);
   std::string out;
@@ -222,7 +223,7 @@ TEST(ProgressModelLog, FourTransfersGiveALinePerFileAndASummary) {
   ledger.Finish(&keys[5]);  // already on the disk
   show();
   for (int f = 0; f < 4; ++f) {
-    ledger.Begin(&keys[f], names[f]);
+    begin(f);
     show();
   }
   for (std::uint64_t at = 64 * 1024; at <= 4 * kMiB; at += 64 * 1024) {
@@ -231,7 +232,7 @@ TEST(ProgressModelLog, FourTransfersGiveALinePerFileAndASummary) {
       show();
     }
     if (at == kMiB) {  // the second file starts over elsewhere
-      ledger.Begin(&keys[1], names[1]);
+      begin(1);
       ledger.Reach(&keys[1], 0);
       show();
     }
@@ -240,7 +241,7 @@ TEST(ProgressModelLog, FourTransfersGiveALinePerFileAndASummary) {
     ledger.Finish(&keys[f]);
     show();
   }
-  ledger.Begin(&keys[4], names[4]);
+  begin(4);
   show();
   ledger.Reach(&keys[4], 2 * kMiB);
   show();
@@ -249,11 +250,12 @@ TEST(ProgressModelLog, FourTransfersGiveALinePerFileAndASummary) {
   show();
   show();
   EXPECT_EQ(Lines(out), (std::vector<std::string>{
-                            "download: data/big1.dat (4.0 MiB), 16% of the step, 1 of 6 files done",
-                            "download: data/big2.dat (4.0 MiB), 16% of the step, 1 of 6 files done",
-                            "download: data/big3.dat (4.0 MiB), 16% of the step, 1 of 6 files done",
-                            "download: data/big4.dat (4.0 MiB), 16% of the step, 1 of 6 files done",
-                            "download: data/big5.dat (4.0 MiB), 83% of the step, 5 of 6 files done",
+                            "download: 1 of 6 files done, 4.0 MiB of 24.0 MiB (16%)",
+                            "download: 2 of 6 files done, 20.0 MiB of 24.0 MiB (83%)",
+                            "download: 3 of 6 files done, 20.0 MiB of 24.0 MiB (83%)",
+                            "download: 4 of 6 files done, 20.0 MiB of 24.0 MiB (83%)",
+                            "download: 5 of 6 files done, 20.0 MiB of 24.0 MiB (83%)",
+                            "download: 6 of 6 files done, 24.0 MiB of 24.0 MiB (100%)",
                             "download: 6 files, 24.0 MiB in 0:12 (2.0 MiB/s)",
                         }));
   EXPECT_EQ(out.find('\r'), std::string::npos);
@@ -268,11 +270,35 @@ TEST(ProgressModelLog, ANewStepIsToldAgain) {
   out += model.Update(Figures(0, 1, 0, 10, "a.dat", 10), 2001);
   out += model.Update(Figures(1, 1, 10, 10, "a.dat", 10), 4000);
   EXPECT_EQ(Lines(out), (std::vector<std::string>{
-                            "download: a.dat (10 B), 0% of the step, 0 of 1 files done",
+                            "download: 1 of 1 files done, 10 B of 10 B (100%)",
                             "download: 1 file, 10 B in 0:01 (10 B/s)",
-                            "download: a.dat (10 B), 0% of the step, 0 of 1 files done",
+                            "download: 1 of 1 files done, 10 B of 10 B (100%)",
                             "download: 1 file, 10 B in 0:02 (5 B/s)",
                         }));
+}
+
+// The transfers' threads read the ledger and report in either order: a
+// report older than one shown changes nothing, and two files that ended
+// between two reports get a line each.
+TEST(ProgressModelLog, FiguresOutOfOrderNeverGoBack) {
+  ProgressModel model(ProgressModel::Output::kLog, 80);
+  model.Begin(0);
+  std::string out = model.Update(Figures(1, 4, 300, 400, "c"), 10);
+  out += model.Update(Figures(0, 4, 200, 400, "b"), 11);
+  out += model.Update(Figures(3, 4, 390, 400, "d"), 12);
+  out += model.Update(Figures(2, 4, 350, 400, "d"), 13);
+  out += model.Update(Figures(4, 4, 400, 400, "d"), 2000);
+  EXPECT_EQ(Lines(out), (std::vector<std::string>{
+                            "download: 1 of 4 files done, 300 B of 400 B (75%)",
+                            "download: 2 of 4 files done, 390 B of 400 B (97%)",
+                            "download: 3 of 4 files done, 390 B of 400 B (97%)",
+                            "download: 4 of 4 files done, 400 B of 400 B (100%)",
+                            "download: 4 files, 400 B in 0:02 (200 B/s)",
+                        }));
+  ProgressModel terminal(ProgressModel::Output::kTerminal, 80);
+  terminal.Begin(0);
+  EXPECT_NE(terminal.Update(Figures(1, 4, 300, 400, "c"), 10).find(" 75%  300 B / 400 B"), std::string::npos);
+  EXPECT_NE(terminal.Update(Figures(0, 4, 200, 400, "b"), 500).find(" 75%  300 B / 400 B"), std::string::npos);
 }
 
 TEST(ProgressModel, LinesOfNonAsciiNamesStayWholeCharacters) {

@@ -16,7 +16,8 @@ struct PatchAddresses {
   std::string notice, lists, files;
 };
 
-// Every archive of the download list, three attempts each; with several
+// Every archive of the download list, as many attempts each as the engine
+// asks for (three from a server alone); with several
 // slots on as many threads, each archive unpacked behind its transfer, as
 // the launcher does (archives of distinct names only: no grouping here).
 inline std::string DownloadArchives(CHTTPDownloader& engine, const PatchAddresses& at, int slots) {
@@ -29,8 +30,8 @@ inline std::string DownloadArchives(CHTTPDownloader& engine, const PatchAddresse
       std::string name = patchpath::ToLowerAnsi(e->archiveName);
       std::string address = at.files + patchpath::ToSlashes(e->folder) + name;
       int result = 0;
-      for (int attempt = 0; attempt < 3; ++attempt) {
-        result = engine.DownloadPatchFile(address.c_str(), name.c_str(), e, slot);
+      for (int attempt = 0; attempt < engine.ArchiveAttempts(address); ++attempt) {
+        result = engine.DownloadPatchFile(address.c_str(), name.c_str(), e);
         if (result == 0 || result == 1) break;
       }
       if (result != 1) failures[slot] = "DownloadPatchFile " + address + " = " + std::to_string(result);
@@ -75,6 +76,7 @@ inline std::string RunPatchSequence(CHTTPDownloader& engine, PatchHost& host, co
   if (!engine.MakeResultList_NecessaryFile(lists)) return "MakeResultList_NecessaryFile";
   if (!engine.FindNecessaryDownloadFile()) return "FindNecessaryDownloadFile";
   if (!engine.CheckFreeSpace()) return "CheckFreeSpace";
+  engine.BeginDelivery();
   std::string failed = DownloadArchives(engine, at, slots);
   if (!failed.empty()) return failed;
   if (!engine.UncompressDownloadFile()) return "UncompressDownloadFile";

@@ -46,6 +46,13 @@ class FakeHost : public PatchHost {
     ++progress_calls_;
     progress.push_back({name, done, total});
   }
+  // A transfer's block: recorded as the progress of the file it moved on.
+  void ShowDelivery(const delivery::Snapshot& s) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++progress_calls_;
+    progress.push_back({"", static_cast<std::int64_t>(s.file_done), static_cast<std::int64_t>(s.file_total)});
+    deliveries.push_back(s);
+  }
   std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override { return total_bytes += bytes; }
   void LogDiagnostic(const std::string& text) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -61,6 +68,7 @@ class FakeHost : public PatchHost {
   };
   std::vector<std::string> status;
   std::vector<Progress> progress;
+  std::vector<delivery::Snapshot> deliveries;
   std::uint64_t total_bytes = 0;
   std::vector<std::string> diagnostics;  // what the engine left for the log
 

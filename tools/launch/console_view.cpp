@@ -86,20 +86,21 @@ void ConsoleView::SetControlText(int id, const std::string& text) {
 void ConsoleView::ShowStatusText(int field, const std::string& text) {
   if (field != 0) return;  // the other fields are the progress line's
   std::lock_guard<std::mutex> lock(mutex_);
+  shown_name_.clear();  // a new stage tells its files again
   PrintLocked("status: " + text);
 }
 
-// Named progress (members unpacked, files installed): a line when the
-// percentage or the file changes. Download blocks (an empty name, a
-// transfer slot) are the delivery ledger's to tell, below.
+// Named progress (members unpacked, files installed): a line for each file,
+// at its first report; a line per percent of a large member made hundreds
+// of lines a patch. Download blocks (an empty name) are the delivery
+// ledger's to tell, below.
 void ConsoleView::ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
                                    std::uint32_t now_tick) {
   if (name.empty()) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  int percent = Percent(done, total);
-  if (percent == shown_percent_ && name == shown_name_) return;
-  shown_percent_ = percent;
+  if (name == shown_name_) return;
   shown_name_ = name;
+  int percent = Percent(done, total);
   char line[512];
   std::snprintf(line, sizeof line, "progress: %s [%lld/%lld] %d%% files [%d / %d] bytes [%llu / %llu] elapsed %s",
                 name.c_str(), static_cast<long long>(done), static_cast<long long>(total), percent,
@@ -107,8 +108,6 @@ void ConsoleView::ShowFileProgress(const std::string& name, std::int64_t done, s
                 static_cast<unsigned long long>(total_bytes_), Elapsed(now_tick - start_tick_).c_str());
   PrintLocked(line);
 }
-
-void ConsoleView::ShowTransferProgress(int, std::int64_t, std::int64_t, std::uint32_t) {}
 
 void ConsoleView::ShowDelivery(const delivery::Snapshot& progress, std::uint32_t now_tick) {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -37,7 +37,6 @@ class ConsoleView : public flow::LauncherView, public platform::MessageBoxSink, 
   void ShowStatusText(int field, const std::string& text) override;
   void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
                         std::uint32_t now_tick) override;
-  void ShowTransferProgress(int slot, std::int64_t done, std::int64_t total, std::uint32_t now_tick) override;
   void ShowDelivery(const delivery::Snapshot& progress, std::uint32_t now_tick) override;
   void StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) override;
   std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override;
@@ -79,7 +78,6 @@ class ConsoleView : public flow::LauncherView, public platform::MessageBoxSink, 
   std::uint32_t start_tick_ = 0;
   std::uint64_t total_bytes_ = 0;
   std::uint64_t bytes_completed_ = 0;
-  int shown_percent_ = -1;
   std::string shown_name_;
 };
 

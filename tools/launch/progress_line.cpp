@@ -22,10 +22,6 @@ std::int64_t SecondsLeft(const delivery::Snapshot& progress, double bytes_per_se
   return seconds > 359999 ? 359999 : static_cast<std::int64_t>(seconds);
 }
 
-std::string FilesText(const delivery::Snapshot& progress) {
-  return std::to_string(progress.files_done) + " of " + std::to_string(progress.files_total) + " files done";
-}
-
 }  // namespace
 
 std::string HumanBytes(std::uint64_t bytes) {
@@ -113,10 +109,10 @@ std::string TerminalLine(const delivery::Snapshot& progress, double bytes_per_se
   return line;
 }
 
-std::string FileLine(const delivery::Snapshot& progress) {
-  std::string line = kPrefix + progress.file;
-  if (progress.file_total > 0) line += " (" + HumanBytes(progress.file_total) + ")";
-  return line + ", " + std::to_string(StepPercent(progress)) + "% of the step, " + FilesText(progress);
+std::string FileDoneLine(const delivery::Snapshot& progress, std::int32_t files_done) {
+  return kPrefix + std::to_string(files_done) + " of " + std::to_string(progress.files_total) + " files done, " +
+         HumanBytes(progress.bytes_done) + " of " + HumanBytes(progress.bytes_total) + " (" +
+         std::to_string(StepPercent(progress)) + "%)";
 }
 
 std::string SummaryLine(const delivery::Snapshot& progress, std::uint32_t elapsed_ms) {
@@ -139,12 +135,24 @@ void ProgressModel::Begin(std::uint32_t start_tick) {
   // The rate starts with the first figures: bytes already there when the
   // step began (resumed transfers) did not arrive at any speed.
   rate_.Reset();
-  files_told_.clear();
+  files_seen_ = 0;
+  bytes_seen_ = 0;
+  files_told_ = 0;
+}
+
+delivery::Snapshot ProgressModel::Steady(const delivery::Snapshot& progress) {
+  delivery::Snapshot s = progress;
+  if (s.files_done < files_seen_) s.files_done = files_seen_;
+  if (s.bytes_done < bytes_seen_) s.bytes_done = bytes_seen_ < s.bytes_total ? bytes_seen_ : s.bytes_total;
+  files_seen_ = s.files_done;
+  bytes_seen_ = s.bytes_done;
+  return s;
 }
 
 std::string ProgressModel::Update(const delivery::Snapshot& progress, std::uint32_t now_tick) {
   if (!started_) Begin(now_tick);
-  return output_ == Output::kTerminal ? UpdateTerminal(progress, now_tick) : UpdateLog(progress, now_tick);
+  const delivery::Snapshot steady = Steady(progress);
+  return output_ == Output::kTerminal ? UpdateTerminal(steady, now_tick) : UpdateLog(steady, now_tick);
 }
 
 std::string ProgressModel::Interrupt() {
@@ -181,7 +189,8 @@ std::string ProgressModel::UpdateTerminal(const delivery::Snapshot& progress, st
 
 std::string ProgressModel::UpdateLog(const delivery::Snapshot& progress, std::uint32_t now_tick) {
   std::string text;
-  if (!progress.file.empty() && files_told_.insert(progress.file).second) text += FileLine(progress) + "\n";
+  // Two files may end between two reports: each still gets its line.
+  while (files_told_ < progress.files_done) text += FileDoneLine(progress, ++files_told_) + "\n";
   if (progress.Finished() && !finished_) text += SummaryLine(progress, now_tick - start_tick_) + "\n";
   finished_ = progress.Finished();
   return text;

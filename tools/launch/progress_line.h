@@ -5,16 +5,19 @@
 //
 // On a terminal the step is one line, rewritten in place a few times a
 // second, that turns into the step's summary when the last file is done.
-// On a pipe or a file it is a line for each file as its transfer starts
-// (with several transfers at once the files start one after another, so
-// each gets one line however their blocks interleave) and the summary at
-// the end: a log reads the same whatever the link's speed.
+// On a pipe or a file it is a line for each file when it is done, and the
+// summary at the end: a log reads the same whatever the link's speed. The
+// count of files done is what tells a file's end, whatever the number of
+// transfers; starts are not told, as the ledger names only the file most
+// recently started and several may start between two of its reports.
+//
+// Figures from several transfers' threads may arrive out of order: what is
+// shown never goes back within a step.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <set>
 #include <string>
 
 #include "patch/delivery/snapshot.h"
@@ -58,8 +61,8 @@ class RateMeter {
 
 // The live line: percent, bytes done and in all, speed, time left, file.
 std::string TerminalLine(const delivery::Snapshot& progress, double bytes_per_second, std::size_t width);
-// A pipe's line for a file whose transfer starts.
-std::string FileLine(const delivery::Snapshot& progress);
+// A pipe's line for a file done: how many are, and the step's bytes.
+std::string FileDoneLine(const delivery::Snapshot& progress, std::int32_t files_done);
 // The step's last line: files, bytes, time taken and the average speed.
 std::string SummaryLine(const delivery::Snapshot& progress, std::uint32_t elapsed_ms);
 
@@ -83,6 +86,8 @@ class ProgressModel {
   std::string Interrupt();
 
  private:
+  // The figures with the counts held at the highest this step has shown.
+  delivery::Snapshot Steady(const delivery::Snapshot& progress);
   std::string Draw(const std::string& line, bool last);
   std::string UpdateTerminal(const delivery::Snapshot& progress, std::uint32_t now_tick);
   std::string UpdateLog(const delivery::Snapshot& progress, std::uint32_t now_tick);
@@ -95,7 +100,9 @@ class ProgressModel {
   std::uint32_t drawn_tick_ = 0;
   std::size_t drawn_length_ = 0;  // of the live line; 0 when none shows
   RateMeter rate_;
-  std::set<std::string> files_told_;
+  std::int32_t files_seen_ = 0;
+  std::uint64_t bytes_seen_ = 0;
+  std::int32_t files_told_ = 0;
 };
 
 }  // namespace launchtool

@@ -14,20 +14,21 @@ bool Ended(LauncherContext& ctx) { return ctx.StopRequested() || CurrentTransfer
 
 }  // namespace
 
-int DownloadWithAttempts(LauncherContext& ctx, int slot, const std::string& address, const std::string& name,
+int DownloadWithAttempts(LauncherContext& ctx, const std::string& address, const std::string& name,
                          std::size_t index, const std::function<void()>& gave_up) {
   int result = 0;
   bool for_good = false;
-  for (int attempt = 1; attempt <= kDownloadAttempts && !for_good; ++attempt) {
+  const int attempts = ctx.engine.ArchiveAttempts(address);
+  for (int attempt = 1; attempt <= attempts && !for_good; ++attempt) {
     ctx.YieldStep();
     {
       TransferAttempt running;
       if (!running.began()) return 0;  // an earlier archive failed for good
-      result = ctx.engine.DownloadPatchFileOn(slot, address, name, index);
+      result = ctx.engine.DownloadPatchFile(address, name, index);
     }
     const bool ended = result != 1 && Ended(ctx);
     // A result of 0 has shown its message already.
-    for_good = result != 1 && !ended && (result == 0 || attempt == kDownloadAttempts);
+    for_good = result != 1 && !ended && (result == 0 || attempt == attempts);
     if (for_good && gave_up) gave_up();
     // Until here a box of this attempt held the other transfers.
     ReleaseTransferBoxHolds();

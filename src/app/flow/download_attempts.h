@@ -1,4 +1,5 @@
-// One archive of the download list, tried up to three times.
+// One archive of the download list, tried up to three times when a server
+// alone serves it; where mirrors do, the engine's one try asks them all.
 #pragma once
 
 #include <cstddef>
@@ -9,14 +10,11 @@ namespace flow {
 
 class LauncherContext;
 
-// Attempts per archive before the transfer is given up.
-inline constexpr int kDownloadAttempts = 3;
-
-// Fetches download item `index` on transfer slot `slot`: 1 done, 0 failed
+// Fetches download item `index`: 1 done, 0 failed
 // or stopped. `gave_up` runs once the item has failed for good (not on a
 // stop or when the item was abandoned), before the last attempt's run
 // text is shown, so that parallel transfers end before the player reads it.
-int DownloadWithAttempts(LauncherContext& ctx, int slot, const std::string& address, const std::string& name,
+int DownloadWithAttempts(LauncherContext& ctx, const std::string& address, const std::string& name,
                          std::size_t index, const std::function<void()>& gave_up = {});
 
 }  // namespace flow

@@ -19,6 +19,9 @@ void EnginePort::Bind(LauncherContext& ctx) {
   platform::HttpOptions options;
   std::string name = ctx.system.ApplicationName();
   if (!name.empty()) options.agent = name;
+  // One room for the run: the record client's fetches teach the engine's
+  // which mirrors failed, and one pace holds them all.
+  engine_.UseRoom(&ctx.delivery);
   engine_.SetHttpOptions(options);
 }
 
@@ -103,15 +106,13 @@ std::vector<DownloadItem> EnginePort::DownloadList() {
 }
 
 int EnginePort::DownloadPatchFile(const std::string& address, const std::string& name, std::size_t index) {
-  return DownloadPatchFileOn(0, address, name, index);
-}
-
-int EnginePort::DownloadPatchFileOn(int slot, const std::string& address, const std::string& name,
-                                    std::size_t index) {
   const auto& list = engine_.download_list();
   if (index >= list.size()) return 0;
-  return engine_.DownloadPatchFile(address.c_str(), name.c_str(), list[index], slot);
+  return engine_.DownloadPatchFile(address.c_str(), name.c_str(), list[index]);
 }
+
+int EnginePort::ArchiveAttempts(const std::string& address) { return engine_.ArchiveAttempts(address); }
+void EnginePort::BeginDelivery() { engine_.BeginDelivery(); }
 
 int EnginePort::ExtractDownloaded(std::size_t index) {
   const auto& list = engine_.download_list();
@@ -137,9 +138,7 @@ void EnginePort::ShowStatusText(int field, const char* text) { ctx_->view.ShowSt
 void EnginePort::ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) {
   ctx_->ReportFileProgress(name ? name : "", done, total);
 }
-void EnginePort::ShowTransferProgress(int slot, std::int64_t done, std::int64_t total) {
-  ctx_->ReportTransferProgress(slot, done, total);
-}
+void EnginePort::ShowDelivery(const delivery::Snapshot& progress) { ctx_->ReportDelivery(progress); }
 std::uint64_t EnginePort::AddTotalDownloadBytes(std::uint64_t bytes) { return ctx_->view.AddTotalDownloadBytes(bytes); }
 void EnginePort::LogDiagnostic(const std::string& text) { ctx_->view.LogDiagnostic(text); }
 

@@ -47,7 +47,8 @@ class EnginePort : public PatchEnginePort, public PatchHost {
   int FindNecessaryDownloadFile() override;
   std::vector<DownloadItem> DownloadList() override;
   int DownloadPatchFile(const std::string& address, const std::string& name, std::size_t index) override;
-  int DownloadPatchFileOn(int slot, const std::string& address, const std::string& name, std::size_t index) override;
+  int ArchiveAttempts(const std::string& address) override;
+  void BeginDelivery() override;
   int ExtractDownloaded(std::size_t index) override;
   int UncompressDownloadFile() override;
   int InstallExtractedFiles() override;
@@ -63,7 +64,7 @@ class EnginePort : public PatchEnginePort, public PatchHost {
   void WaitWhileHeld() const override;
   void ShowStatusText(int field, const char* text) override;
   void ShowFileProgress(const char* name, std::int64_t done, std::int64_t total) override;
-  void ShowTransferProgress(int slot, std::int64_t done, std::int64_t total) override;
+  void ShowDelivery(const delivery::Snapshot& progress) override;
   std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override;
   void LogDiagnostic(const std::string& text) override;
 

@@ -6,14 +6,13 @@
 
 #include "app/flow/launcher_context.h"
 #include "app/flow/signed_versions.h"
-#include "patch/trust/bounded_fetch.h"
 #include "patch/trust/built_in_root.h"
 #include "patch/trust/record_rules.h"
 #include "patch/trust/record_state.h"
 #include "patch/trust/run_record.h"
 #include "patch/version/patch_information.h"
 #include "platform/disk_full.h"
-#include "platform/http_transport.h"
+#include "patch/delivery/room.h"
 
 namespace flow {
 namespace {
@@ -81,10 +80,6 @@ int FreshRecord::Establish(LauncherContext& ctx, std::string* why) {
     *why = "the deployment's keys are malformed";
     return 0;
   }
-  platform::HttpOptions options;
-  std::string agent = ctx.system.ApplicationName();
-  if (!agent.empty()) options.agent = agent;
-  transport_ = platform::CreateHttpTransport(options);
   disk_full_ = false;
   trust::State state;
   if (!trust::LoadState(ctx.install_folder, &state, why)) {
@@ -96,9 +91,16 @@ int FreshRecord::Establish(LauncherContext& ctx, std::string* why) {
     if (std::find(bases.begin(), bases.end(), mirror + "/lists") == bases.end()) bases.push_back(mirror + "/lists");
   }
   why->clear();
-  for (const std::string& base : bases) {
+  // Mirrors that failed this run are asked last, as for every other file;
+  // one whose record is not taken has failed.
+  for (const std::string& base : ctx.delivery.mirrors().Order(bases)) {
     std::string reason;
-    if (TryBase(ctx, base, &reason)) return 1;
+    if (TryBase(ctx, base, &reason)) {
+      ctx.delivery.mirrors().Served(base);
+      return 1;
+    }
+    if (ctx.StopRequested()) return 0;
+    ctx.delivery.mirrors().Failed(base);
     if (bases.size() > 1) ctx.view.LogDiagnostic("version record at " + base + " not taken: " + reason);
     *why += (why->empty() ? "" : "; ") + reason;
     if (stored_trust_broken_) return 0;
@@ -110,18 +112,27 @@ int FreshRecord::TryBase(LauncherContext& ctx, const std::string& base, std::str
   trust::RootChain chain;
   if (!ReachRoot(ctx, base, &chain, why)) return 0;
   std::string text;
-  if (Fetch(base + "/latest", trust::kRecordLimit, &text, why) != trust::FetchResult::kOk) return 0;
+  if (Fetch(ctx, base + "/latest", trust::kRecordLimit, &text, why) != trust::FetchResult::kOk) return 0;
   return Accept(ctx, chain, text, why);
 }
 
-trust::FetchResult FreshRecord::Fetch(const std::string& url, std::size_t ceiling, std::string* text,
-                                      std::string* why) {
-  return trust::FetchBounded(*transport_, url, ceiling, text, why);
+// One address of one base: the walk over the bases is Establish's.
+trust::FetchResult FreshRecord::Fetch(LauncherContext& ctx, const std::string& url, std::size_t ceiling,
+                                      std::string* text, std::string* why) {
+  delivery::Room::Small got = ctx.delivery.FetchFirst({url}, ceiling, {}, [&ctx] { return ctx.StopRequested(); });
+  *text = std::move(got.body);
+  *why = got.why;
+  switch (got.failure) {
+    case delivery::Failure::kNone: return trust::FetchResult::kOk;
+    case delivery::Failure::kErrorPage: return trust::FetchResult::kHttpError;
+    case delivery::Failure::kTooLarge: return trust::FetchResult::kTooLarge;
+    default: return trust::FetchResult::kNetworkFailed;
+  }
 }
 
-trust::RootFetch FreshRecord::RootsAt(const std::string& base) {
-  return [this, base](std::uint32_t version, std::string* out, std::string* reason) {
-    return Fetch(base + "/root/" + std::to_string(version), trust::kRootLimit, out, reason);
+trust::RootFetch FreshRecord::RootsAt(LauncherContext& ctx, const std::string& base) {
+  return [this, &ctx, base](std::uint32_t version, std::string* out, std::string* reason) {
+    return Fetch(ctx, base + "/root/" + std::to_string(version), trust::kRootLimit, out, reason);
   };
 }
 
@@ -133,7 +144,7 @@ int FreshRecord::ReachRoot(LauncherContext& ctx, const std::string& base, trust:
     stored_trust_broken_ = true;
     return 0;
   }
-  trust::RootFetch fetch = RootsAt(base);
+  trust::RootFetch fetch = RootsAt(ctx, base);
   if (!trust::WalkStoredChain(built_in_, stored, fetch, chain, why)) {
     stored_trust_broken_ = true;
     return 0;

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/flow/record_port.h"
-#include "patch/trust/bounded_fetch.h"
 #include "patch/trust/record.h"
 #include "patch/trust/record_state.h"
 #include "patch/trust/root.h"
@@ -37,8 +36,9 @@ class FreshRecord : public RecordPort {
   int Establish(LauncherContext& ctx, std::string* why);
   int EstablishOnce(LauncherContext& ctx);
   int TryBase(LauncherContext& ctx, const std::string& base, std::string* why);
-  trust::FetchResult Fetch(const std::string& url, std::size_t ceiling, std::string* text, std::string* why);
-  trust::RootFetch RootsAt(const std::string& base);
+  trust::FetchResult Fetch(LauncherContext& ctx, const std::string& url, std::size_t ceiling, std::string* text,
+                           std::string* why);
+  trust::RootFetch RootsAt(LauncherContext& ctx, const std::string& base);
   int ReachRoot(LauncherContext& ctx, const std::string& base, trust::RootChain* chain, std::string* why);
   int Accept(LauncherContext& ctx, const trust::RootChain& chain, const std::string& text, std::string* why);
   void Apply(LauncherContext& ctx, std::int32_t& latest, std::int32_t& oldest);
@@ -49,7 +49,6 @@ class FreshRecord : public RecordPort {
   bool enabled_ = false;
   bool keys_valid_ = false;
   trust::Root built_in_;
-  std::unique_ptr<platform::HttpTransport> transport_;
   bool trusted_ = false;
   // Set when the stored root or state could not be trusted: the installed
   // client is then not vouched for either.

@@ -104,15 +104,10 @@ class LauncherContext {
     view.ShowFileProgress(name, done, total, system.TickCount());
     gate.Pass();
   }
-  // The same for a block of the transfer on `slot`. Parallel transfers
-  // report from their own threads; each view keeps its counters under a
-  // lock of its own, and nothing is locked here while the view paints
-  // (which may need the window thread).
-  void ReportTransferProgress(int slot, std::int64_t done, std::int64_t total) {
-    view.ShowTransferProgress(slot, done, total, system.TickCount());
-    gate.Pass();
-  }
-  // The delivery ledger's figures after a block of any transfer.
+  // The delivery ledger's figures after a block of any transfer. Parallel
+  // transfers report from their own threads; each view keeps its figures
+  // under a lock of its own, and nothing is locked here while the view
+  // paints (which may need the window thread).
   void ReportDelivery(const delivery::Snapshot& progress) {
     view.ShowDelivery(progress, system.TickCount());
     gate.Pass();

@@ -66,13 +66,6 @@ class LauncherView {
   // elapsed time is their difference.
   virtual void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
                                 std::uint32_t now_tick) = 0;
-  // One block of the archive transfer on `slot` (from 0): with several
-  // transfers at once, the counters add every slot's bytes and the file
-  // line follows the transfer most recently started.
-  virtual void ShowTransferProgress(int slot, std::int64_t done, std::int64_t total, std::uint32_t now_tick) {
-    (void)slot;
-    ShowFileProgress("", done, total, now_tick);
-  }
   // The download step's figures as the delivery ledger keeps them: files
   // and bytes done and in all, and the file most recently started. Sent
   // after every block of any transfer, from the transfer's thread.

@@ -42,8 +42,8 @@ ParallelDownloads::ParallelDownloads(LauncherContext& ctx, const std::vector<Dow
 int ParallelDownloads::Run() {
   int helpers = std::min<int>(slots_, static_cast<int>(addresses_.size())) - 1;
   std::vector<std::thread> threads;
-  for (int slot = 1; slot <= helpers; ++slot) threads.emplace_back([this, slot] { RunSlot(slot); });
-  RunSlot(0);
+  for (int k = 0; k < helpers; ++k) threads.emplace_back([this] { RunTransfers(); });
+  RunTransfers();
   for (std::thread& t : threads) t.join();
   return order_.AnyFailed() || ctx_.StopRequested() ? 0 : 1;
 }
@@ -53,20 +53,20 @@ bool ParallelDownloads::Stopped() const { return ctx_.StopRequested(); }
 // Items are taken in list order, so every item before the earliest
 // unfinished one is done or on a slot: the earliest always moves on, and
 // no wait below (for a turn or a shared file) can close a circle.
-void ParallelDownloads::RunSlot(int slot) {
+void ParallelDownloads::RunTransfers() {
   for (;;) {
     ctx_.YieldStep();
     if (Stopped()) return;
     std::size_t index = next_item_.fetch_add(1);
     if (index >= addresses_.size() || order_.Abandoned(index)) return;
     if (!order_.WaitForAll(index, after_[index], [this] { return Stopped(); })) return;
-    if (!RunItem(slot, index)) return;
+    if (!RunItem(index)) return;
   }
 }
 
-bool ParallelDownloads::RunItem(int slot, std::size_t index) {
+bool ParallelDownloads::RunItem(std::size_t index) {
   TransferScope scope(order_, index);
-  if (!DownloadWithAttempts(ctx_, slot, addresses_[index], names_[index], index,
+  if (!DownloadWithAttempts(ctx_, addresses_[index], names_[index], index,
                             [this, index] { order_.Failed(index); }))
     return false;
   // Unpacked at once, silently: an archive that does not unpack is tried

@@ -34,8 +34,9 @@ class ParallelDownloads {
   int Run();
 
  private:
-  void RunSlot(int slot);
-  bool RunItem(int slot, std::size_t index);
+  // One transfer's loop: the next archive in list order until none is left.
+  void RunTransfers();
+  bool RunItem(std::size_t index);
   bool Stopped() const;
 
   LauncherContext& ctx_;

@@ -61,13 +61,16 @@ class PatchEnginePort {
   // Room on the drive for the download list (message shown when there is none).
   virtual int CheckFreeSpace() { return 1; }
   // 1 done, 0 failed for good, 2 a read failed, 3 a query for data failed.
+  // Any thread may call it: each transfer holds a slot of the engine's own.
   virtual int DownloadPatchFile(const std::string& address, const std::string& name, std::size_t index) = 0;
-  // The same on transfer slot `slot` (1 to 3 run beside slot 0 on threads of
-  // their own), for parallel downloads.
-  virtual int DownloadPatchFileOn(int slot, const std::string& address, const std::string& name, std::size_t index) {
-    (void)slot;
-    return DownloadPatchFile(address, name, index);
+  // How many calls an archive gets before it has failed for good: three for
+  // a server alone, one where a call asks every mirror in turn.
+  virtual int ArchiveAttempts(const std::string& address) {
+    (void)address;
+    return 3;
   }
+  // The download step begins: the progress figures count from here.
+  virtual void BeginDelivery() {}
   // Unpacks the archive of download item `index` right after its transfer:
   // 1 done, 0 failed. Nothing is shown: a failure is left to the extraction
   // step, which tries that archive again and reports it in its turn.

@@ -101,13 +101,14 @@ int PatchSequence::DownloadStep() {
   ctx_.view.ShowStatusText(0, GetRunText(16));
   std::vector<DownloadItem> items = ctx_.engine.DownloadList();
   ctx_.view.StartDownloadCounters(static_cast<std::int32_t>(items.size()), start_tick);
+  ctx_.engine.BeginDelivery();
   std::string file_base = ctx_.engine.FileBase();
   if (ctx_.transfer_slots > 1) {
     if (ParallelDownloads(ctx_, items, file_base, ctx_.transfer_slots).Run() == 0) return 0;
   } else {
     for (std::size_t i = 0; i < items.size(); ++i) {
       std::string name = patchpath::ToLowerAnsi(items[i].archive_name);
-      if (DownloadWithAttempts(ctx_, 0, ArchiveAddress(file_base, items[i].folder, name), name, i) == 0)
+      if (DownloadWithAttempts(ctx_, ArchiveAddress(file_base, items[i].folder, name), name, i) == 0)
         return 0;
     }
   }

@@ -1,6 +1,6 @@
 // The engine's side of files built from chunks: planning them once the
 // download list is known, and building one in place of its archive's
-// transfer, on that transfer's slot.
+// transfer, on the slot that transfer holds.
 #include <limits>
 
 #include "patch/chunks/build/chunk_builder.h"
@@ -18,10 +18,10 @@ std::uint64_t Change(std::uint64_t from, std::uint64_t to) { return to - from; }
 }  // namespace
 
 std::vector<std::string> CHTTPDownloader::FileBases() {
-  // Under each mirror in turn, the one that served last first.
+  // Under each mirror in turn, those that failed this run last.
   const std::string probe = file_base_ + "/.chunks";
   std::vector<std::string> bases;
-  for (const std::string& candidate : mirrors_.Candidates(probe))
+  for (const std::string& candidate : room_->mirrors().Candidates(probe))
     bases.push_back(candidate.substr(0, candidate.size() - std::string("/.chunks").size()));
   return bases;
 }
@@ -34,7 +34,7 @@ int CHTTPDownloader::PlanChunkedFiles() {
   ctx.install_folder = InstallFolder();
   ctx.temporary_folder = TemporaryFolder();
   ctx.file_bases = FileBases();
-  for (int slot = 0; slot < transfer_slots_; ++slot) ctx.transports.push_back(&Transport(slot));
+  ctx.room = room_;
   ctx.stop = [this] { return Stopped(); };
   ctx.log = [this](const std::string& text) {
     if (owner_) owner_->LogDiagnostic(text);
@@ -44,7 +44,7 @@ int CHTTPDownloader::PlanChunkedFiles() {
     const ChunkedFiles::Job* job = chunked_.Find(entry);
     if (!job) continue;
     if (owner_) owner_->AddTotalDownloadBytes(Change(entry->archiveBytes, job->plan.fetch_bytes));
-    entry->archiveBytes = job->plan.fetch_bytes;
+    entry->archiveBytes = job->plan.fetch_bytes;  // what the ledger plans for it
   }
   return 1;
 }
@@ -62,7 +62,7 @@ int CHTTPDownloader::StopForOutput(const PatchFileEntry& entry, const ChunkedFil
   return -1;
 }
 
-int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry, int slot) {
+int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry) {
   const ChunkedFiles::Job* job = chunked_.Find(entry);
   if (!job) return 0;
   MakeWorkFolders(entry->folder);
@@ -72,10 +72,10 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry, int slot) {
   in.seeds = chunked_.Seeds();
   in.output_path = job->output;
   in.base_urls = FileBases();
-  in.transports = {&Transport(slot)};
-  const auto total = static_cast<std::int64_t>(job->plan.fetch_bytes);
-  in.progress = [this, slot, total](std::uint64_t fetched) {
-    Progress(slot, static_cast<std::int64_t>(fetched), total);
+  in.mirrors = &room_->mirrors();
+  in.transports = {&Transport()};  // the slot this transfer holds
+  in.progress = [this, entry](std::uint64_t fetched) {
+    Delivered(entry, fetched);
     YieldStep();
   };
   in.stop = [this] { return Stopped(); };
@@ -88,7 +88,6 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry, int slot) {
     chunked_.Drop(entry);
     return 0;
   }
-  Progress(slot, total, total);
   patchfs::StartWriteBackAt(job->output);  // on its way to the disk behind the rest of the patch
   entry->extracted.size = job->index.file_size;
   entry->extracted.sha256 = job->index.file_sha256;

@@ -1,13 +1,9 @@
 #include "patch/chunked/chunked_files.h"
 
-#include <atomic>
-#include <thread>
-
 #include "patch/file_system.h"
 #include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
-#include "patch/trust/bounded_fetch.h"
-#include "platform/http_transport.h"
+#include "patch/delivery/room.h"
 
 namespace {
 
@@ -45,8 +41,8 @@ const ChunkedFiles::Job* ChunkedFiles::Find(const PatchFileEntry* entry) const {
 
 // The index is small beside its file, but it is read whole: no more than
 // its binding's size is taken, and it must be the bound one to the byte.
-bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx,
-                              platform::HttpTransport& transport, chunks::ChunkIndex* index, std::string* why) {
+bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx, chunks::ChunkIndex* index,
+                              std::string* why) {
   if (binding.index.size > chunks::kMaxIndexBytes) {
     *why = "its index is larger than a launcher reads";
     return false;
@@ -59,24 +55,24 @@ bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Conte
   if (manifest::ReadSmallFile(kept, static_cast<std::size_t>(binding.index.size), &text) &&
       manifest::DigestOf(text) == binding.index)
     return chunks::ParseIndex(text, index, why) != 0;
-  for (const std::string& base : ctx.file_bases) {
-    std::string reason;
-    trust::FetchResult r = trust::FetchBounded(transport, base + "/" + binding.index_path,
-                                               static_cast<std::size_t>(binding.index.size), &text, &reason);
-    if (r != trust::FetchResult::kOk) {
-      *why = "its index could not be fetched: " + reason;
-      continue;
-    }
-    if (manifest::DigestOf(text) != binding.index) {
-      *why = "its index is not the one the manifest binds";
-      continue;
-    }
-    patchfs::CreateFolder(ctx.temporary_folder.substr(0, ctx.temporary_folder.size() - 1));
-    patchfs::CreateFolder(kept_folder.substr(0, kept_folder.size() - 1));
-    KeepIndex(kept, text);
-    return chunks::ParseIndex(text, index, why) != 0;
+  if (!ctx.room) {
+    *why = "no address to fetch its index from";
+    return false;
   }
-  return false;
+  std::vector<std::string> addresses;
+  for (const std::string& base : ctx.file_bases) addresses.push_back(base + "/" + binding.index_path);
+  // A mirror whose index is not the bound one is passed over like one that fails.
+  delivery::Room::Small got = ctx.room->FetchFirst(
+      addresses, static_cast<std::size_t>(binding.index.size),
+      [&binding](const std::string& body) { return manifest::DigestOf(body) == binding.index; }, ctx.stop);
+  if (got.failure != delivery::Failure::kNone) {
+    *why = "its index could not be fetched: " + got.why;
+    return false;
+  }
+  patchfs::CreateFolder(ctx.temporary_folder.substr(0, ctx.temporary_folder.size() - 1));
+  patchfs::CreateFolder(kept_folder.substr(0, kept_folder.size() - 1));
+  KeepIndex(kept, got.body);
+  return chunks::ParseIndex(got.body, index, why) != 0;
 }
 
 // Every bound file the client holds may give chunks to any other, so the
@@ -116,23 +112,12 @@ int ChunkedFiles::FetchIndexes(const manifest::Manifest& newest, const std::vect
   std::vector<Wanted> wanted;
   for (PatchFileEntry* entry : downloads)
     if (const manifest::ChunkBinding* binding = BindingOf(newest, ClientPath(*entry))) wanted.push_back({entry, binding});
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> stopped{false};
-  auto fetch = [&](platform::HttpTransport* transport) {
-    for (std::size_t i; !stopped && (i = next++) < wanted.size();) {
-      if (ctx.stop && ctx.stop()) {
-        stopped = true;
-        return;
-      }
-      Wanted& w = wanted[i];  // the index reader refuses unusable parameters
-      w.fetched = FetchIndex(*w.binding, ctx, *transport, &w.job->index, &w.why);
-    }
+  auto fetch = [&](std::size_t i) {
+    Wanted& w = wanted[i];  // the index reader refuses unusable parameters
+    w.fetched = FetchIndex(*w.binding, ctx, &w.job->index, &w.why);
   };
-  std::vector<std::thread> others;
-  for (std::size_t t = 1; t < ctx.transports.size() && t < wanted.size(); ++t) others.emplace_back(fetch, ctx.transports[t]);
-  if (!ctx.transports.empty()) fetch(ctx.transports[0]);
-  for (std::thread& t : others) t.join();
-  if (stopped) return 0;
+  std::size_t taken = ctx.room ? ctx.room->ForEach(wanted.size(), fetch, ctx.stop) : 0;
+  if (taken < wanted.size() && ctx.stop && ctx.stop()) return 0;
   // Told and kept in the order of the download list, whichever thread fetched what.
   for (Wanted& w : wanted) {
     if (!w.fetched) {

@@ -20,8 +20,8 @@
 #include "patch/manifest/manifest.h"
 #include "patch/patch_entry.h"
 
-namespace platform {
-class HttpTransport;
+namespace delivery {
+class Room;
 }
 
 class ChunkedFiles {
@@ -37,9 +37,9 @@ class ChunkedFiles {
     std::string install_folder;  // both end with a backslash
     std::string temporary_folder;
     std::vector<std::string> file_bases;  // the file base, then the other mirrors' ones
-    // For the indexes: one thread fetches on each at once (the transfer
-    // slots), so that many small indexes cost their round trips in parallel.
-    std::vector<platform::HttpTransport*> transports;
+    // The indexes come through the room, on its slots at once, so that many
+    // small indexes cost their round trips in parallel.
+    delivery::Room* room = nullptr;
     std::function<bool()> stop;
     std::function<void(const std::string&)> log;
   };
@@ -67,8 +67,8 @@ class ChunkedFiles {
   using Pending = std::vector<std::pair<PatchFileEntry*, std::unique_ptr<Job>>>;
   using Scans = std::vector<std::pair<chunks::ChunkerParams, std::unique_ptr<chunks::ChunkLocator>>>;
 
-  static bool FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx, platform::HttpTransport& transport,
-                         chunks::ChunkIndex* index, std::string* why);
+  static bool FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx, chunks::ChunkIndex* index,
+                         std::string* why);
   // The indexes of the entries that have one; 0 only after a stop.
   static int FetchIndexes(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
                    const Context& ctx, Pending* out);

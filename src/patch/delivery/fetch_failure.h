@@ -15,6 +15,7 @@ enum class Failure {
   kTooLarge,    // past its ceiling
   kRefused,     // arrived whole but is not the file (its check failed)
   kStopped,     // the player stopped the run: not the mirror's fault
+  kUnwritable,  // the caller could not keep the bytes: not the mirror's fault either
 };
 
 const char* FailureText(Failure failure);

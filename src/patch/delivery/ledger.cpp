@@ -16,6 +16,7 @@ void Ledger::Start() {
 void Ledger::Plan(const void* key, std::uint64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   File& f = files_[key];
+  f.sized = bytes > 0;
   bytes_total_ = bytes_total_ - f.planned + bytes;
   bytes_done_ -= f.reached;
   f.planned = bytes;
@@ -23,14 +24,19 @@ void Ledger::Plan(const void* key, std::uint64_t bytes) {
   bytes_done_ += f.reached;
 }
 
+bool Ledger::HasFile(const void* key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return files_.count(key) != 0;
+}
+
 Ledger::File* Ledger::Find(const void* key) {
   auto it = files_.find(key);
   return it == files_.end() ? nullptr : &it->second;
 }
 
-void Ledger::Begin(const void* key, const std::string& name) {
+void Ledger::Begin(const void* key, const std::string& name, std::uint64_t bytes) {
+  if (!HasFile(key)) Plan(key, bytes);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!Find(key)) return;
   shown_ = key;
   shown_name_ = name;
 }
@@ -41,6 +47,10 @@ void Ledger::Reach(const void* key, std::uint64_t position) {
   std::lock_guard<std::mutex> lock(mutex_);
   File* f = Find(key);
   if (!f || f->done) return;
+  if (!f->sized && position > f->planned) {
+    bytes_total_ += position - f->planned;
+    f->planned = position;
+  }
   std::uint64_t reached = std::min(position, f->planned);
   if (reached <= f->reached) return;
   bytes_done_ += reached - f->reached;

@@ -24,8 +24,10 @@ class Ledger {
   // the calls below.
   void Plan(const void* key, std::uint64_t bytes);
   // The file begins a transfer (first, or again): it becomes the file shown.
-  void Begin(const void* key, const std::string& name);
-  // `position` bytes of the file's transfer have arrived.
+  // One not planned is planned here with `bytes`.
+  void Begin(const void* key, const std::string& name, std::uint64_t bytes);
+  // `position` bytes of the file's transfer have arrived. A file planned
+  // with no size (its server gave none) grows the total as it comes.
   void Reach(const void* key, std::uint64_t position);
   // The file is delivered (fetched, reused whole, or built).
   void Finish(const void* key);
@@ -37,8 +39,10 @@ class Ledger {
     std::uint64_t planned = 0;
     std::uint64_t reached = 0;
     bool done = false;
+    bool sized = true;  // planned with a known size
   };
   File* Find(const void* key);
+  bool HasFile(const void* key) const;
 
   mutable std::mutex mutex_;
   std::map<const void*, File> files_;

@@ -26,7 +26,9 @@ std::vector<std::string> Mirrors::Bases() const {
 bool Mirrors::Split(const std::string& address, std::size_t* base, std::string* path) const {
   for (std::size_t i = 0; i < bases_.size(); ++i) {
     const std::string& b = bases_[i];
-    if (address.size() > b.size() && address.compare(0, b.size(), b) == 0 && address[b.size()] == '/') {
+    if (b.empty()) continue;
+    if (address.size() > b.size() && address.compare(0, b.size(), b) == 0 &&
+        (address[b.size()] == '/' || b.back() == '/')) {
       *base = i;
       *path = address.substr(b.size());
       return true;

@@ -20,7 +20,9 @@ bool ParseRate(const std::string& text, std::uint64_t* bytes_per_second) {
     unit = last == 'K' ? 1024.0 : 1024.0 * 1024.0;
     t.pop_back();
   }
-  if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) return false;
+  // Digits and one point only: no sign, exponent or hexadecimal.
+  if (t.empty() || t.find_first_not_of("0123456789.") != std::string::npos || t.find('.') != t.rfind('.'))
+    return false;
   char* end = nullptr;
   double value = std::strtod(t.c_str(), &end);
   if (!end || *end != '\0' || !std::isfinite(value)) return false;

@@ -71,24 +71,41 @@ class Room {
     bool outer_;
   };
 
+  // The slot the calling thread holds, else `fallback` (a caller on one
+  // thread that took no lease, as a test of the engine alone is).
+  int HeldSlot(int fallback) const;
+  platform::HttpTransport& TransportOf(int slot);
+  char* BufferOf(int slot);
+
   // job(k) for every k below `count`, on up to slots() threads at once,
   // each holding its lease for all its jobs; no new job is taken once
   // `stop` says so. How many jobs were taken.
   std::size_t ForEach(std::size_t count, const std::function<void(std::size_t)>& job, const StopCheck& stop);
 
+  // Takes a small file's bytes as they arrive instead of keeping them: a
+  // call with no bytes (null, 0) starts the body again (another mirror).
+  // False: the caller cannot take them (its disk is full); no other mirror
+  // is asked, since none is to blame.
+  using Sink = std::function<bool(const char* data, std::size_t size)>;
+
   struct Small {
     Failure failure = Failure::kNone;  // of the last mirror asked
     std::string body;
     std::string why;        // every mirror's failure, for the log
+    std::vector<std::string> failed;  // the addresses that failed, in order
     std::string served_by;  // the address that served it
+    // Every mirror answered with an error page: none of them has the file.
+    bool absent = false;
   };
   // Whole into memory, never more than `ceiling` bytes, from the first of
   // `address`'s candidates that serves a body `accept` takes (none: any).
+  // With a `sink` the body goes there and `accept` is given "".
   Small FetchSmall(const std::string& address, std::size_t ceiling, const std::function<bool(const std::string&)>& accept,
-                   const StopCheck& stop);
+                   const StopCheck& stop, const Sink& sink = {});
   // The same over addresses the caller ordered (Mirrors::Order).
   Small FetchFirst(const std::vector<std::string>& addresses, std::size_t ceiling,
-                   const std::function<bool(const std::string&)>& accept, const StopCheck& stop);
+                   const std::function<bool(const std::string&)>& accept, const StopCheck& stop,
+                   const Sink& sink = {});
 
  private:
   struct Slot {
@@ -99,7 +116,7 @@ class Room {
   int Acquire();
   void Release(int index);
   Failure FetchOne(platform::HttpTransport& t, const std::string& url, std::size_t ceiling, const StopCheck& stop,
-                   std::string* body);
+                   const Sink& sink, std::string* body);
 
   platform::HttpOptions options_;
   int slots_ = 1;

@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "patch/trust/bounded_fetch.h"
 #include "patch/trust/root.h"
 
 namespace trust {
@@ -27,6 +26,9 @@ inline constexpr char kRootFile[] = "Online\\trust.root";
 inline constexpr std::size_t kChainLimit = 4u << 20;
 
 // Fetches the root of `version` into `text`.
+// How a fetch of a root ended: an error page means the server has no such root.
+enum class FetchResult { kOk, kNetworkFailed, kHttpError, kTooLarge };
+
 using RootFetch = std::function<FetchResult(std::uint32_t version, std::string* text, std::string* why)>;
 
 struct RootChain {

@@ -44,10 +44,6 @@ void WindowLauncherView::ShowFileProgress(const std::string& name, std::int64_t 
   m_window.ShowFileProgress(name.c_str(), Clamp32(done), Clamp32(total), now_tick);
 }
 
-void WindowLauncherView::ShowTransferProgress(int slot, std::int64_t done, std::int64_t total,
-                                              std::uint32_t now_tick) {
-  m_window.ShowFileProgress("", Clamp32(done), Clamp32(total), now_tick, slot);
-}
 
 void WindowLauncherView::StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) {
   m_window.SetTotalFileCount(total_files);

@@ -30,7 +30,6 @@ class WindowLauncherView : public flow::LauncherView {
   void ShowStatusText(int field, const std::string& text) override { m_window.ShowStatusText(field, text.c_str()); }
   void ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
                         std::uint32_t now_tick) override;
-  void ShowTransferProgress(int slot, std::int64_t done, std::int64_t total, std::uint32_t now_tick) override;
   void StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) override;
   std::uint64_t AddTotalDownloadBytes(std::uint64_t bytes) override;
 

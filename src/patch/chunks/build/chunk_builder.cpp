@@ -26,7 +26,7 @@ int FillAndDigest(const BuildInputs& in, platform::PositionalFile* output, Build
                   crypto::Sha256Digest* digest) {
   const std::vector<std::uint64_t> offsets = ChunkOffsets(*in.index);
   WrittenChunks written(in.index->chunks.size());
-  RangeJob job{in.index, &in.plan->ranges, &offsets, &in.base_urls, output, &written};
+  RangeJob job{in.index, &in.plan->ranges, &offsets, &in.base_urls, in.mirrors, output, &written};
   RangeSlots slots(job, state);
   std::jthread fetching([&] { slots.Run(in.transports); });
   InOrderInputs walk{in.index, in.plan, &in.seeds, &offsets, &written, output};

@@ -23,6 +23,7 @@
 
 #include "patch/chunks/build/build_failure.h"
 #include "patch/chunks/build/build_plan.h"
+#include "patch/delivery/mirrors.h"
 #include "platform/http_transport.h"
 
 namespace chunks {
@@ -45,6 +46,9 @@ struct BuildInputs {
   // Asked between blocks, from any of the build's threads, never two at
   // once; true ends the build ("stopped") at the next block.
   std::function<bool()> stop;
+  // What the run knows of the mirrors: each range asks those that have not
+  // failed first, and tells it of each mirror's outcome. None: base_urls' order.
+  delivery::Mirrors* mirrors = nullptr;
 };
 
 // 1 when the output file holds the file the index describes, verified; 0

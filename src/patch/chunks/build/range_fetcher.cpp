@@ -1,5 +1,7 @@
 #include "patch/chunks/build/range_fetcher.h"
 
+#include "patch/delivery/range_header.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -25,12 +27,6 @@ bool Expect(const std::string& text, std::size_t* pos, char c) {
   if (*pos >= text.size() || text[*pos] != c) return false;
   ++*pos;
   return true;
-}
-
-std::string RangeHeader(std::uint64_t offset, std::uint64_t length) {
-  char header[64];
-  std::snprintf(header, sizeof header, "Range: bytes=%" PRIu64 "-%" PRIu64, offset, offset + length - 1);
-  return header;
 }
 
 }  // namespace
@@ -79,7 +75,7 @@ FetchResult RangeFetcher::Fetch(const std::string& url, std::uint64_t offset, st
 FetchResult RangeFetcher::Open(const std::string& url, std::uint64_t offset, std::uint64_t length, bool* whole,
                                std::string* why) {
   transport_->LimitBody(static_cast<std::int64_t>(offset + length));
-  if (transport_->OpenWithHeader(url, RangeHeader(offset, length)) != platform::HttpTransport::OpenResult::kOk) {
+  if (transport_->OpenWithHeader(url, delivery::RangeHeader(static_cast<std::int64_t>(offset), static_cast<std::int64_t>(length))) != platform::HttpTransport::OpenResult::kOk) {
     *why = url + ": no answer";
     return FetchResult::kFailed;
   }
@@ -88,7 +84,7 @@ FetchResult RangeFetcher::Open(const std::string& url, std::uint64_t offset, std
   if (status == 206) {
     if (!ContentRangeMatches(transport_->ContentRange(), offset, length) ||
         (content_length >= 0 && static_cast<std::uint64_t>(content_length) != length)) {
-      *why = url + ": answered range \"" + transport_->ContentRange() + "\" for " + RangeHeader(offset, length);
+      *why = url + ": answered range \"" + transport_->ContentRange() + "\" for " + delivery::RangeHeader(static_cast<std::int64_t>(offset), static_cast<std::int64_t>(length));
       return FetchResult::kFailed;
     }
     return FetchResult::kOk;

@@ -33,15 +33,15 @@ bool RangeSlots::FetchRange(RangeFetcher& fetcher, const PackRange& range) {
     return true;
   };
   StopCheck stop = [this] { return state_->ShouldStop(); };
-  const std::vector<std::string>& mirrors = *job_.base_urls;
-  const std::size_t first = preferred_mirror_.load();
+  const std::vector<std::string> order = mirrors().Order(*job_.base_urls);
   std::string why;
-  for (std::size_t k = 0; k < mirrors.size(); ++k) {
-    const std::size_t m = (first + k) % mirrors.size();
-    const std::string url = PackUrl(mirrors[m], job_.index->packs[range.pack].sha256);
-    switch (fetcher.Fetch(url, range.offset + writer.taken(), range.length - writer.taken(), sink, stop, &why)) {
+  for (const std::string& base : order) {
+    const std::string url = PackUrl(base, job_.index->packs[range.pack].sha256);
+    FetchResult got = fetcher.Fetch(url, range.offset + writer.taken(), range.length - writer.taken(), sink, stop, &why);
+    if (got == FetchResult::kOk) mirrors().Served(url);
+    if (got == FetchResult::kFailed) mirrors().Failed(url);
+    switch (got) {
       case FetchResult::kOk:
-        preferred_mirror_ = m;
         return true;
       case FetchResult::kRefused:
         if (writer.output_failed()) state_->Fail(writer.why(), BuildFailure::kOutput);
@@ -53,7 +53,7 @@ bool RangeSlots::FetchRange(RangeFetcher& fetcher, const PackRange& range) {
         break;  // the next mirror, from where this one stopped
     }
   }
-  state_->Fail(mirrors.empty() ? std::string("no address to fetch chunks from") : why);
+  state_->Fail(order.empty() ? std::string("no address to fetch chunks from") : why);
   return false;
 }
 
