@@ -9,7 +9,8 @@
 #include "patch/trust/run_record.h"
 
 CHTTPDownloader::CHTTPDownloader() = default;
-CHTTPDownloader::~CHTTPDownloader() = default;
+// A plan still being made reads the download list and the folders.
+CHTTPDownloader::~CHTTPDownloader() { AwaitChunkPlan(); }
 
 platform::HttpTransport& CHTTPDownloader::Transport(int slot) { return room_->TransportOf(room_->HeldSlot(slot)); }
 char* CHTTPDownloader::TransferBuffer(int slot) { return room_->BufferOf(room_->HeldSlot(slot)); }
@@ -130,8 +131,19 @@ void CHTTPDownloader::RefuseLargeSmallFile(const char* name, int slot, bool quie
   engine::ShowError(std::string("The file ") + name + " from the patch server is larger than 16 MB and was refused.");
 }
 
+// The notes and the delete list are held to the newest manifest as they
+// arrive, so a mirror serving other ones is passed over; their steps check
+// them again and say why when every mirror's copy was refused.
 int CHTTPDownloader::DownloadSmallFile(const char* address, const char* name) {
-  return FetchSmallFile(address, name, SmallFileNotice::kLoud);
+  Accept accept;
+  const std::string file = name ? name : "";
+  if (verifier_.Enabled() && file == "readme.txt")
+    accept = [this](const std::string& path) { return verifier_.CheckNotes(path); };
+  if (verifier_.Enabled() && file == "delete.txt")
+    accept = [this](const std::string& path) { return verifier_.CheckDeleteList(path); };
+  int fetched = FetchSmallFile(address, name, SmallFileNotice::kLoud, accept);
+  // Every copy refused: kept for the step's own check, which tells why.
+  return fetched || small_file_refused_ ? 1 : 0;
 }
 
 // The room asks every mirror in turn, whatever failed (no answer, an error
@@ -151,6 +163,9 @@ int CHTTPDownloader::FetchSmallFile(const char* address, const char* name, Small
   bool close_failed = false;
   auto sink = [&](const char* data, std::size_t size) {
     if (!data) {  // a new mirror's body: the file starts again
+      // The last mirror's file is closed first: its buffered bytes must not
+      // land in the new one after it is cut.
+      out.reset();
       out = patchfs::Open(path, "wb");
       return static_cast<bool>(out);
     }

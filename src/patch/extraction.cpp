@@ -158,6 +158,7 @@ void CreateMemberFolders(const std::string& base, const std::string& relative) {
 }  // namespace
 
 int CHTTPDownloader::UncompressDownloadFile() {
+  AwaitChunkPlan();  // its builds are done; nothing may still read the client
   for (PatchFileEntry* e : result_list_) {
     YieldStep();
     YieldStep();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -222,6 +223,9 @@ class CHTTPDownloader {
   std::size_t ArchiveTries(const std::string& address) const;
   // Files built from chunks (chunked/chunked_download.cpp).
   int PlanChunkedFiles();
+  // Waits for the plan begun by PlanChunkedFiles, if any: 0 when it was
+  // stopped. Any thread may wait; the plan is read-only once made.
+  int AwaitChunkPlan();
   // 1 built and verified (the entry counts as extracted), 0 fetch the
   // archive instead, -1 stopped, or failed for good with its message shown
   // (the output in the temporary folder could not be written).
@@ -248,6 +252,7 @@ class CHTTPDownloader {
   // bring more (filled with measured_, read by every slot afterwards).
   std::unordered_map<std::string, std::uint64_t> ceilings_;
   ChunkedFiles chunked_;
+  std::shared_future<int> chunk_plan_;
   std::string file_base_;  // of the last comparison: where archives and chunk stores lie
   PatchFileEntry* version_file_entry_ = nullptr;
   PatchVerifier verifier_;

@@ -70,11 +70,13 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
     default: break;
   }
   const std::string wanted = address ? address : "";
-  const std::size_t tries = ArchiveTries(wanted);
+  // The order is taken once: other transfers change what the run knows
+  // of the mirrors meanwhile, and every mirror must be asked once.
+  const std::vector<std::string> order = room_->mirrors().Candidates(wanted);
   int result = kDownloadFailed;
-  for (std::size_t t = 0; t < tries; ++t) {
-    const std::string url = room_->mirrors().Candidates(wanted).front();
-    const bool last = t + 1 == tries;
+  for (std::size_t t = 0; t < order.size(); ++t) {
+    const std::string& url = order[t];
+    const bool last = t + 1 == order.size();
     result = DownloadFromMirror(url, wanted, name, entry, slot, last);
     if (result == kDownloadDone) {
       room_->mirrors().Served(url);

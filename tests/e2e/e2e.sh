@@ -526,6 +526,7 @@ case_implausible_version() {
 . "$src_dir/tests/e2e/chunks.sh"
 . "$src_dir/tests/e2e/disk.sh"
 . "$src_dir/tests/e2e/install.sh"
+. "$src_dir/tests/e2e/mirrors.sh"
 
 case_tampered() {
   prepare_tampered "${case_name#tampered-}"
@@ -624,6 +625,6 @@ case_refused_names() {
 
 
 case_name_function=${case_name//-/_}
-case $case_name in tampered-*) case_name_function=tampered ;; esac
+case $case_name in tampered-*) case_name_function=tampered ;; mirrors-*) case_name_function=mirrors ;; esac
 "case_${case_name_function}"
 echo "PASS [$case_name]"

@@ -12,6 +12,12 @@
 //   /trickle-MS/...   full head, then one body byte every MS milliseconds
 //   /pause-MS/...     full head and the first 64 KiB of the body, nothing
 //                     for MS milliseconds, then the rest
+//   /mute/...         reads the request, sends nothing, and holds the
+//                     connection until the client closes it
+// With "--only REGEX" a mode misbehaves only for files whose name (the path
+// after the mode) matches the extended regular expression; every other file
+// is served as /plain: a mirror that fails one kind of file and serves the
+// rest well.
 // Every request is logged as "<path> range=<Range header>" to --log.
 // Listens on 127.0.0.1 on a free port, written to --port-file.
 // "--free-port" only prints a port that is free now (for other servers).
@@ -27,6 +33,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +45,8 @@ namespace {
 std::string g_root;
 std::string g_log;
 std::mutex g_log_mutex;
+bool g_only_set = false;
+std::regex g_only;
 
 bool SendAll(int s, const std::string& data) {
   size_t sent = 0;
@@ -111,6 +120,14 @@ bool ApplyRange(const std::string& range, const std::string& file, size_t* from,
   return true;
 }
 
+// Until the client goes: it sees a server that took its request and never
+// answers, and gives up only by its own time-out.
+void HoldSilently(int s) {
+  char drain[512];
+  while (::recv(s, drain, sizeof drain, 0) > 0) {
+  }
+}
+
 void Serve(int s) {
   std::string head = ReadHead(s);
   std::string target;
@@ -128,7 +145,9 @@ void Serve(int s) {
   size_t dash = mode.find('-');
   if (dash != std::string::npos) arg = std::atoll(mode.c_str() + dash + 1);
   std::string kind = mode.substr(0, dash);
+  if (g_only_set && !std::regex_search(rel, g_only)) kind = "plain";
   std::string file;
+  if (kind == "mute") return HoldSilently(s);
   if (kind == "status") return SendError(s, static_cast<int>(arg));
   if (kind == "endless") {
     if (!SendAll(s, Head(200, "OK", -1))) return;
@@ -192,6 +211,10 @@ int main(int argc, char** argv) {
     if (a == "--root") g_root = argv[++i];
     else if (a == "--log") g_log = argv[++i];
     else if (a == "--port-file") port_file = argv[++i];
+    else if (a == "--only") {
+      g_only = std::regex(argv[++i], std::regex::extended);
+      g_only_set = true;
+    }
     else return 2;
   }
   ::signal(SIGPIPE, SIG_IGN);

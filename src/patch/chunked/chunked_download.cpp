@@ -8,15 +8,6 @@
 #include "patch/http_downloader.h"
 #include "patch/write_failure.h"
 
-namespace {
-
-// The download total counted each archive's size; a file built from chunks
-// fetches its ranges instead. The counter takes only additions, so a
-// smaller figure is added as its complement (unsigned addition wraps).
-std::uint64_t Change(std::uint64_t from, std::uint64_t to) { return to - from; }
-
-}  // namespace
-
 std::vector<std::string> CHTTPDownloader::FileBases() {
   // Under each mirror in turn, those that failed this run last.
   const std::string probe = file_base_ + "/.chunks";
@@ -26,10 +17,16 @@ std::vector<std::string> CHTTPDownloader::FileBases() {
   return bases;
 }
 
+// The plan is made beside the transfers: fetching indexes and reading the
+// client's bound files takes round trips and disk time, and the files
+// that have no index need none of it. A transfer of a bound file waits for
+// the plan before it starts.
 int CHTTPDownloader::PlanChunkedFiles() {
+  AwaitChunkPlan();
   chunked_.Clear();
   const manifest::Manifest* newest = verifier_.Enabled() ? verifier_.NewestManifest() : nullptr;
   if (!newest || newest->chunks.empty()) return 1;
+  chunked_.Bind(*newest, download_list_);
   ChunkedFiles::Context ctx;
   ctx.install_folder = InstallFolder();
   ctx.temporary_folder = TemporaryFolder();
@@ -39,14 +36,16 @@ int CHTTPDownloader::PlanChunkedFiles() {
   ctx.log = [this](const std::string& text) {
     if (owner_) owner_->LogDiagnostic(text);
   };
-  if (!chunked_.Plan(*newest, download_list_, ctx)) return 0;
-  for (PatchFileEntry* entry : download_list_) {
-    const ChunkedFiles::Job* job = chunked_.Find(entry);
-    if (!job) continue;
-    if (owner_) owner_->AddTotalDownloadBytes(Change(entry->archiveBytes, job->plan.fetch_bytes));
-    entry->archiveBytes = job->plan.fetch_bytes;  // what the ledger plans for it
-  }
+  chunk_plan_ = std::async(std::launch::async, [this, newest, ctx] {
+    return chunked_.Plan(*newest, download_list_, ctx);
+  }).share();
   return 1;
+}
+
+int CHTTPDownloader::AwaitChunkPlan() {
+  if (!chunk_plan_.valid()) return 1;
+  int planned = chunk_plan_.get();
+  return planned;
 }
 
 // The archive would be fetched into the same temporary folder on the same
@@ -63,8 +62,13 @@ int CHTTPDownloader::StopForOutput(const PatchFileEntry& entry, const ChunkedFil
 }
 
 int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry) {
+  if (!chunked_.Bound(entry)) return 0;
+  if (!AwaitChunkPlan()) return -1;  // stopped while planning
   const ChunkedFiles::Job* job = chunked_.Find(entry);
   if (!job) return 0;
+  // What the ledger counts for it: its ranges, not its archive.
+  entry->archiveBytes = job->plan.fetch_bytes;
+  room_->ledger().Plan(entry, job->plan.fetch_bytes);
   MakeWorkFolders(entry->folder);
   chunks::BuildInputs in;
   in.index = &job->index;

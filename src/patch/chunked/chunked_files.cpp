@@ -34,7 +34,25 @@ std::string ChunkedFiles::InstalledPath(const std::string& install_folder, const
   return install_folder + ClientPath(entry);
 }
 
+void ChunkedFiles::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  jobs_.clear();
+  seeds_.clear();
+  bound_.clear();
+}
+
+void ChunkedFiles::Bind(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads) {
+  for (PatchFileEntry* entry : downloads)
+    if (BindingOf(newest, ClientPath(*entry))) bound_.insert(entry);
+}
+
+void ChunkedFiles::Drop(const PatchFileEntry* entry) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  jobs_.erase(entry);
+}
+
 const ChunkedFiles::Job* ChunkedFiles::Find(const PatchFileEntry* entry) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto it = jobs_.find(entry);
   return it == jobs_.end() ? nullptr : it->second.get();
 }
@@ -81,7 +99,11 @@ bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Conte
 // once however many are built), then each file's plan.
 int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
                        const Context& ctx) {
-  Clear();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.clear();
+    seeds_.clear();
+  }
   if (newest.chunks.empty()) return 1;
   for (const manifest::ChunkBinding& b : newest.chunks) seeds_.push_back(ctx.install_folder + b.file_path);
   Pending pending;
@@ -95,6 +117,7 @@ int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<Patch
       if (ctx.stop && ctx.stop()) return 0;
       continue;
     }
+    std::lock_guard<std::mutex> lock(mutex_);
     jobs_[entry] = std::move(job);
   }
   return 1;

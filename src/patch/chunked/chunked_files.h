@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,9 +47,14 @@ class ChunkedFiles {
   };
 
   // Forgets every job (a new patch or repair plans afresh).
-  void Clear() { jobs_.clear(), seeds_.clear(); }
+  void Clear();
+  // Notes which entries of `downloads` `newest` binds to an index, without
+  // fetching anything: only those wait for the plan.
+  void Bind(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads);
+  bool Bound(const PatchFileEntry* entry) const { return bound_.count(entry) != 0; }
   // Plans every entry of `downloads` whose file `newest` binds to an index.
-  // 0 only after a stop.
+  // 0 only after a stop. Bound() is left as Bind() made it, so transfers
+  // may ask it while the plan is made.
   int Plan(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads, const Context& ctx);
   // The entry's job, or null when it is fetched whole.
   const Job* Find(const PatchFileEntry* entry) const;
@@ -55,7 +62,7 @@ class ChunkedFiles {
   // client), numbered as the plans' copy sources number them.
   const std::vector<std::string>& Seeds() const { return seeds_; }
   // After a chunk path failed for good: the entry is fetched whole.
-  void Drop(const PatchFileEntry* entry) { jobs_.erase(entry); }
+  void Drop(const PatchFileEntry* entry);
 
   // Where an entry's file is extracted to (and built): the temporary folder's
   // copy of its folder, and its name.
@@ -79,6 +86,10 @@ class ChunkedFiles {
   static bool PlanJob(const PatchFileEntry& entry, const chunks::ChunkLocator* scanned, const Context& ctx,
                       Job* job);
 
+  // Asked from every transfer once the plan is made; a job is dropped by
+  // the transfer of its own entry.
+  mutable std::mutex mutex_;
   std::map<const PatchFileEntry*, std::unique_ptr<Job>> jobs_;
+  std::set<const PatchFileEntry*> bound_;
   std::vector<std::string> seeds_;
 };

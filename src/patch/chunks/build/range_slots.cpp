@@ -44,9 +44,14 @@ bool RangeSlots::FetchRange(RangeFetcher& fetcher, const PackRange& range) {
       case FetchResult::kOk:
         return true;
       case FetchResult::kRefused:
-        if (writer.output_failed()) state_->Fail(writer.why(), BuildFailure::kOutput);
-        else state_->Fail(url + ": " + writer.why());
-        return false;
+        if (writer.output_failed()) {
+          state_->Fail(writer.why(), BuildFailure::kOutput);
+          return false;
+        }
+        // Bytes that are not the chunks: that mirror's fault, like any other.
+        mirrors().Failed(url);
+        why = url + ": " + writer.why();
+        break;
       case FetchResult::kStopped:
         return false;
       case FetchResult::kFailed:

@@ -44,6 +44,9 @@ bool RangeWriter::Finish() {
   if (!DecodeChunk(Current(), stored_, &raw_)) {
     why_ = "chunk " + std::to_string(piece.chunk) + " (" + crypto::ToHex(Current().sha256) +
            ") does not match its digest";
+    // The bad piece is forgotten: another mirror is asked from its start.
+    taken_ -= stored_.size();
+    stored_.clear();
     return false;
   }
   for (std::uint32_t target : piece.targets) {

@@ -22,7 +22,9 @@ class RangeWriter {
               platform::PositionalFile* output, WrittenChunks* written);
 
   // False when a piece does not decode to its chunk or cannot be written;
-  // the reason is in why(). Bytes past the range's end are refused too.
+  // the reason is in why(). Bytes past the range's end are refused too. A
+  // piece that does not decode is dropped whole, so taken() is where
+  // another mirror takes over.
   bool Take(const unsigned char* data, std::size_t size);
 
   // Range bytes taken so far: a fetch that broke resumes from here.
