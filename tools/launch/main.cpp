@@ -139,6 +139,6 @@ int main(int argc, char** argv) {
   runtime.launcher().Start();
   RunUntilClosed(runtime.launcher(), view);
   int status = StatusOf(runtime.launcher().outcome());
-  std::printf("exit: %d\n", status);
+  view.PrintLine("exit: " + std::to_string(status));
   return status;
 }
