@@ -485,6 +485,7 @@ case_implausible_version() {
 . "$src_dir/tests/e2e/chunks.sh"
 . "$src_dir/tests/e2e/disk.sh"
 . "$src_dir/tests/e2e/install.sh"
+. "$src_dir/tests/e2e/limit.sh"
 
 case_tampered() {
   prepare_tampered "${case_name#tampered-}"
