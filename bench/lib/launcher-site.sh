@@ -10,7 +10,9 @@
 # ntn.con, and the game files.
 launcher_client() {  # folder from where
   local folder=$1 from=$2 where=$3
-  rm -rf "$folder"
+  # Under Wine the stand-in client of the run before may still be writing.
+  for _ in $(seq 50); do rm -rf "$folder" 2>/dev/null && break; sleep 0.1; done
+  [ ! -e "$folder" ] || fail "$folder could not be emptied"
   mkdir -p "$folder/Online"
   cp "$native/samples/System.gts" "$native/samples/System.gcs" "$folder/"
   if [ "$where" = wine ]; then cp "$windows/bin/Tolmark.exe" "$folder/Tolmark.exe"
@@ -60,6 +62,9 @@ launcher_timed() {  # where folder port times args...
     --version-port "$port" "$@" >"$folder.out" 2>"$folder.err") || status=$?
   [ "$status" -eq 0 ] || { cat "$folder.out" "$folder.err" >&2; fail "tolmark-launch $* ($where) ended with $status"; }
   cat "$folder.time" >>"$times"
+  # The shell starts the client without waiting for it under Wine.
+  for _ in $(seq 100); do [ -s "$folder/launched.txt" ] && return 0; sleep 0.05; done
+  fail "tolmark-launch $* ($where): the client was not started"
 }
 
 # A loopback listener that accepts every connection and holds it without
