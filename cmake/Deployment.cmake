@@ -1,6 +1,8 @@
 # Turns deploy/deployment.ini into a generated header, so that the launcher
 # and the tools are built with one set of shared values and no copy of them
 # stands anywhere in the sources.
+include(${CMAKE_CURRENT_LIST_DIR}/RateText.cmake)
+
 function(tolmark_read_ini file out_prefix)
   file(STRINGS "${file}" lines)
   set(section "")
@@ -61,6 +63,13 @@ function(tolmark_generate_deployment_header ini header)
   endif()
   if(NOT DEFINED D_patch_parallel_transfers OR NOT D_patch_parallel_transfers MATCHES "^[1-4]$")
     message(FATAL_ERROR "${ini}: [patch] parallel_transfers must be a number from 1 to 4")
+  endif()
+  if(NOT DEFINED D_patch_download_limit)
+    message(FATAL_ERROR "${ini}: missing value download_limit in [patch] (empty for none)")
+  endif()
+  tolmark_rate_bytes("${D_patch_download_limit}" D_patch_download_limit_bytes)
+  if(D_patch_download_limit_bytes STREQUAL "")
+    message(FATAL_ERROR "${ini}: [patch] download_limit must be empty, 0, none, or bytes a second of at least 1024 with an optional K or M (\"500K\", \"2M\")")
   endif()
   foreach(role root release timestamp)
     if(NOT DEFINED D_trust_${role}_keys OR NOT DEFINED D_trust_${role}_threshold)

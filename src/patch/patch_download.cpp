@@ -57,7 +57,10 @@ int CHTTPDownloader::ArchiveAttempts(const std::string& address) const {
 // resumed from the next mirror: all serve the same bytes, and the whole is
 // checked at the end. Only the last try's failure is told.
 int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, PatchFileEntry* entry) {
-  delivery::Room::Lease lease(*room_);
+  // A bound file waits for the plan holding no slot: the plan's own
+  // fetches need slots.
+  if (entry && chunked_.Bound(entry) && !AwaitChunkPlan()) return kDownloadFailed;
+  delivery::Room::Lease lease(*room_, true);
   const int slot = lease.index();
   if (entry) room_->ledger().Begin(entry, entry->fileName, entry->archiveBytes);
   // A file that most of the client already holds is built from its chunks;

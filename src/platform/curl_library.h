@@ -28,6 +28,7 @@ struct CurlLibrary {
   CURLUcode (*url_set)(CURLU*, CURLUPart, const char*, unsigned);
   CURLUcode (*url_get)(const CURLU*, CURLUPart, char**, unsigned);
   void (*free)(void*);
+  CURLcode (*easy_pause)(CURL*, int);
 };
 
 // The library, loaded and initialised once (thread-safe); null when it

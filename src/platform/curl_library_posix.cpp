@@ -29,7 +29,8 @@ bool Load(CurlLibrary* c) {
             Resolve(lib, "curl_multi_poll", &c->multi_poll) && Resolve(lib, "curl_slist_append", &c->slist_append) &&
             Resolve(lib, "curl_slist_free_all", &c->slist_free_all) && Resolve(lib, "curl_url", &c->url) &&
             Resolve(lib, "curl_url_cleanup", &c->url_cleanup) && Resolve(lib, "curl_url_set", &c->url_set) &&
-            Resolve(lib, "curl_url_get", &c->url_get) && Resolve(lib, "curl_free", &c->free);
+            Resolve(lib, "curl_url_get", &c->url_get) && Resolve(lib, "curl_free", &c->free) &&
+            Resolve(lib, "curl_easy_pause", &c->easy_pause);
   return ok && c->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 

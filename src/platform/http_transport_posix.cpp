@@ -143,6 +143,7 @@ class CurlTransport : public HttpTransport {
   // in the multi handle's cache for the next request; one left mid-answer
   // is closed by libcurl.
   void Close() override {
+    if (paused_) curl_->easy_pause(easy_, CURLPAUSE_CONT);  // the next request starts unpaused
     if (open_) curl_->multi_remove_handle(multi_, easy_);
     if (headers_) curl_->slist_free_all(headers_);
     if (easy_) curl_->easy_setopt(easy_, CURLOPT_HTTPHEADER, nullptr);
@@ -164,6 +165,7 @@ class CurlTransport : public HttpTransport {
     body_.clear();
     read_pos_ = 0;
     delivered_ = 0;
+    paused_ = false;
     guard_.Restart();
   }
 
@@ -181,6 +183,10 @@ class CurlTransport : public HttpTransport {
     if (Buffered() == 0) {
       body_.clear();
       read_pos_ = 0;
+      if (paused_) {
+        paused_ = false;
+        curl_->easy_pause(easy_, CURLPAUSE_CONT);
+      }
     }
     while (Buffered() == 0 && !done_) Pump();
   }
@@ -216,11 +222,19 @@ class CurlTransport : public HttpTransport {
   }
 
   // Past the ceiling one byte more is kept, then the transfer is aborted
-  // (a write callback that takes less than offered ends it).
+  // (a write callback that takes less than offered ends it). Once a few
+  // blocks wait unread, the transfer pauses until the reader has taken
+  // them: the body is read from the connection as fast as the reader
+  // reads, not as fast as the server sends, so a reader held to a speed
+  // limit holds the connection to it too.
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<CurlTransport*>(self);
     t->head_done_ = true;
     size_t n = size * count;
+    if (t->Buffered() >= kBufferedAhead) {
+      t->paused_ = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
     if (t->limit_ >= 0) {
       std::int64_t room = t->limit_ + 1 - t->delivered_;
       if (room <= 0) return 0;
@@ -261,6 +275,8 @@ class CurlTransport : public HttpTransport {
   TransferGuard guard_;
   std::int64_t limit_ = -1;      // the current request's ceiling
   std::int64_t delivered_ = 0;   // body bytes taken in by the current request
+  bool paused_ = false;          // the body waits in libcurl until the reader takes what is here
+  static constexpr size_t kBufferedAhead = 256 * 1024;
   const CurlLibrary* curl_;  // null when libcurl cannot be loaded
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;

@@ -277,10 +277,14 @@ case_parallel_stop_resume() {
   for f in "${kept[@]}"; do
     for _ in $(seq 100); do grep -q "$(basename "$f" .tmp) " "$work/nginx/access.log" && break; sleep 0.05; done
   done
-  # The root and the version record come before any transfer, on a connection of their own.
-  local conns; conns=$(grep -Ev '^GET /lists/(latest|root/)' "$work/nginx/access.log" |
+  # The archives travel on the four transfer slots' connections; the chunk
+  # indexes, fetched beside them, may take a few of their own.
+  local conns; conns=$(grep -E '^GET /files/data/' "$work/nginx/access.log" |
     sed -n 's/.* conn=\([0-9]*\)$/\1/p' | sort -u | wc -l)
   [ "$conns" -le 4 ] || fail "$conns connections for 4 transfer slots"
+  conns=$(grep -Ev '^GET /lists/(latest|root/)' "$work/nginx/access.log" |
+    sed -n 's/.* conn=\([0-9]*\)$/\1/p' | sort -u | wc -l)
+  [ "$conns" -le 8 ] || fail "$conns connections for 4 transfer slots and the fetches beside them"
   local first_run_requests; first_run_requests=$(wc -l <"$work/nginx/access.log")
   declare -A offsets
   for f in "${kept[@]}"; do offsets[$(basename "$f" .tmp)]=$(($(stat -c %s "$f") - 8)); done
@@ -298,6 +302,47 @@ case_parallel_stop_resume() {
   done
   conns=$(grep -Ev '^GET /lists/(latest|root/)' <<<"$second" | sed -n 's/.* conn=\([0-9]*\)$/\1/p' | sort -u | wc -l)
   [ "$conns" -le 4 ] || fail "$conns connections for 4 transfer slots on the second run"
+}
+
+# The console's output on a pipe is text of the run's code page: no stray
+# bytes before the version client's diagnostics (here a refused connection,
+# then the query's send). The download step is a line per file done and a
+# summary, not a line per block, with four transfers at once and with one.
+case_console_text() {
+  make_client 0 81 1001 101
+  dead_port
+  run_launcher
+  expect_status 2
+  expect_out "connect() failed : "
+  iconv -f UTF-8 -t UTF-8 "$work/out.txt" >/dev/null || fail "not UTF-8 with the version server down: $(od -c "$work/out.txt" | head)"
+  make_version_files 101 8000000
+  for i in 1 2 3; do head -c 8000000 /dev/urandom >"$work/v101/data/big$i.dat"; done
+  make_tree 101
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  local slots lines
+  for slots in 4 1; do
+    rm -rf "$client"
+    make_client 0 81 1001 100
+    run_launcher --parallel "$slots"
+    expect_status 0
+    expect_launched_with_ticket
+    expect_same_files "$work/v101"
+    expect_out "Send 1 bytes"
+    iconv -f UTF-8 -t UTF-8 "$work/out.txt" >/dev/null || fail "not UTF-8: $(od -c "$work/out.txt" | head)"
+    # A carriage return only ends a line here (the Windows program's CR LF).
+    [ "$(LC_ALL=C grep -c $'\r.' "$work/out.txt" || true)" -eq 0 ] || fail "a pipe got a line rewritten in place"
+    lines=$(output | wc -l)
+    [ "$lines" -le 60 ] || { output >&2; fail "$lines lines for 32 MB with $slots transfers"; }
+    # Six files: the four large ones, a.dat and the version file.
+    [ "$(output | grep -cE '^download: [1-6] of 6 files done, ')" -eq 6 ] || { output >&2; fail "not a line per file with $slots transfers"; }
+    for n in 1 2 3 4 5 6; do
+      [ "$(output | grep -c "^download: $n of 6 files done, ")" -eq 1 ] || fail "file $n of 6 was not told once"
+    done
+    output | grep '^download: ' | tail -1 | grep -qE '^download: 6 files, 30\.5 MiB in [0-9]+:[0-9]{2}' ||
+      { output >&2; fail "the summary is not the step's last line"; }
+    [ "$(output | grep -c '^download: 6 files, ')" -eq 1 ] || fail "more than one summary"
+  done
 }
 
 case_exit_answered_no() {
@@ -486,6 +531,7 @@ case_implausible_version() {
 . "$src_dir/tests/e2e/disk.sh"
 . "$src_dir/tests/e2e/install.sh"
 . "$src_dir/tests/e2e/mirrors.sh"
+. "$src_dir/tests/e2e/limit.sh"
 
 case_tampered() {
   prepare_tampered "${case_name#tampered-}"

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "fault_server.h"
 #include "patch/version/patch_information.h"
+#include "patch/version/version_diagnostics.h"
 #include "patch/version/version_query.h"
 #include "patch/version/version_settings.h"
 #include "patch/version/version_socket.h"
@@ -168,8 +170,9 @@ TEST_F(VersionQueryTest, NothingListeningGivesRunText7AfterTheFallbackFails) {
   EXPECT_EQ(Query("127.0.0.1", "", latest, oldest), 0);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"RT-00000007"});
-  EXPECT_NE(out.find("\xA2\xBA" "connect() failed : "), std::string::npos) << out;
-  EXPECT_NE(out.find("\xA2\xBA" "Unable to resolve server : \n"), std::string::npos) << out;
+  const std::string mark = version_client::DiagnosticMark();
+  EXPECT_NE(out.find(mark + "connect() failed : "), std::string::npos) << out;
+  EXPECT_NE(out.find(mark + "Unable to resolve server : \n"), std::string::npos) << out;
 }
 
 TEST_F(VersionQueryTest, SilentServerFailsTheWaitWithRunText9AndIsHungUpOn) {
@@ -235,5 +238,35 @@ TEST(VersionSocket, SendReportsTheBytesSent) {
   testing::internal::CaptureStdout();
   EXPECT_TRUE(socket.Send("5", 1));
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "\xA2\xBA" "Send 1 bytes\n");
+  EXPECT_EQ(out, version_client::DiagnosticMark() + "Send 1 bytes\n");
 }
+
+#ifndef _WIN32
+// The mark before each diagnostic is the triangle in the run's code page
+// (A2 BA in the Korean one), and nothing where that code page has none:
+// the console's output stays text of its code page.
+TEST(VersionSocket, DiagnosticsMarkIsTheTriangleOfTheRunsCodePage) {
+  const char* before = std::getenv("TOLMARK_ACP");
+  const std::string kept = before ? before : "";
+  const struct {
+    const char* code_page;
+    const char* mark;
+  } cases[] = {{"949", "\xA2\xBA"}, {"65001", "\xE2\x96\xB6"}, {"1252", ""}, {"437", ""}};
+  for (const auto& c : cases) {
+    FaultServer server(FaultServer::Script{});
+    CVersionSocket socket;
+    ASSERT_TRUE(socket.Startup());
+    ASSERT_TRUE(socket.CreateSocket());
+    ASSERT_TRUE(socket.Connect("127.0.0.1", server.port()));
+    setenv("TOLMARK_ACP", c.code_page, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(socket.Send("5", 1));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.mark) + "Send 1 bytes\n") << c.code_page;
+  }
+  if (before) {
+    setenv("TOLMARK_ACP", kept.c_str(), 1);
+  } else {
+    unsetenv("TOLMARK_ACP");
+  }
+}
+#endif

@@ -7,6 +7,10 @@
 //   post MSG WPARAM              posts a message to the main window
 //   region MS                    waits for the region dialog; prints its lines
 //   region-select LINE           selects LINE there and presses Select
+//   limit MS                     waits for the download speed limit dialog; prints
+//                                its caption and the text of its box
+//   limit-enter TEXT             writes TEXT into that box and presses OK
+//   limit-gone MS                waits until that dialog is gone
 //   shown ID                     exit 0 when control ID is visible
 //   enabled ID                   exit 0 when control ID is enabled
 //   panel                        prints the six status-panel fields as last painted, one a line
@@ -25,6 +29,7 @@ constexpr char kTitle[] = "Tolmark Patch";
 constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr int kRegionListId = 1022;
 constexpr int kRegionSelectId = 1020;
+constexpr int kLimitEditId = 1041;
 
 HWND MainWindow() { return ::FindWindowA(nullptr, kTitle); }
 
@@ -131,6 +136,24 @@ int RegionSelect(int line) {
   return 0;
 }
 
+int Limit(long ms) {
+  HWND dialog = nullptr;
+  if (!WaitFor(ms, [&] { return (dialog = FindLauncherDialog(kLimitEditId)) != nullptr; })) return 1;
+  // Asked with WM_GETTEXT: GetWindowText does not ask another process's edit box.
+  char text[256] = {};
+  ::SendMessageA(::GetDlgItem(dialog, kLimitEditId), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  std::printf("%s\n%s\n", TextOf(dialog).c_str(), text);
+  return 0;
+}
+
+int LimitEnter(const char* text) {
+  HWND dialog = FindLauncherDialog(kLimitEditId);
+  if (!dialog) return 1;
+  ::SendMessageA(::GetDlgItem(dialog, kLimitEditId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return 0;
+}
+
 HWND Control(int id) {
   HWND main = MainWindow();
   return main ? ::GetDlgItem(main, id) : nullptr;
@@ -174,6 +197,10 @@ int main(int argc, char** argv) {
   else if (command == "post") status = Post(static_cast<unsigned>(Number(a)), static_cast<WPARAM>(Number(b)));
   else if (command == "region") status = Region(Number(a));
   else if (command == "region-select") status = RegionSelect(static_cast<int>(Number(a)));
+  else if (command == "limit") status = Limit(Number(a));
+  else if (command == "limit-enter") status = LimitEnter(argc > 2 ? argv[2] : "");
+  else if (command == "limit-gone")
+    status = WaitFor(Number(a), [] { return FindLauncherDialog(kLimitEditId) == nullptr; }) ? 0 : 1;
   else if (command == "shown") status = ::IsWindowVisible(Control(static_cast<int>(Number(a)))) ? 0 : 1;
   else if (command == "panel") status = Panel();
   else if (command == "enabled") status = ::IsWindowEnabled(Control(static_cast<int>(Number(a)))) ? 0 : 1;

@@ -409,6 +409,46 @@ case_repair_menu() {
   expect_repaired
 }
 
+# --- download speed limit --------------------------------------------------
+
+# "Download speed limit..." from the system menu while the window waits in
+# notice mode: the box shows the limit the run took from the client
+# folder; a bad value is refused with the dialog left open and the stored
+# choice untouched; a good one is kept in Online\limit.dat and holds at once
+# (the next opening shows it); an empty box keeps "no limit" as the choice.
+case_limit_menu() {
+  make_client 1 852 101 101
+  printf '2M\r\n' >"$client/Online/limit.dat"
+  start_run
+  drive window 20000 || fail "no window"
+  for _ in $(seq 100); do drive shown 0xE900 && break; sleep 0.1; done
+  drive shown 0xE900 || fail "the notice view is not shown"
+  drive post 0x0112 0x0030  # WM_SYSCOMMAND with the limit entry
+  local shown; shown=$(drive limit 20000) || fail "no limit dialog after the menu entry"
+  [ "$shown" = "Download speed limit"$'\n'"2M" ] || fail "the dialog showed: $shown"
+  shot limit-dialog
+  drive limit-enter fast
+  local box; box=$(drive box 10000) || fail "a bad value was not refused"
+  [[ "$box" == "Download speed limit"$'\n''"fast" is not a download speed limit'* ]] || fail "the refusal was: $box"
+  drive answer 1
+  drive limit 5000 >/dev/null || fail "the dialog closed after a refused value"
+  cmp -s "$client/Online/limit.dat" <(printf '2M\r\n') || fail "a refused value changed the stored one"
+  drive limit-enter " 300k "
+  drive limit-gone 10000 || fail "the dialog stayed after a good value"
+  cmp -s "$client/Online/limit.dat" <(printf '300K\r\n') || fail "stored: $(cat -A "$client/Online/limit.dat")"
+  drive post 0x0112 0x0030
+  shown=$(drive limit 20000) || fail "no limit dialog the second time"
+  [ "$shown" = "Download speed limit"$'\n'"300K" ] || fail "the run does not hold the new limit: $shown"
+  drive limit-enter ""
+  drive limit-gone 10000 || fail "the dialog stayed after an empty box"
+  cmp -s "$client/Online/limit.dat" <(printf 'none\r\n') || fail "stored: $(cat -A "$client/Online/limit.dat")"
+  [ ! -e "$client/Online/limit.dat.new" ] || fail "the file's replacement was left beside it"
+  drive post 0x405 10
+  expect_gone
+  wait_run
+  expect_not_launched
+}
+
 # Four transfers and a file server that cannot be reached: the player gets
 # the boxes of one transfer at a time (the first archive's three attempts,
 # then the download's own), not one set per transfer, and no client.

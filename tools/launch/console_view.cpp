@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "terminal.h"
+
 namespace launchtool {
 namespace {
 
@@ -29,17 +31,36 @@ int Percent(std::int64_t done, std::int64_t total) {
   return total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0) : 0;
 }
 
-}  // namespace
-
-ConsoleView::ConsoleView(std::FILE* out, bool answer_yes) : out_(out), answer_yes_(answer_yes) {
-  platform::SetMessageBoxSink(this);
+ProgressModel ModelFor(std::FILE* out) {
+  OutputKind kind = DescribeOutput(out);
+  return ProgressModel(kind.terminal ? ProgressModel::Output::kTerminal : ProgressModel::Output::kLog, kind.columns);
 }
 
-ConsoleView::~ConsoleView() { platform::SetMessageBoxSink(nullptr); }
+}  // namespace
 
-void ConsoleView::PrintLocked(const std::string& line) {
-  std::fprintf(out_, "%s\n", line.c_str());
+ConsoleView::ConsoleView(std::FILE* out, bool answer_yes)
+    : out_(out), answer_yes_(answer_yes), progress_(ModelFor(out)) {
+  platform::SetMessageBoxSink(this);
+  platform::SetDiagnosticSink(this);
+}
+
+ConsoleView::~ConsoleView() {
+  platform::SetDiagnosticSink(nullptr);
+  platform::SetMessageBoxSink(nullptr);
+}
+
+// Every line takes the place of the live progress line, which the next
+// figures draw again below it.
+void ConsoleView::PrintLocked(const std::string& line) { WriteLocked(progress_.Interrupt() + line + "\n"); }
+
+void ConsoleView::WriteLocked(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), out_);
   std::fflush(out_);
+}
+
+void ConsoleView::PrintLine(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  PrintLocked(line);
 }
 
 int ConsoleView::ShowMessage(const std::string& text, const std::string& caption, unsigned flags) {
@@ -65,43 +86,42 @@ void ConsoleView::SetControlText(int id, const std::string& text) {
 void ConsoleView::ShowStatusText(int field, const std::string& text) {
   if (field != 0) return;  // the other fields are the progress line's
   std::lock_guard<std::mutex> lock(mutex_);
+  shown_name_.clear();  // a new stage tells its files again
   PrintLocked("status: " + text);
 }
 
+// Named progress (members unpacked, files installed): a line for each file,
+// at its first report; a line per percent of a large member made hundreds
+// of lines a patch. Download blocks (an empty name) are the delivery
+// ledger's to tell, below.
 void ConsoleView::ShowFileProgress(const std::string& name, std::int64_t done, std::int64_t total,
                                    std::uint32_t now_tick) {
-  Report(0, name, done, total, now_tick);
+  if (name.empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (name == shown_name_) return;
+  shown_name_ = name;
+  int percent = Percent(done, total);
+  char line[512];
+  std::snprintf(line, sizeof line, "progress: %s [%lld/%lld] %d%% files [%d / %d] bytes [%llu / %llu] elapsed %s",
+                name.c_str(), static_cast<long long>(done), static_cast<long long>(total), percent,
+                files_completed_, total_files_, static_cast<unsigned long long>(bytes_completed_),
+                static_cast<unsigned long long>(total_bytes_), Elapsed(now_tick - start_tick_).c_str());
+  PrintLocked(line);
 }
 
-
-// Prints a line when the percentage or the file of a transfer slot changes,
-// not for every block; the counters add up the bytes of every slot.
-void ConsoleView::Report(int slot, const std::string& name, std::int64_t done, std::int64_t total,
-                         std::uint32_t now_tick) {
+void ConsoleView::ShowDelivery(const delivery::Snapshot& progress, std::uint32_t now_tick) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (slot < 0 || slot >= kSlots) slot = 0;
-  Position& at = positions_[slot];
-  bool finished = name.empty() && done >= total;
-  bytes_completed_ += done - at.bytes;
-  at.bytes = finished ? 0 : done;
-  if (finished) ++files_completed_;
-  int percent = Percent(done, total);
-  if (!finished && percent == at.percent && name == at.name) return;
-  at.percent = finished ? -1 : percent;
-  at.name = name;
-  char line[512];
-  std::snprintf(line, sizeof line, "progress: %s [%lld/%lld] %d%% files [%d / %d] bytes [%lld / %llu] elapsed %s",
-                name.empty() ? "download" : name.c_str(), static_cast<long long>(done),
-                static_cast<long long>(total), percent, files_completed_, total_files_,
-                static_cast<long long>(bytes_completed_), static_cast<unsigned long long>(total_bytes_),
-                Elapsed(now_tick - start_tick_).c_str());
-  PrintLocked(line);
+  files_completed_ = progress.files_done;
+  bytes_completed_ = progress.bytes_done;
+  std::string text = progress_.Update(progress, now_tick);
+  if (!text.empty()) WriteLocked(text);
 }
 
 void ConsoleView::StartDownloadCounters(std::int32_t total_files, std::uint32_t start_tick) {
   std::lock_guard<std::mutex> lock(mutex_);
   total_files_ = total_files;
   start_tick_ = start_tick;
+  progress_.Begin(start_tick);
 }
 
 std::uint64_t ConsoleView::AddTotalDownloadBytes(std::uint64_t bytes) {
@@ -163,6 +183,16 @@ bool ConsoleView::TakeNoticePage() {
 
 // Goes to standard error with the messages' own stream left clean: a script
 // reads the refusal's reason here.
-void ConsoleView::LogDiagnostic(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+// A live progress line on the same screen is cleared first.
+void ConsoleView::LogDiagnostic(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  WriteLocked(progress_.Interrupt());
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void ConsoleView::WriteDiagnostic(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  WriteLocked(progress_.Interrupt() + text);
+}
 
 }  // namespace launchtool

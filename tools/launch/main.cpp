@@ -12,6 +12,7 @@
 #include "app/flow/launcher_runtime.h"
 #include "app/launcher_update.h"
 #include "console_view.h"
+#include "launch_options.h"
 #include "patch/version/version_settings.h"
 #include "platform/http_transport.h"
 #include "platform/own_program.h"
@@ -37,18 +38,9 @@ std::atomic<bool> g_exit_pressed{false};
 
 extern "C" void OnInterrupt(int) { g_exit_pressed = true; }
 
-struct Options {
-  bool answer_yes = false;
-  int version_port = 0;
-  bool repair = false;
-  int parallel = 0;  // 0: the deployment's number of transfer slots
-  unsigned rate_window_ms = 0;  // 0: the transports' own
-  std::string command_line;
-};
-
 const char kUsage[] =
     "usage: tolmark-launch [--answer yes|no] [--version-port N] [--repair] [--parallel N]\n"
-    "                      [KEY-WORDS...]\n"
+    "                      [--limit-rate RATE] [KEY-WORDS...]\n"
     "Runs the launcher in the current folder (the client folder): loads the\n"
     "settings, asks the version server, patches when needed and starts Tolmark.exe.\n"
     "  --answer yes|no   answer to every question (default no); Ctrl+C presses Exit\n"
@@ -56,6 +48,11 @@ const char kUsage[] =
     "  --repair          check every game file against the signed patch set and fetch\n"
     "                    only what is missing or damaged (the repaired files go to stderr)\n"
     "  --parallel N      fetch up to N archives at once (1 to 4; 1: one after another)\n"
+    "  --limit-rate RATE hold every download together to RATE bytes a second, for this run\n"
+    "                    only: 500K, 2M, 1.5M (K = 1024, M = 1024 x 1024; at least 1K);\n"
+    "                    0 or none: no limit. Without it the client folder's choice holds\n"
+    "                    (Online\\limit.dat, set from run.exe's system menu), else the\n"
+    "                    deployment's [patch] download_limit\n"
     "  --rate-window MS  end a transfer slower than 1 KiB/s over MS milliseconds (and one\n"
     "                    silent for MS) instead of over 30 s (tests)\n"
     "  KEY-WORDS         the launcher's command line, joined by spaces\n"
@@ -67,40 +64,6 @@ const char kUsage[] =
     "               reachable); the reason goes to standard error,\n"
     "             9 the patch replaced this program; its new version was started with\n"
     "               the same arguments and goes on (it starts the client)\n";
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--answer" && i + 1 < argc) {
-      std::string value = argv[++i];
-      if (value != "yes" && value != "no") return false;
-      options.answer_yes = value == "yes";
-    } else if (arg == "--version-port" && i + 1 < argc) {
-      char* end = nullptr;
-      long port = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || port <= 0 || port > 65535) return false;
-      options.version_port = static_cast<int>(port);
-    } else if (arg == "--repair") {
-      options.repair = true;
-    } else if (arg == "--parallel" && i + 1 < argc) {
-      char* end = nullptr;
-      long slots = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || slots < 1 || slots > 4) return false;
-      options.parallel = static_cast<int>(slots);
-    } else if (arg == "--rate-window" && i + 1 < argc) {
-      char* end = nullptr;
-      long ms = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || ms < 100 || ms > 600000) return false;
-      options.rate_window_ms = static_cast<unsigned>(ms);
-    } else if (arg.rfind("--", 0) == 0) {
-      return false;
-    } else {
-      if (!options.command_line.empty()) options.command_line += ' ';
-      options.command_line += arg;
-    }
-  }
-  return true;
-}
 
 int StatusOf(flow::Outcome outcome) {
   switch (outcome) {
@@ -146,13 +109,16 @@ void RunUntilClosed(flow::Launcher& launcher, launchtool::ConsoleView& view) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
+  launchtool::Options options;
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (!ParseOptions(argc, argv, options)) {
-    std::fputs(kUsage, stderr);
+  std::string error;
+  if (!launchtool::ParseOptions(argc, argv, options, &error)) {
+    // A value the program can judge is named in one line; the rest gets the usage.
+    if (error.empty()) std::fputs(kUsage, stderr);
+    else std::fprintf(stderr, "%s\n", error.c_str());
     return kBadUsage;
   }
   if (options.version_port) OverrideVersionServerPortForTesting(options.version_port);
@@ -169,9 +135,10 @@ int main(int argc, char** argv) {
   flow::LauncherRuntime runtime(view, system);
   runtime.launcher().context().repair_requested = options.repair;
   if (options.parallel > 0) runtime.launcher().context().transfer_slots = options.parallel;
+  runtime.launcher().context().limit_override = options.limit_rate;
   runtime.launcher().Start();
   RunUntilClosed(runtime.launcher(), view);
   int status = StatusOf(runtime.launcher().outcome());
-  std::printf("exit: %d\n", status);
+  view.PrintLine("exit: " + std::to_string(status));
   return status;
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/flow/launcher_config.h"
@@ -88,6 +89,9 @@ class LauncherContext {
   bool local_version_unknown = false;  // "Online\vsn.dat" could not be read
   // Patch archives fetched at once (1 to 4); 1 keeps them one after another.
   int transfer_slots = deployment::kParallelTransfers;
+  // The download speed limit given for this run alone (tolmark-launch
+  // --limit-rate), before the client folder's and the deployment's.
+  std::optional<std::uint64_t> limit_override;
 
   // Sleep 0 ms; while the exit question is open the worker waits here.
   void YieldStep() {

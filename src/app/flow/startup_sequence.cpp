@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/flow/download_limit.h"
 #include "app/flow/launcher_context.h"
 #include "app/flow/record_step.h"
 #include "app/flow/service_settings.h"
@@ -36,6 +37,8 @@ bool PrepareSettings(LauncherContext& ctx) {
   // The launch ticket's filler bytes come from this generator.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   EnterWorkingFolder(ctx);
+  // Before the first fetch: the version record's and the patch's alike.
+  ApplyDownloadLimit(ctx);
   ctx.config.CreateStore();
   if (LoadSettingsFiles(ctx) == 0) return false;
   ctx.admin_options_result = RunAdminOptionCheck(ctx);

@@ -34,10 +34,10 @@ void Room::SetOptions(const platform::HttpOptions& options) {
 
 void Room::SetSlots(int slots) { slots_ = std::clamp(slots, 1, kMaxSlots); }
 
-int Room::Acquire() {
+int Room::Acquire(int below) {
   std::unique_lock<std::mutex> lock(pool_mutex_);
   for (;;) {
-    for (int i = 0; i < kMaxSlots; ++i) {
+    for (int i = 0; i < below; ++i) {
       if (pool_[i].busy) continue;
       pool_[i].busy = true;
       return i;
@@ -54,8 +54,8 @@ void Room::Release(int index) {
   pool_freed_.notify_one();
 }
 
-Room::Lease::Lease(Room& room) : room_(room), outer_(t_held.room != &room) {
-  index_ = outer_ ? room.Acquire() : t_held.index;
+Room::Lease::Lease(Room& room, bool transfer) : room_(room), outer_(t_held.room != &room) {
+  index_ = outer_ ? room.Acquire(transfer ? kMaxSlots : kPoolSlots) : t_held.index;
   if (outer_) t_held = {&room, index_};
 }
 
@@ -70,18 +70,18 @@ char* Room::Lease::buffer() { return room_.BufferOf(index_); }
 
 int Room::HeldSlot(int fallback) const {
   if (t_held.room == this) return t_held.index;
-  return std::clamp(fallback, 0, kMaxSlots - 1);
+  return std::clamp(fallback, 0, kPoolSlots - 1);
 }
 
 // Made at first use, by the thread that holds the slot.
 platform::HttpTransport& Room::TransportOf(int slot) {
-  Slot& s = pool_[std::clamp(slot, 0, kMaxSlots - 1)];
+  Slot& s = pool_[std::clamp(slot, 0, kPoolSlots - 1)];
   if (!s.transport) s.transport = std::make_unique<PacedTransport>(platform::CreateHttpTransport(options_), pace_);
   return *s.transport;
 }
 
 char* Room::BufferOf(int slot) {
-  Slot& s = pool_[std::clamp(slot, 0, kMaxSlots - 1)];
+  Slot& s = pool_[std::clamp(slot, 0, kPoolSlots - 1)];
   if (s.buffer.empty()) s.buffer.resize(kBufferSize);
   return s.buffer.data();
 }

@@ -34,7 +34,11 @@ using StopCheck = std::function<bool()>;
 
 class Room {
  public:
+  // Transfers at once; the pool holds twice as many slots, so that a fetch
+  // beside the transfers (the chunk indexes planned while archives arrive)
+  // always finds one.
   static constexpr int kMaxSlots = 4;
+  static constexpr int kPoolSlots = 2 * kMaxSlots;
   static constexpr std::uint32_t kBufferSize = 100000;
 
   Room() = default;
@@ -54,10 +58,13 @@ class Room {
 
   // A slot held by the calling thread for as long as the lease lives. A
   // thread that holds one already gets the same slot again, so a verb may
-  // lease inside a caller's lease.
+  // lease inside a caller's lease. Every lease takes the lowest free slot;
+  // a `transfer` (an archive's) only one of the first kMaxSlots, so that
+  // the transfers keep their few connections and the other slots stay
+  // free for what is fetched beside them.
   class Lease {
    public:
-    explicit Lease(Room& room);
+    explicit Lease(Room& room, bool transfer = false);
     ~Lease();
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
@@ -113,7 +120,7 @@ class Room {
     std::vector<char> buffer;
     bool busy = false;
   };
-  int Acquire();
+  int Acquire(int below);
   void Release(int index);
   Failure FetchOne(platform::HttpTransport& t, const std::string& url, std::size_t ceiling, const StopCheck& stop,
                    const Sink& sink, std::string* body);
@@ -125,7 +132,7 @@ class Room {
   Ledger ledger_;
   std::mutex pool_mutex_;
   std::condition_variable pool_freed_;
-  Slot pool_[kMaxSlots];
+  Slot pool_[kPoolSlots];
 };
 
 // The address a request really goes to: one without a scheme is taken as http.

@@ -8,4 +8,5 @@ class CButton : public CWnd {};
 class CListBox : public CWnd {};
 class CProgressCtrl : public CWnd {};
 class CStatic : public CWnd {};
+class CEdit : public CWnd {};
 class CScrollBar : public CWnd {};

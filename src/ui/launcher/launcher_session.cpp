@@ -1,6 +1,9 @@
 #include "ui/launcher/launcher_session.h"
 
+#include "app/flow/download_limit.h"
 #include "app/web_links.h"
+#include "patch/delivery/rate_text.h"
+#include "ui/window/limit_dialog.h"
 #include "ui/window/resource_ids.h"
 
 class LauncherSession::Busy {
@@ -33,6 +36,8 @@ LauncherSession::~LauncherSession() {
   m_window.SetCommandHandler(nullptr);
   m_window.SetRepairHandler(nullptr);
   m_window.SetRepairAvailability(nullptr);
+  m_window.SetLimitHandler(nullptr);
+  m_window.SetLimitAvailability(nullptr);
   m_window.SetCloseGuard(nullptr);
   m_window.SetCloseMessageHandler(nullptr);
   m_window.SetPanelClock(nullptr, nullptr);
@@ -45,6 +50,8 @@ void LauncherSession::Attach() {
   m_window.SetCommandHandler([this](int id) { OnButton(id); });
   m_window.SetRepairHandler([this] { OnRepairMenu(); });
   m_window.SetRepairAvailability([this] { return RepairAvailable(); });
+  m_window.SetLimitHandler([this] { OnLimitMenu(); });
+  m_window.SetLimitAvailability([this] { return LimitAvailable(); });
   m_window.SetCloseGuard([this] { return MayClose(); });
   m_window.SetCloseMessageHandler([this](WPARAM wp) { OnCloseMessage(wp); });
   // The panel's clock reads the flow's clock, which the download step took
@@ -94,6 +101,21 @@ void LauncherSession::OnRepairMenu() {
   if (!RepairAvailable()) return;
   Busy busy(*this);
   m_runtime->launcher().StartRepair();
+}
+
+// "Download speed limit..." from the system menu, before a patch or while it
+// runs: the client folder is the current folder once the startup has run,
+// and a new value holds at once for the running transfers. Not while a
+// handler of ours is on the stack (a question of the startup is open).
+bool LauncherSession::LimitAvailable() const { return m_startupRan && m_busy == 0; }
+
+void LauncherSession::OnLimitMenu() {
+  if (!LimitAvailable()) return;
+  Busy busy(*this);
+  delivery::Pace& pace = m_runtime->launcher().context().delivery.pace();
+  CLimitDlg dialog(delivery::FormatRate(pace.Rate()),
+                   [&pace](const std::string& text) { return flow::EnterLimit(text, flow::kLimitFile, pace); });
+  dialog.DoModal(m_window.GetSafeHwnd());
 }
 
 // The page numbers are read from the selected service at the moment of the click.

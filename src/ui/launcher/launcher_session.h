@@ -36,6 +36,8 @@ class LauncherSession {
   void OnButton(int id);
   void OnRepairMenu();
   bool RepairAvailable();
+  void OnLimitMenu();
+  bool LimitAvailable() const;
   void OpenWebPage(int id);
   void OnCloseMessage(WPARAM wp);
   bool MayClose();

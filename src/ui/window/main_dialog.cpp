@@ -127,11 +127,18 @@ bool CZeruVoroz_TolmarkDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
       if (HIWORD(lp)) {  // the system menu
         bool available = !m_repairAvailable || m_repairAvailable();
         ::EnableMenuItem(reinterpret_cast<HMENU>(wp), IDM_REPAIR, MF_BYCOMMAND | (available ? MF_ENABLED : MF_GRAYED));
+        bool limit = !m_limitAvailable || m_limitAvailable();
+        ::EnableMenuItem(reinterpret_cast<HMENU>(wp), IDM_LIMIT, MF_BYCOMMAND | (limit ? MF_ENABLED : MF_GRAYED));
       }
       return CDialog::OnMessage(msg, wp, lp, result);
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == IDM_REPAIR) {
         if (m_repairHandler) m_repairHandler();
+        result = 0;
+        return true;
+      }
+      if ((wp & 0xFFF0) == IDM_LIMIT) {
+        if (m_limitHandler) m_limitHandler();
         result = 0;
         return true;
       }

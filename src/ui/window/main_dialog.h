@@ -33,6 +33,7 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   static constexpr UINT kCloseMessage = WM_USER + 5;
   static constexpr WPARAM kCloseRequest = 10;
   static constexpr char kRepairMenuText[] = "Repair game files";
+  static constexpr char kLimitMenuText[] = "Download speed limit...";
   // A registered message: wParam is a panel field (0 to 5); the answer is a
   // global atom holding the text the field was last painted with (0 when
   // empty), which the asker reads and deletes. The figures are painted, not
@@ -62,6 +63,10 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   void SetRepairHandler(std::function<void()> handler) { m_repairHandler = std::move(handler); }
   // Asked as the system menu opens: false greys the entry. Without one it stays enabled.
   void SetRepairAvailability(std::function<bool()> available) { m_repairAvailable = std::move(available); }
+  // Receives "Download speed limit..." from the system menu, and is asked
+  // as the menu opens whether it is available; the same rules as the repair's.
+  void SetLimitHandler(std::function<void()> handler) { m_limitHandler = std::move(handler); }
+  void SetLimitAvailability(std::function<bool()> available) { m_limitAvailable = std::move(available); }
 
   // --- operations for the launcher's flow (any thread) ---
   int ShowOwnedMessageBox(const char* text, const char* caption, unsigned flags);
@@ -172,4 +177,6 @@ class CZeruVoroz_TolmarkDlg : public CDialog {
   std::function<void(int id)> m_commandHandler;
   std::function<void()> m_repairHandler;
   std::function<bool()> m_repairAvailable;
+  std::function<void()> m_limitHandler;
+  std::function<bool()> m_limitAvailable;
 };

@@ -42,6 +42,7 @@ void CZeruVoroz_TolmarkDlg::SetupWindow() {
     ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     if (about[0]) ::AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about);
     ::AppendMenuA(menu, MF_STRING, IDM_REPAIR, kRepairMenuText);
+    ::AppendMenuA(menu, MF_STRING, IDM_LIMIT, kLimitMenuText);
   }
   ::SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
   ::SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
