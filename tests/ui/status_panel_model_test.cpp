@@ -104,13 +104,20 @@ class Download {
       Shown(panel_.Delivery(sent_.back(), now));
     } else if (op.kind == Kind::kOlder) {
       ASSERT_GE(sent_.size(), 2u);
+      // The ledger numbers its snapshots, so an older one is passed over
+      // whatever it holds. Unnumbered (made elsewhere), one of the same
+      // files but another byte total (a file planned anew in between)
+      // cannot be told from a newer one: it is shown, whole, until the next block.
       const delivery::Snapshot& older = sent_[sent_.size() - 2];
-      // Of the same files but another byte total (a file planned anew in
-      // between), an older snapshot cannot be told from a newer one: it is
-      // shown, whole, until the next block.
-      const delivery::Snapshot& newest = sent_.back();
-      if (older.files_done == newest.files_done && older.bytes_total != newest.bytes_total) expected_ = &older;
       Shown(panel_.Delivery(older, now));
+      delivery::Snapshot unnumbered = older, newest = sent_.back();
+      unnumbered.sequence = newest.sequence = 0;
+      ui::StatusPanelModel alone;
+      alone.StartDownload(newest.files_total, 0);
+      alone.Delivery(newest, now);
+      const bool taken = older.files_done == newest.files_done && older.bytes_total != newest.bytes_total;
+      EXPECT_EQ(alone.Delivery(unnumbered, now).bytesText == panel_.Delivery(newest, now).bytesText, !taken)
+          << Where(op);
     } else if (op.kind == Kind::kExtract) {
       ui::FileProgressView view = panel_.Report(file->name, static_cast<std::int64_t>(op.bytes), 1000, now);
       EXPECT_EQ(view.line, std::string(file->name) + " [" + std::to_string(op.bytes) + "/1000]") << Where(op);

@@ -6,6 +6,7 @@ namespace delivery {
 
 void Ledger::Start() {
   std::lock_guard<std::mutex> lock(mutex_);
+  ++sequence_;
   files_.clear();
   files_done_ = 0;
   bytes_total_ = bytes_done_ = 0;
@@ -15,6 +16,7 @@ void Ledger::Start() {
 
 void Ledger::Plan(const void* key, std::uint64_t bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ++sequence_;
   File& f = files_[key];
   f.sized = bytes > 0;
   bytes_total_ = bytes_total_ - f.planned + bytes;
@@ -37,6 +39,7 @@ Ledger::File* Ledger::Find(const void* key) {
 void Ledger::Begin(const void* key, const std::string& name, std::uint64_t bytes) {
   if (!HasFile(key)) Plan(key, bytes);
   std::lock_guard<std::mutex> lock(mutex_);
+  ++sequence_;
   shown_ = key;
   shown_name_ = name;
 }
@@ -47,6 +50,7 @@ void Ledger::Reach(const void* key, std::uint64_t position) {
   std::lock_guard<std::mutex> lock(mutex_);
   File* f = Find(key);
   if (!f || f->done) return;
+  ++sequence_;
   if (!f->sized && position > f->planned) {
     bytes_total_ += position - f->planned;
     f->planned = position;
@@ -61,6 +65,7 @@ void Ledger::Finish(const void* key) {
   std::lock_guard<std::mutex> lock(mutex_);
   File* f = Find(key);
   if (!f || f->done) return;
+  ++sequence_;
   f->done = true;
   bytes_done_ += f->planned - f->reached;
   f->reached = f->planned;
@@ -75,6 +80,7 @@ Snapshot Ledger::Read() const {
   s.bytes_done = bytes_done_;
   s.bytes_total = bytes_total_;
   s.file = shown_name_;
+  s.sequence = sequence_;
   auto it = files_.find(shown_);
   if (shown_ && it != files_.end()) {
     s.file_done = it->second.reached;

@@ -49,6 +49,7 @@ class Ledger {
   std::int32_t files_done_ = 0;
   std::uint64_t bytes_total_ = 0;
   std::uint64_t bytes_done_ = 0;
+  std::uint64_t sequence_ = 0;  // every change counts one
   const void* shown_ = nullptr;
   std::string shown_name_;
 };

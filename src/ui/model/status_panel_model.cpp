@@ -55,6 +55,8 @@ void StatusPanelModel::StartDownload(std::int32_t files, std::uint32_t startTick
 bool StatusPanelModel::IsOlder(const delivery::Snapshot& progress) const {
   if (!m_haveProgress) return false;
   const delivery::Snapshot& newest = m_progress;
+  // The ledger numbers its snapshots: then the number alone tells.
+  if (progress.sequence != 0 && newest.sequence != 0) return progress.sequence < newest.sequence;
   if (progress.files_done != newest.files_done || progress.files_total != newest.files_total)
     return progress.files_done < newest.files_done || progress.files_total < newest.files_total;
   return progress.bytes_total == newest.bytes_total && progress.bytes_done < newest.bytes_done;
