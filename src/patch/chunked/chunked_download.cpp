@@ -67,6 +67,7 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry) {
   const ChunkedFiles::Job* job = chunked_.Find(entry);
   if (!job) return 0;
   // What the ledger counts for it: its ranges, not its archive.
+  const std::uint64_t whole = entry->archiveBytes;
   entry->archiveBytes = job->plan.fetch_bytes;
   room_->ledger().Plan(entry, job->plan.fetch_bytes);
   MakeWorkFolders(entry->folder);
@@ -90,6 +91,8 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry) {
     if (failure == chunks::BuildFailure::kOutput) return StopForOutput(*entry, *job, why);
     if (owner_) owner_->LogDiagnostic(std::string("fetching ") + entry->fileName + " whole: " + why);
     chunked_.Drop(entry);
+    entry->archiveBytes = whole;  // fetched whole after all: counted as such
+    room_->ledger().Plan(entry, whole);
     return 0;
   }
   patchfs::StartWriteBackAt(job->output);  // on its way to the disk behind the rest of the patch
