@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <thread>
 
 #include "app/flow/download_attempts.h"
 #include "app/flow/launcher_context.h"
@@ -39,12 +38,13 @@ ParallelDownloads::ParallelDownloads(LauncherContext& ctx, const std::vector<Dow
   }
 }
 
+// The transfers run on the delivery room's slots, each holding its slot
+// for every archive it takes (a bound file's wait for the chunk plan
+// included: the plan finds the pool's other slots free).
 int ParallelDownloads::Run() {
-  int helpers = std::min<int>(slots_, static_cast<int>(addresses_.size())) - 1;
-  std::vector<std::thread> threads;
-  for (int k = 0; k < helpers; ++k) threads.emplace_back([this] { RunTransfers(); });
-  RunTransfers();
-  for (std::thread& t : threads) t.join();
+  const std::size_t transfers = std::min<std::size_t>(static_cast<std::size_t>(slots_), addresses_.size());
+  ctx_.delivery.SetSlots(slots_);
+  ctx_.delivery.ForEach(transfers, [this](std::size_t) { RunTransfers(); }, {});
   return order_.AnyFailed() || ctx_.StopRequested() ? 0 : 1;
 }
 

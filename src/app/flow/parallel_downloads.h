@@ -1,5 +1,5 @@
-// The download step with several archives in flight: each transfer slot
-// runs on a thread of its own with its own connection, takes the next
+// The download step with several archives in flight: each transfer runs
+// on a slot of the delivery room (a thread and a connection), takes the next
 // archive in list order, fetches it (three attempts) and unpacks it at
 // once, so the link and the processor are busy together.
 //
