@@ -42,11 +42,14 @@ http {
   server { listen 127.0.0.1:$port $tls; root $root; }
 }
 CONF
+    rm -f "$state/nginx.pid"
     PATH=/usr/sbin:$PATH nginx -c "$state/nginx.conf" -p "$state" -e "$state/error.log" </dev/null >/dev/null 2>&1 &
     local pid=$!
     for _ in $(seq 60); do
       kill -0 "$pid" 2>/dev/null || break
-      if port_taken "$port"; then pids+=("$pid"); nginx_port=$port; return 0; fi
+      # nginx writes its pid file once it holds its port: a port that
+      # answers before then may be another program's that took it first.
+      if [ -s "$state/nginx.pid" ] && port_taken "$port"; then pids+=("$pid"); nginx_port=$port; return 0; fi
       sleep 0.05
     done
     kill -QUIT "$pid" 2>/dev/null || true
