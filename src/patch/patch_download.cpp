@@ -82,7 +82,6 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
     const bool last = t + 1 == order.size();
     result = DownloadFromMirror(url, wanted, name, entry, slot, last);
     if (result == kDownloadDone) {
-      room_->mirrors().Served(url);
       DeliveredWhole(entry);
       return result;
     }

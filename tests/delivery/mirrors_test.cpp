@@ -14,18 +14,19 @@ const Order kBases = {"http://a/t", "http://b/t", "http://c/t"};
 // Each case: what failed and served, in order; then the order a file is asked in.
 struct Case {
   const char* name;
-  std::vector<std::pair<char, std::string>> events;  // 'F' failed, 'S' served
+  std::vector<std::pair<char, std::string>> events;  // 'F' failed
   Order expected;
 };
 
-TEST(Mirrors, AFailedMirrorIsAskedLastUntilItServesAgain) {
+TEST(Mirrors, AFailedMirrorIsAskedLastForTheRestOfTheRun) {
   const Case cases[] = {
       {"nothing learned: the record's order", {}, {"a", "b", "c"}},
       {"the first failed", {{'F', "http://a/t/lists/101"}}, {"b", "c", "a"}},
       {"two failed: in the order they failed", {{'F', "http://b/t/files/x"}, {'F', "http://a/t/lists/1"}}, {"c", "b", "a"}},
       {"a failure again goes to the end", {{'F', "http://a/t/x"}, {'F', "http://b/t/x"}, {'F', "http://a/t/y"}},
        {"c", "b", "a"}},
-      {"served again: back in its place", {{'F', "http://a/t/x"}, {'S', "http://a/t/y"}}, {"a", "b", "c"}},
+      {"all failed: in the order they failed", {{'F', "http://c/t/x"}, {'F', "http://a/t/x"}, {'F', "http://b/t/y"}},
+       {"c", "a", "b"}},
       {"a base named with its folder", {{'F', "http://b/t/lists"}}, {"a", "c", "b"}},
       {"an address under no base changes nothing", {{'F', "http://z/t/x"}}, {"a", "b", "c"}},
   };
@@ -33,7 +34,10 @@ TEST(Mirrors, AFailedMirrorIsAskedLastUntilItServesAgain) {
     SCOPED_TRACE(c.name);
     delivery::Mirrors m;
     m.SetBases(kBases);
-    for (const auto& [kind, url] : c.events) kind == 'F' ? m.Failed(url) : m.Served(url);
+    for (const auto& [kind, url] : c.events) {
+      (void)kind;
+      m.Failed(url);
+    }
     Order got;
     for (const std::string& url : m.Candidates("http://a/t/files/data/a.zip")) got.push_back(url.substr(7, 1));
     EXPECT_EQ(got, c.expected);

@@ -26,12 +26,15 @@ class RoomFetch : public ::testing::Test {
     site_ = "room" + std::to_string(std::random_device{}());
     body_ = test_support::RandomBytes(200000, 7);
     test_support::WriteFile(test_support::ServedRoot() / site_ / "lists" / "101", body_);
+    room_.SetOptions(Options());
+  }
+  static platform::HttpOptions Options() {
     platform::HttpOptions o;
     o.receive_timeout_ms = 1500;
     o.connect_timeout_ms = 1500;
     o.min_bytes_per_second = 20000;
     o.rate_window_ms = 1000;
-    room_.SetOptions(o);
+    return o;
   }
   void TearDown() override {
     std::error_code ec;
@@ -57,14 +60,15 @@ const char* const kBadMirrors[] = {
 TEST_F(RoomFetch, EveryKindOfFailureHandsTheFileToTheNextMirror) {
   for (const char* mode : kBadMirrors) {
     SCOPED_TRACE(mode);
-    room_.mirrors().SetBases({Base(mode), Base("")});
-    delivery::Room::Small got = room_.FetchSmall(Base(mode) + "/lists/101", 250000, {}, {});
+    delivery::Room room;  // a run of its own: nothing learned of the mirrors
+    room.SetOptions(Options());
+    room.mirrors().SetBases({Base(mode), Base("")});
+    delivery::Room::Small got = room.FetchSmall(Base(mode) + "/lists/101", 250000, {}, {});
     ASSERT_EQ(got.failure, Failure::kNone) << got.why;
     EXPECT_TRUE(got.body == body_);
     EXPECT_EQ(got.served_by, Base("") + "/lists/101");
     // The failed mirror is asked last from now on, for every file.
-    EXPECT_EQ(room_.mirrors().Candidates(Base(mode) + "/lists/102").front(), Base("") + "/lists/102");
-    room_.mirrors().Served(Base(mode));  // forgotten for the next case
+    EXPECT_EQ(room.mirrors().Candidates(Base(mode) + "/lists/102").front(), Base("") + "/lists/102");
   }
 }
 
@@ -96,11 +100,13 @@ TEST_F(RoomFetch, ABodyTheCallerRefusesIsAskedOfTheNextMirrorAndAbsenceBlamesNoO
   EXPECT_EQ(got.failure, Failure::kNone) << got.why;
   EXPECT_EQ(room_.mirrors().Candidates(tampered + "/x").front(), Base("") + "/x");
   // A file no mirror has: absent, and neither mirror is put back for it.
-  room_.mirrors().Served(tampered);
-  got = room_.FetchSmall(tampered + "/lists/999", 250000, {}, {});
+  delivery::Room fresh;
+  fresh.SetOptions(Options());
+  fresh.mirrors().SetBases({tampered, Base("")});
+  got = fresh.FetchSmall(tampered + "/lists/999", 250000, {}, {});
   EXPECT_EQ(got.failure, Failure::kErrorPage);
   EXPECT_TRUE(got.absent);
-  EXPECT_EQ(room_.mirrors().Candidates(tampered + "/x").front(), tampered + "/x");
+  EXPECT_EQ(fresh.mirrors().Candidates(tampered + "/x").front(), tampered + "/x");
   std::error_code ec;
   fs::remove_all(test_support::ServedRoot() / (site_ + "-b"), ec);
 }

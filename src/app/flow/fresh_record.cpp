@@ -95,10 +95,7 @@ int FreshRecord::Establish(LauncherContext& ctx, std::string* why) {
   // one whose record is not taken has failed.
   for (const std::string& base : ctx.delivery.mirrors().Order(bases)) {
     std::string reason;
-    if (TryBase(ctx, base, &reason)) {
-      ctx.delivery.mirrors().Served(base);
-      return 1;
-    }
+    if (TryBase(ctx, base, &reason)) return 1;
     if (ctx.StopRequested()) return 0;
     ctx.delivery.mirrors().Failed(base);
     if (bases.size() > 1) ctx.view.LogDiagnostic("version record at " + base + " not taken: " + reason);

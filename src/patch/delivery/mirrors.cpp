@@ -83,12 +83,6 @@ void Mirrors::Failed(const std::string& url) {
   failed_.push_back(root);
 }
 
-void Mirrors::Served(const std::string& url) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::string root = BaseOf(url);
-  failed_.erase(std::remove(failed_.begin(), failed_.end(), root), failed_.end());
-}
-
 bool Mirrors::HasFailed(const std::string& base) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return std::find(failed_.begin(), failed_.end(), RootOf(base)) != failed_.end();

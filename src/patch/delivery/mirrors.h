@@ -5,9 +5,10 @@
 //
 // One rule for every file: the mirrors are asked in the record's order,
 // except that a mirror that failed (in any way) is asked last for the rest
-// of the run, after those that have not failed, until it serves a file
-// well again. A mirror that never answers so costs its time-out once per
-// run, not once per file.
+// of the run, after those that have not failed. A mirror that never
+// answers so costs its time-out once per run, not once per file; one that
+// fails some files and serves others well (a cache that kept old archives)
+// is not asked first again because its other files arrive.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +34,8 @@ class Mirrors {
   // How many bases may serve `address` (1 when it lies under none).
   std::size_t Count(const std::string& address) const;
 
-  // The mirror of `url` (an address under a base, or a base) failed / served.
+  // The mirror of `url` (an address under a base, or a base) failed.
   void Failed(const std::string& url);
-  void Served(const std::string& url);
   bool HasFailed(const std::string& base) const;
 
  private:

@@ -159,7 +159,6 @@ Room::Small Room::FetchFirst(const std::vector<std::string>& addresses, std::siz
     if (out.failure == Failure::kStopped || out.failure == Failure::kUnwritable) return out;
     if (out.failure == Failure::kNone) {
       for (const std::string& page : error_pages) mirrors_.Failed(page);
-      mirrors_.Served(address);
       out.served_by = address;
       return out;
     }

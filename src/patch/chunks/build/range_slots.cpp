@@ -38,7 +38,6 @@ bool RangeSlots::FetchRange(RangeFetcher& fetcher, const PackRange& range) {
   for (const std::string& base : order) {
     const std::string url = PackUrl(base, job_.index->packs[range.pack].sha256);
     FetchResult got = fetcher.Fetch(url, range.offset + writer.taken(), range.length - writer.taken(), sink, stop, &why);
-    if (got == FetchResult::kOk) mirrors().Served(url);
     if (got == FetchResult::kFailed) mirrors().Failed(url);
     switch (got) {
       case FetchResult::kOk:
