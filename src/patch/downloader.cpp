@@ -96,11 +96,8 @@ platform::HttpTransport::OpenResult CHTTPDownloader::OpenOneMirror(const std::st
 
 int CHTTPDownloader::OpenOnce(const std::string& address, const OpenRequest& open, int slot, bool quiet) {
   CloseInternetHandles(slot);
-  std::string url = address;
-  if (!platform::IsValidHttpAddress(url)) {
-    url = "http://" + url;
-    if (!platform::IsValidHttpAddress(url)) return 0;
-  }
+  std::string url;
+  if (!delivery::RequestUrl(address, &url)) return 0;
   platform::HttpTransport& t = Transport(slot);
   switch (open(t, url)) {
     case platform::HttpTransport::OpenResult::kOk:

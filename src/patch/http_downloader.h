@@ -185,7 +185,7 @@ class CHTTPDownloader {
   std::uint64_t MeasureAddress(const std::string& address, int slot = 0);
   int ReadVersionRows(class TableReader& reader, std::vector<std::unique_ptr<PatchFileEntry>>* entries);
   std::string MakeWorkFolders(const char* folder);
-  int ReceiveBody(int slot, const PatchFileEntry* entry, std::FILE* out, class ArchiveHasher* hasher, std::int64_t done, std::int64_t total,
+  int ReceiveBody(int slot, const PatchFileEntry* entry, std::FILE* out, class ArchiveHasher* hasher, std::int64_t done,
                   std::int64_t* received);
   // A download that cannot be written (unwritable_transfer.cpp): the
   // player is told, the drive named when it is full.
@@ -198,7 +198,7 @@ class CHTTPDownloader {
   static void WriteHeaderLength(const std::string& transfer, std::int64_t length);
   // `from_transfer`: the transfer file holds the whole archive.
   bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, bool from_transfer,
-                            PatchFileEntry* entry, int slot);
+                            PatchFileEntry* entry);
   // Sets the ceiling of the next request on `slot`: what is left past
   // `offset` of an archive of a signed manifest, else `limit` (-1: none).
   void LimitBody(const std::string& address, std::int64_t offset, std::int64_t limit, int slot);
@@ -219,8 +219,6 @@ class CHTTPDownloader {
                          int slot, bool last);
   int FinishArchive(const std::string& transfer, const std::string& archive, PatchFileEntry* entry,
                     class ArchiveHasher* hasher, bool last);
-  // How many tries an archive gets: one per mirror, or three when one server serves it.
-  std::size_t ArchiveTries(const std::string& address) const;
   // Files built from chunks (chunked/chunked_download.cpp).
   int PlanChunkedFiles();
   // Waits for the plan begun by PlanChunkedFiles, if any: 0 when it was

@@ -40,14 +40,11 @@ std::string CHTTPDownloader::MakeWorkFolders(const char* folder) {
   return work;
 }
 
-// Mirrors are asked once each, so N mirrors that all fail cost N tries, not
-// three each; a server alone is tried again by its caller, as it always was.
-std::size_t CHTTPDownloader::ArchiveTries(const std::string& address) const {
-  return room_->mirrors().Count(address);
-}
-
+// Mirrors are asked once each within one call, so N mirrors that all fail
+// cost N tries, not three each; a server alone is tried again by its
+// caller, as it always was.
 int CHTTPDownloader::ArchiveAttempts(const std::string& address) const {
-  return ArchiveTries(address) > 1 ? 1 : kSingleServerAttempts;
+  return room_->mirrors().Count(address) > 1 ? 1 : kSingleServerAttempts;
 }
 
 // Every failure of a mirror (no answer, an error page, a transfer that
@@ -114,7 +111,7 @@ int CHTTPDownloader::DownloadFromMirror(const std::string& url, const std::strin
   // An archive that an earlier run completed and that still verifies is
   // not fetched again.
   transferfile::Header h = transferfile::ReadHeader(transfer);
-  if (ReuseFinishedArchive(archive, transfer, transferfile::IsComplete(h, entry->version), entry, slot))
+  if (ReuseFinishedArchive(archive, transfer, transferfile::IsComplete(h, entry->version), entry))
     return kDownloadDone;
   // A whole transfer file that failed its check is gone; one that never
   // was whole is resumed below.
@@ -159,7 +156,7 @@ int CHTTPDownloader::DownloadFromMirror(const std::string& url, const std::strin
     return kDownloadFailed;
   }
   std::int64_t received = 0;
-  int result = ReceiveBody(slot, entry, out.get(), &hasher, resume ? offset : 0, length, &received);
+  int result = ReceiveBody(slot, entry, out.get(), &hasher, resume ? offset : 0, &received);
   // The last bytes reach the disk only as the file closes: a drive that
   // fills then would leave the archive short, refused as a bad download.
   const bool closed = std::fclose(out.release()) == 0;
@@ -209,7 +206,7 @@ patchfs::File CHTTPDownloader::OpenTransferFile(const std::string& transfer, boo
 // unsigned tree, its list digest) and counted as done at once. What no
 // longer verifies is deleted and fetched.
 bool CHTTPDownloader::ReuseFinishedArchive(const std::string& archive, const std::string& transfer,
-                                           bool from_transfer, PatchFileEntry* entry, int slot) {
+                                           bool from_transfer, PatchFileEntry* entry) {
   const std::string& found = from_transfer ? transfer : archive;
   if (!from_transfer && !patchfs::Exists(archive)) return false;
   // An archive that an older launcher stripped of its header starts with
@@ -227,14 +224,12 @@ bool CHTTPDownloader::ReuseFinishedArchive(const std::string& archive, const std
   if (from_transfer) platform::MoveFileOver(transfer, archive);
   else ForceDeleteFile(transfer);
   entry->state |= kEntryDownloaded;
-  (void)slot;
   Delivered(entry, hasher.Digest().size);
   return true;
 }
 
 int CHTTPDownloader::ReceiveBody(int slot, const PatchFileEntry* entry, std::FILE* out, ArchiveHasher* hasher,
-                                 std::int64_t done, std::int64_t total, std::int64_t* received) {
-  (void)total;
+                                 std::int64_t done, std::int64_t* received) {
   platform::HttpTransport& t = Transport(slot);
   char* buffer = TransferBuffer(slot);
   for (;;) {

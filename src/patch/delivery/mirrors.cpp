@@ -83,9 +83,4 @@ void Mirrors::Failed(const std::string& url) {
   failed_.push_back(root);
 }
 
-bool Mirrors::HasFailed(const std::string& base) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return std::find(failed_.begin(), failed_.end(), RootOf(base)) != failed_.end();
-}
-
 }  // namespace delivery

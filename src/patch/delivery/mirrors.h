@@ -36,7 +36,6 @@ class Mirrors {
 
   // The mirror of `url` (an address under a base, or a base) failed.
   void Failed(const std::string& url);
-  bool HasFailed(const std::string& base) const;
 
  private:
   // The base `address` lies under and the path below it; false when none.
