@@ -224,4 +224,45 @@ TEST_F(PublishTest, HookSeesTheVersionBeforeItsListAppears) {
   EXPECT_FALSE(fs::exists(root_ / "tree" / "lists" / "3"));
 }
 
+// An unsigned publication that fails after its list (notice/readme.txt
+// cannot be written) leaves a note: no other version is published over it,
+// and the same version published again completes it from the tree as it
+// was before (its delete list and notes not taken twice).
+TEST_F(PublishTest, StoppedPublicationIsCompletedByTheNextRun) {
+  PublishAll({{{"a", "a"}, {"b", "b"}}});
+  Write(Client(2), {{"a", "a2"}});
+  Write(Client(3), {{"a", "a3"}});
+  fs::remove(root_ / "tree" / "notice" / "readme.txt");
+  fs::create_directories(root_ / "tree" / "notice" / "readme.txt" / "blocked");
+  const fs::path notes = root_ / "notes2.txt";
+  std::ofstream(notes) << "two\n";
+  PatchSetOptions o;
+  o.notes = notes.string();
+  std::string error;
+  ASSERT_EQ(Publish(2, &error, o), 0);
+  EXPECT_TRUE(fs::exists(root_ / "tree" / "lists" / "2"));
+  EXPECT_TRUE(fs::exists(root_ / "tree" / ".publishing" / "version"));
+
+  EXPECT_EQ(Publish(3, &error), 0);
+  EXPECT_NE(error.find("publish version 2 again to complete it"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(root_ / "tree" / "lists" / "3"));
+
+  fs::remove_all(root_ / "tree" / "notice" / "readme.txt");
+  PatchSetOutcome outcome;
+  o.version = 2;
+  o.tree = Tree();
+  o.files = Client(2).string();
+  o.previous = Client(1).string();
+  ASSERT_EQ(PublishPatchSet(o, &outcome, &error), 1) << error;
+  EXPECT_NE(outcome.report.find("completing version 2"), std::string::npos) << outcome.report;
+  EXPECT_FALSE(fs::exists(root_ / "tree" / ".publishing"));
+  EXPECT_EQ(Read("notice/delete.txt"), "b\r\n");
+  EXPECT_EQ(Read("notice/readme.txt"), "two\n");
+  ASSERT_EQ(Publish(3, &error), 1) << error;
+  model::Run run;
+  auto end = PatchFrom(1, {{"a", "a"}, {"b", "b"}}, &run);
+  ASSERT_TRUE(run.ok) << run.failure;
+  EXPECT_EQ(end, (std::map<std::string, std::string>{{"a", "a3"}}));
+}
+
 }  // namespace

@@ -17,6 +17,7 @@ bool ReadCurrent(std::string_view text, OldRecord* out, std::string* why) {
   std::vector<trust::KeySignature> signatures;
   if (!trust::ParseRecord(text, &r, &body, &signatures, why)) return false;
   out->sequence = r.sequence;
+  out->newest = r.newest;
   out->mirrors = r.mirrors;
   out->index = r.index;
   return true;

@@ -17,6 +17,7 @@ namespace patchset {
 struct OldRecord {
   bool present = false;  // false: the tree has no lists/latest yet
   std::uint64_t sequence = 0;
+  std::int32_t newest = 0;  // 0 in format 1, which is not read for it
   std::vector<std::string> mirrors;
   std::optional<manifest::FileDigest> index;  // unset in format 1
 };

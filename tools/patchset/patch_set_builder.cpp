@@ -10,6 +10,7 @@
 #include "signed_publication.h"
 #include "tree_history.h"
 #include "tree_writer.h"
+#include "unfinished_publication.h"
 #include "version_plan.h"
 #include "zip_writer.h"
 
@@ -179,11 +180,15 @@ bool WriteVersion(const PatchSetOptions& o, const PublishedVersion& v, const Sig
   }
   if (signed_part && !WriteSignedFiles(o, *signed_part, v, error)) return false;
   if (o.hook && !o.hook(v, error)) return false;
-  // The list is the step that publishes the version: the archives it names are in place.
-  return WriteTreeFile(root / "lists" / std::to_string(o.version), v.list, error) &&
+  // The list is the step that publishes the version: the archives it names
+  // are in place. From the list on, what launchers read changes, so a run
+  // stopped before the record leaves a note from which the next completes it.
+  return NoteUnfinished(o.tree, o.version, error) &&
+         WriteTreeFile(root / "lists" / std::to_string(o.version), v.list, error) &&
          WriteTreeFile(root / "notice" / "delete.txt", v.delete_list, error) &&
          WriteTreeFile(root / "notice" / "readme.txt", v.readme, error) &&
-         (!signed_part || WriteIndexAndRecord(o.tree, *signed_part, report, error));
+         (!signed_part || WriteIndexAndRecord(o.tree, *signed_part, report, error)) &&
+         ClearUnfinished(o.tree, error);
 }
 
 }  // namespace
@@ -192,7 +197,11 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
   if (!CheckOptions(o, error)) return 0;
   CodePage cp(o.code_page);
   TreeHistory history;
-  if (!ReadTreeHistory(o.tree, &history, error) || !CheckNewVersion(history, o.version, error)) return 0;
+  UnfinishedPublication unfinished;
+  if (!ReadTreeHistory(o.tree, &history, error) || !ReadUnfinished(o.tree, &unfinished, error) ||
+      !ClearIfPublished(o.tree, &unfinished, error) || !TakeUpUnfinished(unfinished, o.version, &history, error) ||
+      !CheckNewVersion(history, o.version, error))
+    return 0;
   std::vector<ClientFile> current, previous;
   if (!CollectClientFiles(o.files, cp, true, &current, error) || !RefuseChunkStoreCollision(current, error) ||
       !AddVersionFile(o.version, cp, &current, error))
@@ -225,6 +234,10 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
   v.readme = history.readme + notes;
   outcome->changes = Changes(plan);
   outcome->report = Summary(o, plan, v, history);
+  if (unfinished.present) {
+    outcome->report = "completing version " + std::to_string(o.version) +
+                      ", whose publication an earlier run did not finish\n" + outcome->report;
+  }
   if (o.dry_run) return 1;
   if (!PublishChunks(o, current, plan, history, outcome, error)) return 0;
   return WriteVersion(o, v, sign ? &signed_part : nullptr, &outcome->report, error) ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "patch/trust/version_index.h"
 #include "tree_history.h"
 #include "tree_writer.h"
+#include "unfinished_publication.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,16 @@ std::string RecordReport(const trust::Record& record, bool new_index) {
 
 bool TreeVersions(const std::string& tree, std::vector<std::int32_t>* out, std::string* error) {
   TreeHistory history;
-  if (!ReadTreeHistory(tree, &history, error)) return false;
+  UnfinishedPublication unfinished;
+  if (!ReadTreeHistory(tree, &history, error) || !ReadUnfinished(tree, &unfinished, error) ||
+      !ClearIfPublished(tree, &unfinished, error))
+    return false;
+  // A record over a stopped publication would name a version whose
+  // notices are half written.
+  if (unfinished.present) {
+    *error = UnfinishedRefusal(unfinished);
+    return false;
+  }
   out->clear();
   for (const auto& entry : history.lists) out->push_back(entry.first);
   if (!out->empty()) return true;

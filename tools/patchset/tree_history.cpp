@@ -70,6 +70,14 @@ std::vector<ListedRow> ParseListRows(const std::string& text) {
   return rows;
 }
 
+std::vector<std::string> ParseDeleteLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitLines(text)) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
 bool ReadTreeHistory(const std::string& tree, TreeHistory* history, std::string* error) {
   *history = TreeHistory();
   fs::path root = fs::u8path(tree);
@@ -85,11 +93,7 @@ bool ReadTreeHistory(const std::string& tree, TreeHistory* history, std::string*
     history->lists[std::atoi(name.c_str())] = ParseListRows(text);
   }
   std::string text;
-  if (ReadPathFile(root / "notice" / "delete.txt", &text)) {
-    for (const std::string& line : SplitLines(text)) {
-      if (!line.empty()) history->delete_lines.push_back(line);
-    }
-  }
+  if (ReadPathFile(root / "notice" / "delete.txt", &text)) history->delete_lines = ParseDeleteLines(text);
   ReadPathFile(root / "notice" / "readme.txt", &history->readme);
   return true;
 }

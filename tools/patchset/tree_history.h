@@ -32,6 +32,9 @@ struct TreeHistory {
 // False with `error` when a list cannot be read.
 bool ReadTreeHistory(const std::string& tree, TreeHistory* history, std::string* error);
 
+// The lines of a delete list's text, blank ones left out.
+std::vector<std::string> ParseDeleteLines(const std::string& text);
+
 // The rows of a version list's text (header, comments and the launcher's
 // cutting rules applied as the launcher reads them).
 std::vector<ListedRow> ParseListRows(const std::string& text);

@@ -37,6 +37,9 @@ std::string Utf8Path(const fs::path& path) {
 }
 
 bool ReadPathFile(const fs::path& path, std::string* bytes) {
+  // A folder under a file's name opens, but reading it throws.
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
