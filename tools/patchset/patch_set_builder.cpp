@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "archive_pack.h"
+#include "chunk_figures.h"
 #include "download_figures.h"
 #include "signed_publication.h"
 #include "tree_history.h"
@@ -225,6 +226,7 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
   v.readme = history.readme + notes;
   outcome->changes = Changes(plan);
   outcome->report = Summary(o, plan, v, history);
+  if (!AddDryRunChunkCosts(o, current, v, history, &outcome->report, error)) return 0;
   if (o.dry_run) return 1;
   if (!PublishChunks(o, current, plan, history, outcome, error)) return 0;
   return WriteVersion(o, v, sign ? &signed_part : nullptr, &outcome->report, error) ? 1 : 0;
