@@ -128,6 +128,22 @@ TEST_F(UploadOrderTest, EveryFileOnceAfterEverythingItRefersToAndTheRecordLast) 
   // The notices that change in place go after every immutable file, just before the record.
   EXPECT_EQ(order[order.size() - 3], "notice/delete.txt");
   EXPECT_EQ(order[order.size() - 2], "notice/readme.txt");
+
+  // --kind: the cache class of each, the paths in the same order.
+  patchset::UploadOrderOptions o;
+  o.tree = Tree();
+  o.kinds = true;
+  std::string report, error;
+  ASSERT_EQ(patchset::UploadOrder(o, &report, &error), 1) << error;
+  std::string expected;
+  for (const std::string& rel : order) {
+    const char* kind = rel == "lists/latest"                                       ? "record"
+                       : rel.rfind("lists/root/", 0) == 0                          ? "root"
+                       : rel == "notice/delete.txt" || rel == "notice/readme.txt" ? "mutable"
+                                                                                   : "immutable";
+    expected += std::string(kind) + "\t" + rel + "\n";
+  }
+  EXPECT_EQ(report, expected);
 }
 
 TEST_F(UploadOrderTest, AnUnsignedTreeEndsWithItsNotices) {

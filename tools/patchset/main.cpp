@@ -131,8 +131,9 @@ void Usage(std::FILE* out) {
       "  --since-sequence N  the same from the record of sequence N: the tree's own\n"
       "                  lists/latest when it is that record, or FILE when given (its\n"
       "                  sequence must be N); a tree keeps only its newest record\n"
-      "  --kind          a column before each path: immutable (cache for good), mutable\n"
-      "                  or record (cache briefly)\n",
+      "  --kind          a column before each path: immutable (cache for good), root\n"
+      "                  (cache for good, but not its \"not found\"; upload it just before\n"
+      "                  the record), mutable or record (cache briefly)\n",
       out);
 }
 

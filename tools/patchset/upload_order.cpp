@@ -66,6 +66,7 @@ std::pair<Rank, long long> Classify(const std::string& p) {
 
 UploadKind KindOf(Rank rank) {
   if (rank == kRecord) return UploadKind::kRecord;
+  if (rank == kRoot) return UploadKind::kRoot;
   return rank == kNotice ? UploadKind::kMutable : UploadKind::kImmutable;
 }
 
@@ -74,6 +75,7 @@ UploadKind KindOf(Rank rank) {
 const char* KindName(UploadKind kind) {
   switch (kind) {
     case UploadKind::kImmutable: return "immutable";
+    case UploadKind::kRoot: return "root";
     case UploadKind::kMutable: return "mutable";
     case UploadKind::kRecord: return "record";
   }

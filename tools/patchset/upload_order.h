@@ -17,8 +17,10 @@
 
 namespace patchset {
 
-// How a file may be cached: for good, or briefly (it changes in place).
-enum class UploadKind { kImmutable, kMutable, kRecord };
+// How a file may be cached and when it goes up: for good (a root too, but
+// it goes up just before the record, since launchers take a new root as
+// soon as they see it), or briefly (it changes in place).
+enum class UploadKind { kImmutable, kRoot, kMutable, kRecord };
 
 struct UploadFile {
   std::string path;  // relative to the tree, "/" separated
