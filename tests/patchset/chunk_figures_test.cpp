@@ -62,7 +62,7 @@ TEST_F(ChunkFiguresTest, TheDryRunPredictsThePacksAndIndexThePublicationWrites) 
   ASSERT_GT(pack, 0u);
   ASSERT_GT(index, 0u);
   EXPECT_EQ(predicted, "with the chunk store, a player at version 1 fetches " + std::to_string(pack + index) +
-                           " bytes for 1 files built from chunks (" + std::to_string(pack) + " of packs, " +
+                           " bytes for 1 file built from chunks (" + std::to_string(pack) + " of packs, " +
                            std::to_string(index) + " of indexes)")
       << outcome.report;
 }

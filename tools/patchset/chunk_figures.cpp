@@ -188,7 +188,7 @@ std::string ChunkCostsText(const std::vector<ChunkCost>& costs) {
   for (const ChunkCost& c : costs) {
     text += "with the chunk store, a player at version " + std::to_string(c.from_version) + " fetches " +
             std::to_string(c.pack_bytes + c.index_bytes) + " bytes for " + std::to_string(c.files) +
-            " files built from chunks (" + std::to_string(c.pack_bytes) + " of packs, " +
+            (c.files == 1 ? " file" : " files") + " built from chunks (" + std::to_string(c.pack_bytes) + " of packs, " +
             std::to_string(c.index_bytes) + " of indexes)";
     if (c.whole) text += "; " + std::to_string(c.whole) + " more fetched whole (mostly new)";
     text += "\n";
