@@ -90,6 +90,9 @@ case_publish_stopped() {
         fail "refresh signed a record over the stopped publication"
       fi
       grep -qF "publish version 103 again to complete it" "$work/refresh.err" || fail "refresh: $(cat "$work/refresh.err")"
+      ! "$bin/tolmark-patchset" upload-order --tree "$tree" >/dev/null 2>&1 || fail "upload-order planned a stopped tree"
+      "$bin/tolmark-patchset" status --tree "$tree" | grep -qF "stopped before it finished publishing version 103" ||
+        fail "status does not warn of the stopped publication"
       refused_refresh=1
     fi
     if [[ $inject == -P* ]]; then

@@ -11,7 +11,9 @@
 #include "root_sign.h"
 #include "rotate_command.h"
 #include "signing.h"
+#include "status_command.h"
 #include "tree_root.h"
+#include "upload_order.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ void Usage(std::FILE* out) {
       "       tolmark-patchset rotate --tree ROOT --root FILE [--release-key FILE]... --timestamp-key FILE...\n"
       "                        [--expires-days N] [--mirror BASE]...\n"
       "       tolmark-patchset keygen --secret FILE\n"
+      "       tolmark-patchset status --tree ROOT\n"
+      "       tolmark-patchset upload-order --tree ROOT [--since-sequence N] [--since-record FILE] [--kind]\n"
       "\n"
       "Publishes client version N (the whole client in DIR) into the patch tree ROOT:\n"
       "one ZIP archive per added, changed or re-added file under ROOT/files/ (named\n"
@@ -103,7 +107,33 @@ void Usage(std::FILE* out) {
       "keys, which also undoes records a stolen timestamp key signed far ahead.\n"
       "Nothing is written when a check fails.\n"
       "keygen writes a new secret key to FILE (readable by its owner only; an existing\n"
-      "file is never overwritten) and prints the public_key line for deploy/deployment.ini.\n",
+      "file is never overwritten) and prints the public_key line for deploy/deployment.ini.\n"
+      "status prints the tree's newest version, the versions it lists, its newest root,\n"
+      "the record's sequence, expiry (a UTC date and \"expires in N days\") and mirrors,\n"
+      "then one \"warning: ...\" line per problem (a record expiring within two days or\n"
+      "expired, signed by keys the newest root does not give the record, naming other\n"
+      "versions than the lists, an unsigned tree, lists without manifests, a stopped\n"
+      "publication's files), or \"no warnings\". Exit 0, 1 when the tree cannot be read.\n"
+      "upload-order prints every file of ROOT, one path a line relative to ROOT, in an\n"
+      "order safe to upload one after another: immutable files first, each after what\n"
+      "it refers to (archives, chunk packs, chunk indexes, lists/N, notice copies,\n"
+      "manifests, lists/index/*, lists/root/N), then notice/delete.txt and\n"
+      "notice/readme.txt, and lists/latest last. Partly written files (*.part) are left\n"
+      "out, with a line on standard error.\n"
+      "  --since-record FILE  only what the tree gained after the record FILE (lists/latest\n"
+      "                  as last uploaded), worked out from the contents: every file\n"
+      "                  that record reaches through its version index\n"
+      "                  (manifests, lists, notice copies, archives, chunk indexes and\n"
+      "                  packs, roots up to its root) counts as uploaded, and so do the\n"
+      "                  notices while they are as its newest manifest describes them;\n"
+      "                  of the version indexes it does not name, those older than its own\n"
+      "                  (by file time) count as uploaded, the others are listed\n"
+      "  --since-sequence N  the same from the record of sequence N: the tree's own\n"
+      "                  lists/latest when it is that record, or FILE when given (its\n"
+      "                  sequence must be N); a tree keeps only its newest record\n"
+      "  --kind          a column before each path: immutable (cache for good), root\n"
+      "                  (cache for good, but not its \"not found\"; upload it just before\n"
+      "                  the record), mutable or record (cache briefly)\n",
       out);
 }
 
@@ -143,6 +173,8 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "rotate") == 0) return patchset::RotateCommand(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "root-make") == 0) return patchset::RootMake(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "root-sign") == 0) return patchset::RootSignCommand(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "status") == 0) return patchset::StatusCommand(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "upload-order") == 0) return patchset::UploadOrderCommand(argc, argv);
   PatchSetOptions o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

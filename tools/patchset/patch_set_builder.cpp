@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "archive_pack.h"
+#include "chunk_figures.h"
 #include "download_figures.h"
 #include "signed_publication.h"
 #include "tree_history.h"
@@ -234,6 +235,7 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
   v.readme = history.readme + notes;
   outcome->changes = Changes(plan);
   outcome->report = Summary(o, plan, v, history);
+  if (!AddDryRunChunkCosts(o, current, v, history, &outcome->report, error)) return 0;
   if (unfinished.present) {
     outcome->report = "completing version " + std::to_string(o.version) +
                       ", whose publication an earlier run did not finish\n" + outcome->report;

@@ -91,7 +91,7 @@ bool ClearUnfinished(const std::string& tree, std::string* error) {
 std::string UnfinishedRefusal(const UnfinishedPublication& u) {
   return "an earlier run stopped before it finished publishing version " + std::to_string(u.version) + " (it left " +
          kUnfinishedFolder + "/ in the tree): publish version " + std::to_string(u.version) +
-         " again to complete it before the record is signed again";
+         " again to complete it first";
 }
 
 }  // namespace patchset
