@@ -1,0 +1,117 @@
+#include "check_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <cstring>
+
+#include "check/local_source.h"
+#include "check/mirror_source.h"
+#include "check/tree_check.h"
+#include "command_args.h"
+#include "record_writer.h"
+#include "tree_root.h"
+
+namespace patchset {
+namespace {
+
+using check::Findings;
+
+std::string Trimmed(std::string base) {
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+bool ReadOptions(int argc, char** argv, CheckOptions* o, std::string* error) {
+  std::vector<char*> rest(argv, argv + argc);
+  auto deep = std::find_if(rest.begin() + 2, rest.end(), [](char* a) { return std::strcmp(a, "--deep") == 0; });
+  if (deep != rest.end()) {
+    o->deep = true;
+    rest.erase(deep);
+  }
+  CommandArgs args;
+  if (!args.Read(static_cast<int>(rest.size()), rest.data(), 2, {"--tree", "--mirror"}, error)) return false;
+  o->tree = args.One("--tree");
+  for (const std::string& m : args.All("--mirror")) o->mirrors.push_back(Trimmed(m));
+  o->now = static_cast<std::int64_t>(std::time(nullptr));
+  if (!o->tree.empty()) return true;
+  *error = "check needs --tree DIR";
+  return false;
+}
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// A mirror serves the launchers the record it holds: one that differs from
+// the tree's is behind (or was uploaded to before the files it names).
+void CompareRecord(Findings& mirror, const std::string& tree_record) {
+  std::string text, why;
+  if (mirror.source().Read("lists/latest", trust::kRecordLimit, &text, &why) == check::Got::kOk &&
+      text != tree_record)
+    mirror.Problem("lists/latest", "differs from the tree's lists/latest (the mirror is behind or ahead of the tree)");
+}
+
+}  // namespace
+
+bool RunCheck(const CheckOptions& o, std::string* out) {
+  check::LocalSource tree(o.tree);
+  check::TreeCheck c;
+  c.built_in = o.built_in;
+  c.now = o.now;
+  std::string record_text, why;
+  c.signed_tree = tree.Read("lists/latest", trust::kRecordLimit, &record_text, &why) != check::Got::kMissing;
+  if (!c.signed_tree && !TreeVersions(o.tree, &c.versions, &why)) {
+    *out = o.tree + ": " + why + "\ncheck: 1 problem: the tree " + o.tree + " publishes nothing\n";
+    return false;
+  }
+  Findings local(tree);
+  const std::optional<trust::Record> record = check::CheckTree(local, c);
+  std::vector<std::string> bases = o.mirrors;
+  std::vector<std::string> unchecked;
+  for (const std::string& m : record ? record->mirrors : std::vector<std::string>{}) {
+    if (std::find(bases.begin(), bases.end(), Trimmed(m)) != bases.end()) continue;
+    if (o.mirrors.empty()) unchecked.push_back(m);
+    else bases.push_back(Trimmed(m));
+  }
+  std::size_t problems = local.problems().size(), files = local.files();
+  std::string lines, checked = "tree " + o.tree;
+  for (const std::string& p : local.problems()) lines += p + "\n";
+  for (const std::string& base : bases) {
+    check::MirrorSource source(base, o.deep);
+    Findings mirror(source);
+    check::CheckTree(mirror, c);
+    if (c.signed_tree) CompareRecord(mirror, record_text);
+    for (const std::string& p : mirror.problems()) lines += p + "\n";
+    problems += mirror.problems().size();
+    files += mirror.files();
+    checked += ", mirror " + base + (o.deep ? " (sizes and SHA-256)" : " (sizes)");
+  }
+  std::string summary = "check: " + (problems ? Plural(problems, "problem", "problems") : std::string("no problems")) +
+                        " in " + Plural(files, "file", "files") + " (" + checked + ")";
+  if (!c.signed_tree) summary += "; unsigned tree";
+  if (!unchecked.empty()) {
+    summary += "; mirrors of the record not checked (give --mirror):";
+    for (const std::string& m : unchecked) summary += " " + m;
+  }
+  *out = lines + summary + "\n";
+  return problems == 0;
+}
+
+int CheckCommand(int argc, char** argv) {
+  CheckOptions o;
+  std::string error, report;
+  if (!ReadOptions(argc, argv, &o, &error)) {
+    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
+    return 2;
+  }
+  if (!DeploymentRoot(&o.built_in, &error)) {
+    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
+    return 1;
+  }
+  const bool clean = RunCheck(o, &report);
+  std::fputs(report.c_str(), stdout);
+  return clean ? 0 : 1;
+}
+
+}  // namespace patchset
