@@ -7,6 +7,7 @@
 
 #include "check/local_source.h"
 #include "check/mirror_source.h"
+#include "check/record_check.h"
 #include "check/tree_check.h"
 #include "command_args.h"
 #include "record_writer.h"
@@ -61,12 +62,11 @@ bool RunCheck(const CheckOptions& o, std::string* out) {
   c.now = o.now;
   std::string record_text, why;
   c.signed_tree = tree.Read("lists/latest", trust::kRecordLimit, &record_text, &why) != check::Got::kMissing;
-  if (!c.signed_tree && !TreeVersions(o.tree, &c.versions, &why)) {
-    *out = o.tree + ": " + why + "\ncheck: 1 problem: the tree " + o.tree + " publishes nothing\n";
-    return false;
-  }
   Findings local(tree);
-  const std::optional<trust::Record> record = check::CheckTree(local, c);
+  if (!c.signed_tree && !TreeVersions(o.tree, &c.versions, &why))
+    local.Problem("lists", "holds neither lists/latest nor a version list: the tree publishes nothing");
+  const bool published = c.signed_tree || !c.versions.empty();
+  const std::optional<trust::Record> record = published ? check::CheckTree(local, c) : std::nullopt;
   std::vector<std::string> bases = o.mirrors;
   std::vector<std::string> unchecked;
   for (const std::string& m : record ? record->mirrors : std::vector<std::string>{}) {
@@ -77,7 +77,7 @@ bool RunCheck(const CheckOptions& o, std::string* out) {
   std::size_t problems = local.problems().size(), files = local.files();
   std::string lines, checked = "tree " + o.tree;
   for (const std::string& p : local.problems()) lines += p + "\n";
-  for (const std::string& base : bases) {
+  for (const std::string& base : published ? bases : std::vector<std::string>{}) {
     check::MirrorSource source(base, o.deep);
     Findings mirror(source);
     check::CheckTree(mirror, c);
@@ -89,7 +89,11 @@ bool RunCheck(const CheckOptions& o, std::string* out) {
   }
   std::string summary = "check: " + (problems ? Plural(problems, "problem", "problems") : std::string("no problems")) +
                         " in " + Plural(files, "file", "files") + " (" + checked + ")";
-  if (!c.signed_tree) summary += "; unsigned tree";
+  if (record)
+    summary += "; lists/latest: newest " + std::to_string(record->newest) + ", sequence " +
+               std::to_string(record->sequence) + ", root " + std::to_string(record->root) + ", expires " +
+               check::UtcText(record->expires);
+  if (!c.signed_tree && published) summary += "; unsigned tree";
   if (!unchecked.empty()) {
     summary += "; mirrors of the record not checked (give --mirror):";
     for (const std::string& m : unchecked) summary += " " + m;
