@@ -236,6 +236,14 @@ TEST_F(CheckTest, NoRecordIsWrittenForATreeThatFailsTheCheck) {
   EXPECT_EQ(Read("lists/latest"), record);
   EXPECT_TRUE(Exists("lists/2")) << "the files written before the record stay";
   EXPECT_FALSE(Exists("lists/latest.part"));
+
+  // A rotation is checked under the root it puts in place.
+  const trust::Root root2 = MakeRoot(2, OldRootKeys(), RootOne().release, RoleOf({kTimestamp2}, 1));
+  const std::string root_file = WriteFile("root2", SignedRootText(root2, {kRoot1, kRoot2}));
+  EXPECT_EQ(Rotate(Rotating(root_file, {kTimestamp2}, {kPublisher}), &error), 0);
+  EXPECT_NE(error.find(pack + ": missing"), std::string::npos) << error;
+  EXPECT_NE(error.find("lists/root/2 is in place"), std::string::npos) << error;
+  EXPECT_EQ(Read("lists/latest"), record);
 }
 
 }  // namespace
