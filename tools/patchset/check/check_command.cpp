@@ -53,6 +53,53 @@ void CompareRecord(Findings& mirror, const std::string& tree_record) {
     mirror.Problem("lists/latest", "differs from the tree's lists/latest (the mirror is behind or ahead of the tree)");
 }
 
+// What the checks of the tree and the mirrors found together.
+struct Tally {
+  std::string lines;    // every problem, a line each
+  std::size_t problems = 0, files = 0;
+  std::string checked;  // "tree T, mirror M (sizes)"
+
+  void Take(const Findings& f, const std::string& what) {
+    for (const std::string& p : f.problems()) lines += p + "\n";
+    problems += f.problems().size();
+    files += f.files();
+    checked += (checked.empty() ? "" : ", ") + what;
+  }
+};
+
+struct MirrorPlan {
+  std::vector<std::string> check;      // --mirror, then the record's others
+  std::vector<std::string> unchecked;  // the record's, when no --mirror was given
+};
+
+// The record's mirrors are checked beside any --mirror given; without one,
+// only the tree is, and the summary names the record's mirrors left out.
+MirrorPlan PlanMirrors(const CheckOptions& o, const std::optional<trust::Record>& record) {
+  MirrorPlan plan;
+  plan.check = o.mirrors;
+  for (const std::string& m : record ? record->mirrors : std::vector<std::string>{}) {
+    if (std::find(plan.check.begin(), plan.check.end(), Trimmed(m)) != plan.check.end()) continue;
+    (o.mirrors.empty() ? plan.unchecked : plan.check).push_back(Trimmed(m));
+  }
+  return plan;
+}
+
+std::string Summary(const Tally& t, const std::optional<trust::Record>& record, bool unsigned_tree,
+                    const std::vector<std::string>& unchecked) {
+  std::string s = "check: " + (t.problems ? Plural(t.problems, "problem", "problems") : std::string("no problems")) +
+                  " in " + Plural(t.files, "file", "files") + " (" + t.checked + ")";
+  if (record)
+    s += "; lists/latest: newest " + std::to_string(record->newest) + ", sequence " +
+         std::to_string(record->sequence) + ", root " + std::to_string(record->root) + ", expires " +
+         check::UtcText(record->expires);
+  if (unsigned_tree) s += "; unsigned tree";
+  if (!unchecked.empty()) {
+    s += "; mirrors of the record not checked (give --mirror):";
+    for (const std::string& m : unchecked) s += " " + m;
+  }
+  return s + "\n";
+}
+
 }  // namespace
 
 bool RunCheck(const CheckOptions& o, std::string* out) {
@@ -67,39 +114,18 @@ bool RunCheck(const CheckOptions& o, std::string* out) {
     local.Problem("lists", "holds neither lists/latest nor a version list: the tree publishes nothing");
   const bool published = c.signed_tree || !c.versions.empty();
   const std::optional<trust::Record> record = published ? check::CheckTree(local, c) : std::nullopt;
-  std::vector<std::string> bases = o.mirrors;
-  std::vector<std::string> unchecked;
-  for (const std::string& m : record ? record->mirrors : std::vector<std::string>{}) {
-    if (std::find(bases.begin(), bases.end(), Trimmed(m)) != bases.end()) continue;
-    if (o.mirrors.empty()) unchecked.push_back(m);
-    else bases.push_back(Trimmed(m));
-  }
-  std::size_t problems = local.problems().size(), files = local.files();
-  std::string lines, checked = "tree " + o.tree;
-  for (const std::string& p : local.problems()) lines += p + "\n";
-  for (const std::string& base : published ? bases : std::vector<std::string>{}) {
+  const MirrorPlan mirrors = PlanMirrors(o, record);
+  Tally tally;
+  tally.Take(local, "tree " + o.tree);
+  for (const std::string& base : published ? mirrors.check : std::vector<std::string>{}) {
     check::MirrorSource source(base, o.deep);
     Findings mirror(source);
     check::CheckTree(mirror, c);
     if (c.signed_tree) CompareRecord(mirror, record_text);
-    for (const std::string& p : mirror.problems()) lines += p + "\n";
-    problems += mirror.problems().size();
-    files += mirror.files();
-    checked += ", mirror " + base + (o.deep ? " (sizes and SHA-256)" : " (sizes)");
+    tally.Take(mirror, "mirror " + base + (o.deep ? " (sizes and SHA-256)" : " (sizes)"));
   }
-  std::string summary = "check: " + (problems ? Plural(problems, "problem", "problems") : std::string("no problems")) +
-                        " in " + Plural(files, "file", "files") + " (" + checked + ")";
-  if (record)
-    summary += "; lists/latest: newest " + std::to_string(record->newest) + ", sequence " +
-               std::to_string(record->sequence) + ", root " + std::to_string(record->root) + ", expires " +
-               check::UtcText(record->expires);
-  if (!c.signed_tree && published) summary += "; unsigned tree";
-  if (!unchecked.empty()) {
-    summary += "; mirrors of the record not checked (give --mirror):";
-    for (const std::string& m : unchecked) summary += " " + m;
-  }
-  *out = lines + summary + "\n";
-  return problems == 0;
+  *out = tally.lines + Summary(tally, record, !c.signed_tree && published, mirrors.unchecked);
+  return tally.problems == 0;
 }
 
 int CheckCommand(int argc, char** argv) {

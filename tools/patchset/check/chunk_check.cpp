@@ -5,7 +5,8 @@
 
 namespace patchset::check {
 
-void CheckChunkBinding(Findings& f, const manifest::ChunkBinding& binding, const std::string& by) {
+void CheckChunkBinding(Findings& f, const manifest::ChunkBinding& binding, const manifest::FileDigest* file,
+                       const std::string& by) {
   const std::string path = "files/" + binding.index_path;
   if (!f.First(path)) return;  // bound by several versions, checked once
   std::string text, why;
@@ -17,6 +18,8 @@ void CheckChunkBinding(Findings& f, const manifest::ChunkBinding& binding, const
     f.Problem(path, "cannot be read as a chunk index (" + why + ")");
     return;
   }
+  if (file && (index.file_size != file->size || index.file_sha256 != file->sha256))
+    f.Problem(path, "describes another file than the " + binding.file_path + " that " + by + " installs");
   for (const chunks::PackRef& pack : index.packs) {
     manifest::FileDigest want;
     want.size = pack.size;

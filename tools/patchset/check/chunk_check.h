@@ -10,6 +10,10 @@
 
 namespace patchset::check {
 
-void CheckChunkBinding(Findings& f, const manifest::ChunkBinding& binding, const std::string& by);
+// `file`: the size and SHA-256 the manifest gives the installed file, when
+// one of its rows installs it; the launcher builds the file to the index's
+// digest and installs it only when that is the manifest's.
+void CheckChunkBinding(Findings& f, const manifest::ChunkBinding& binding, const manifest::FileDigest* file,
+                       const std::string& by);
 
 }  // namespace patchset::check

@@ -4,6 +4,7 @@
 #include "file_checks.h"
 #include "list_rows.h"
 #include "patch/manifest/patch_verifier.h"
+#include "patch/patch_paths.h"
 #include "record_writer.h"
 
 namespace patchset::check {
@@ -64,6 +65,15 @@ void CheckNotice(Findings& f, const std::string& name, std::int32_t version, con
   SameDigest(f, path, manifest::DigestOf(text), want, by);
 }
 
+// The installed digest of the row that installs the bound file, if any
+// (the version may bind a file it does not change).
+const manifest::FileDigest* InstalledBy(const manifest::Manifest& m, const manifest::ChunkBinding& binding) {
+  const std::string want = patchpath::ToLowerAnsi(binding.file_path);
+  for (const manifest::Row& row : m.rows)
+    if (row.installs && patchpath::ToLowerAnsi(row.file_path) == want) return &row.file;
+  return nullptr;
+}
+
 }  // namespace
 
 void CheckVersion(Findings& f, std::int32_t version, const manifest::FileDigest& bound, const std::string& index_path,
@@ -75,7 +85,7 @@ void CheckVersion(Findings& f, std::int32_t version, const manifest::FileDigest&
   CheckNotice(f, "delete", version, m.delete_list, path, newest);
   CheckNotice(f, "readme", version, m.readme, path, newest);
   for (const manifest::Row& row : m.rows) CheckLargeFile(f, "files/" + row.archive_path, row.archive, path);
-  for (const manifest::ChunkBinding& binding : m.chunks) CheckChunkBinding(f, binding, path);
+  for (const manifest::ChunkBinding& binding : m.chunks) CheckChunkBinding(f, binding, InstalledBy(m, binding), path);
 }
 
 }  // namespace patchset::check

@@ -7,15 +7,6 @@
 namespace patchset::check {
 namespace {
 
-Got FromFailure(const delivery::Room::Small& got, std::string* why) {
-  switch (got.failure) {
-    case delivery::Failure::kNone: return Got::kOk;
-    case delivery::Failure::kErrorPage: return Got::kMissing;
-    case delivery::Failure::kTooLarge: return Got::kTooLarge;
-    default: *why = delivery::FailureText(got.failure); return Got::kFailed;
-  }
-}
-
 std::size_t Ceiling(std::uint64_t bytes) {
   return bytes > std::numeric_limits<std::size_t>::max() ? std::numeric_limits<std::size_t>::max()
                                                          : static_cast<std::size_t>(bytes);
@@ -27,16 +18,36 @@ MirrorSource::MirrorSource(std::string base, bool deep) : base_(std::move(base))
   while (!base_.empty() && base_.back() == '/') base_.pop_back();
 }
 
+Got MirrorSource::Answer(const delivery::Room::Small& got, std::string* why) {
+  switch (got.failure) {
+    case delivery::Failure::kNone: return Got::kOk;
+    case delivery::Failure::kErrorPage: return Got::kMissing;
+    case delivery::Failure::kTooLarge: return Got::kTooLarge;
+    default:
+      unreachable_ = unreachable_ || got.failure == delivery::Failure::kNoSession ||
+                     got.failure == delivery::Failure::kNoRequest;
+      *why = delivery::FailureText(got.failure);
+      return Got::kFailed;
+  }
+}
+
+bool MirrorSource::Unreachable(std::string* why) const {
+  if (unreachable_) *why = "the mirror did not answer an earlier request";
+  return unreachable_;
+}
+
 Got MirrorSource::Read(const std::string& path, std::size_t ceiling, std::string* bytes, std::string* why) {
+  if (Unreachable(why)) return Got::kFailed;
   delivery::Room::Small got = room_.FetchFirst({Where(path)}, ceiling, {}, {});
   *bytes = std::move(got.body);
-  return FromFailure(got, why);
+  return Answer(got, why);
 }
 
 // A HEAD request says the size without the body; a server that gives no
 // length there is asked for the body, counted as it passes.
 Got MirrorSource::Size(const std::string& path, std::uint64_t* size, std::string* why) {
   std::string url;
+  if (Unreachable(why)) return Got::kFailed;
   if (!delivery::RequestUrl(Where(path), &url)) {
     *why = "not an address";
     return Got::kFailed;
@@ -45,8 +56,10 @@ Got MirrorSource::Size(const std::string& path, std::uint64_t* size, std::string
     delivery::Room::Lease lease(room_);
     platform::HttpTransport& t = lease.transport();
     t.Close();
-    if (t.OpenHead(url) != platform::HttpTransport::OpenResult::kOk) {
+    const platform::HttpTransport::OpenResult opened = t.OpenHead(url);
+    if (opened != platform::HttpTransport::OpenResult::kOk) {
       t.Drop();
+      unreachable_ = true;
       *why = "no answer to a HEAD request";
       return Got::kFailed;
     }
@@ -66,6 +79,7 @@ Got MirrorSource::Size(const std::string& path, std::uint64_t* size, std::string
 }
 
 Got MirrorSource::Hash(const std::string& path, std::uint64_t ceiling, FileHash* out, std::string* why) {
+  if (Unreachable(why)) return Got::kFailed;
   ArchiveHasher hasher(true);
   auto sink = [&hasher](const char* data, std::size_t size) {
     // A second start would be another mirror's body; there is only one.
@@ -73,7 +87,7 @@ Got MirrorSource::Hash(const std::string& path, std::uint64_t ceiling, FileHash*
     return true;
   };
   delivery::Room::Small got = room_.FetchFirst({Where(path)}, Ceiling(ceiling), {}, {}, sink);
-  const Got result = FromFailure(got, why);
+  const Got result = Answer(got, why);
   if (result != Got::kOk) return result;
   out->list_digest = hasher.ListDigest();
   out->digest = hasher.Digest();

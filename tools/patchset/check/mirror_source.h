@@ -29,7 +29,13 @@ class MirrorSource : public Source {
  private:
   std::string base_;
   bool deep_;
+  // Set once a request found no server: the rest fail at once rather than
+  // each waiting out its own time-out.
+  bool unreachable_ = false;
   delivery::Room room_;
+
+  Got Answer(const delivery::Room::Small& got, std::string* why);
+  bool Unreachable(std::string* why) const;
 };
 
 }  // namespace patchset::check
