@@ -30,10 +30,10 @@ class CheckTest : public SignedTreeTest {
   }
 
   // The output of the check and whether it passed.
-  bool Check(std::string* out, std::int64_t now = std::time(nullptr)) const {
+  bool Check(std::string* out, std::int64_t now = std::time(nullptr), const trust::Root& built_in = RootOne()) const {
     patchset::CheckOptions o;
     o.tree = Tree();
-    o.built_in = RootOne();
+    o.built_in = built_in;
     o.now = now;
     return patchset::RunCheck(o, out);
   }
@@ -200,16 +200,25 @@ TEST_F(CheckTest, TheRecordsMirrorsAreNamedAsNotChecked) {
       << out;
 }
 
+// Launchers built without a key check an archive by its list's digest
+// alone; those built with one refuse a tree that has no record.
 TEST_F(CheckTest, AnUnsignedTreeIsHeldToItsListsDigests) {
+  const trust::Root keyless;
   PublishChunked(1, false);
   PublishChunked(2, false);
   std::string out;
-  ASSERT_TRUE(Check(&out)) << out;
-  EXPECT_NE(out.find("; unsigned tree"), std::string::npos) << out;
+  ASSERT_TRUE(Check(&out, std::time(nullptr), keyless)) << out;
+  EXPECT_NE(out.find("; deploy/deployment.ini has no signing key: launchers check the lists' digests alone\n"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(Check(&out));
+  EXPECT_EQ(out.find("lists/latest: missing: launchers of this deployment hold its signing key"), 0u) << out;
+  EXPECT_NE(out.find("; unsigned tree\n"), std::string::npos) << out;
+
   const std::string zip = FileEnding("files", ".v1.zip");
   Put(zip, Flipped(Read(zip)));
   fs::remove(dir_ / "tree" / "notice/readme.txt");
-  EXPECT_FALSE(Check(&out));
+  EXPECT_FALSE(Check(&out, std::time(nullptr), keyless));
   EXPECT_NE(out.find(zip + ": its digest "), std::string::npos) << out;
   EXPECT_NE(out.find(" that lists/1 gives it\n"), std::string::npos) << out;
   EXPECT_NE(out.find("notice/readme.txt: missing\n"), std::string::npos) << out;

@@ -84,7 +84,7 @@ MirrorPlan PlanMirrors(const CheckOptions& o, const std::optional<trust::Record>
   return plan;
 }
 
-std::string Summary(const Tally& t, const std::optional<trust::Record>& record, bool unsigned_tree,
+std::string Summary(const Tally& t, const std::optional<trust::Record>& record, const std::string& note,
                     const std::vector<std::string>& unchecked) {
   std::string s = "check: " + (t.problems ? Plural(t.problems, "problem", "problems") : std::string("no problems")) +
                   " in " + Plural(t.files, "file", "files") + " (" + t.checked + ")";
@@ -92,7 +92,7 @@ std::string Summary(const Tally& t, const std::optional<trust::Record>& record, 
     s += "; lists/latest: newest " + std::to_string(record->newest) + ", sequence " +
          std::to_string(record->sequence) + ", root " + std::to_string(record->root) + ", expires " +
          check::UtcText(record->expires);
-  if (unsigned_tree) s += "; unsigned tree";
+  if (!note.empty()) s += "; " + note;
   if (!unchecked.empty()) {
     s += "; mirrors of the record not checked (give --mirror):";
     for (const std::string& m : unchecked) s += " " + m;
@@ -108,10 +108,17 @@ bool RunCheck(const CheckOptions& o, std::string* out) {
   c.built_in = o.built_in;
   c.now = o.now;
   std::string record_text, why;
-  c.signed_tree = tree.Read("lists/latest", trust::kRecordLimit, &record_text, &why) != check::Got::kMissing;
+  const bool has_record = tree.Read("lists/latest", trust::kRecordLimit, &record_text, &why) != check::Got::kMissing;
+  // Launchers built without a key read no record and no manifest, and
+  // those built with one refuse a tree without a record.
+  const bool keyless = o.built_in.release.keys.empty() && o.built_in.timestamp.keys.empty();
+  c.signed_tree = has_record && !keyless;
   Findings local(tree);
   if (!c.signed_tree && !TreeVersions(o.tree, &c.versions, &why))
     local.Problem("lists", "holds neither lists/latest nor a version list: the tree publishes nothing");
+  else if (!has_record && !keyless)
+    local.Problem("lists/latest", "missing: launchers of this deployment hold its signing key and refuse a tree "
+                                  "without a signed record");
   const bool published = c.signed_tree || !c.versions.empty();
   const std::optional<trust::Record> record = published ? check::CheckTree(local, c) : std::nullopt;
   const MirrorPlan mirrors = PlanMirrors(o, record);
@@ -124,7 +131,9 @@ bool RunCheck(const CheckOptions& o, std::string* out) {
     if (c.signed_tree) CompareRecord(mirror, record_text);
     tally.Take(mirror, "mirror " + base + (o.deep ? " (sizes and SHA-256)" : " (sizes)"));
   }
-  *out = tally.lines + Summary(tally, record, !c.signed_tree && published, mirrors.unchecked);
+  const char* note = keyless ? "deploy/deployment.ini has no signing key: launchers check the lists' digests alone"
+                     : !c.signed_tree && published ? "unsigned tree" : "";
+  *out = tally.lines + Summary(tally, record, note, mirrors.unchecked);
   return tally.problems == 0;
 }
 
