@@ -63,6 +63,15 @@ class CheckTest : public SignedTreeTest {
   }
 };
 
+// True when a line of `out` starts with `start`.
+bool HasLineStarting(const std::string& out, const std::string& start) {
+  for (std::size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+    if (out.compare(at, start.size(), start) == 0) return true;
+    if (out.find('\n', at) == std::string::npos) break;
+  }
+  return false;
+}
+
 std::string Flipped(std::string bytes) {
   bytes[bytes.size() / 2] ^= 0x01;
   return bytes;
@@ -164,7 +173,7 @@ TEST_F(CheckTest, EachDamageIsReportedWithItsFile) {
     const std::string want = d.make();
     std::string out;
     EXPECT_FALSE(Check(&out, now));
-    EXPECT_NE(("\n" + out).find("\n" + want), std::string::npos) << "want: " << want << "\ngot:\n" << out;
+    EXPECT_TRUE(HasLineStarting(out, want)) << "want: " << want << "\ngot:\n" << out;
     EXPECT_NE(out.find("check: "), std::string::npos) << out;
   }
 }
