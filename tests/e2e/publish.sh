@@ -90,6 +90,7 @@ case_publish_stopped() {
         fail "refresh signed a record over the stopped publication"
       fi
       grep -qF "publish version 103 again to complete it" "$work/refresh.err" || fail "refresh: $(cat "$work/refresh.err")"
+      ! "$bin/tolmark-patchset" check --tree "$tree" >/dev/null 2>&1 || fail "check passed a stopped tree"
       ! "$bin/tolmark-patchset" upload-order --tree "$tree" >/dev/null 2>&1 || fail "upload-order planned a stopped tree"
       "$bin/tolmark-patchset" status --tree "$tree" | grep -qF "stopped before it finished publishing version 103" ||
         fail "status does not warn of the stopped publication"
@@ -107,6 +108,7 @@ case_publish_stopped() {
     [ "$(cat "$tree/notice/readme.103.txt")" = "$(printf 'notes of 101\nnotes of 102\nnotes of 103')" ] ||
       fail "after $inject the notes are: $(cat "$tree/notice/readme.103.txt")"
     expect_patches_to 103
+    "$bin/tolmark-patchset" check --tree "$tree" >"$work/check.txt" || fail "after $inject: $(cat "$work/check.txt")"
   done
   [ "$refused_refresh" -eq 1 ] || fail "no instant left the note"
 }

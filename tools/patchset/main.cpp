@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_command.h"
 #include "patch_set_builder.h"
 #include "refresh_command.h"
 #include "root_commands.h"
@@ -33,6 +34,7 @@ void Usage(std::FILE* out) {
       "       tolmark-patchset keygen --secret FILE\n"
       "       tolmark-patchset status --tree ROOT\n"
       "       tolmark-patchset upload-order --tree ROOT [--since-sequence N] [--since-record FILE] [--kind]\n"
+      "       tolmark-patchset check --tree ROOT [--mirror BASE]... [--deep]\n"
       "\n"
       "Publishes client version N (the whole client in DIR) into the patch tree ROOT:\n"
       "one ZIP archive per added, changed or re-added file under ROOT/files/ (named\n"
@@ -133,7 +135,23 @@ void Usage(std::FILE* out) {
       "                  sequence must be N); a tree keeps only its newest record\n"
       "  --kind          a column before each path: immutable (cache for good), root\n"
       "                  (cache for good, but not its \"not found\"; upload it just before\n"
-      "                  the record), mutable or record (cache briefly)\n",
+      "                  the record), mutable or record (cache briefly)\n"
+      "check verifies ROOT as a launcher of this deployment that trusts nothing yet\n"
+      "would: the roots from deploy/deployment.ini's on, lists/latest (its keys,\n"
+      "sequence and expiry: an expired record is a problem), the version index it\n"
+      "names, every manifest that index binds, and every list, notice, archive,\n"
+      "chunk index and pack they name, by size and SHA-256. A tree without\n"
+      "lists/latest (a problem itself when deploy/deployment.ini has a signing key)\n"
+      "is checked by its lists, their archives' digests and the notices.\n"
+      "Each problem is one line naming the file, then a summary; exit 0 when there\n"
+      "is none, 1 when there is one, 2 when the arguments are off. Publishing with\n"
+      "--sign-key, refresh and rotate make the same check before they write\n"
+      "lists/latest, and leave it unwritten when it fails (exit 1).\n"
+      "  --mirror BASE   also check the mirror at BASE over HTTP, and then every\n"
+      "                  mirror lists/latest names (without --mirror they are not\n"
+      "                  checked, and the summary says so); repeat for more\n"
+      "  --deep          fetch a mirror's archives and packs and check their SHA-256\n"
+      "                  too (otherwise their sizes, by HEAD requests)\n",
       out);
 }
 
@@ -169,6 +187,7 @@ int KeyGen(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "keygen") == 0) return KeyGen(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "check") == 0) return patchset::CheckCommand(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "refresh") == 0) return patchset::RefreshCommand(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "rotate") == 0) return patchset::RotateCommand(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "root-make") == 0) return patchset::RootMake(argc, argv);

@@ -59,6 +59,7 @@ bool ReadPublicationKeys(const PublicationKeyFiles& files, PublicationKeys* out,
     return false;
   const trust::Root built_in = files.built_in_root ? *files.built_in_root : RootOfKeys(keys);
   if (!ReadTreeRoot(files.tree, built_in, &keys.root, error)) return false;
+  keys.built_in = built_in;
   const std::string label = NewestRootLabel(keys.root);
   if (!CheckRoleKeys({&keys.root.release, "release", label, "--sign-key"}, keys.release, error)) return false;
   const bool timestamp_ok =

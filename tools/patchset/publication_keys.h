@@ -27,6 +27,7 @@ struct PublicationKeyFiles {
 
 struct PublicationKeys {
   trust::Root root;  // the tree's newest root
+  trust::Root built_in;  // root 1 of the tree's launchers, which the check starts at
   std::vector<crypto::SecretSeed> release, timestamp;
 };
 

@@ -19,13 +19,14 @@ bool PlanRecord(const RecordPlanInput& in, RecordPlan* out, std::string* error) 
       !NextRecord(old, versions, root.version, in.terms, &plan.record, error) ||
       !ChooseIndex(in.tree, old, versions, root, std::move(release), &plan.index, error))
     return false;
+  plan.built_in = *in.built_in;
   *out = std::move(plan);
   return true;
 }
 
 bool WritePlannedRecord(const std::string& tree, RecordPlan* plan, std::string* error) {
   return PutIndex(tree, plan->index, &plan->record.index, error) &&
-         WriteRecord(tree, plan->record, plan->timestamp, error);
+         WriteRecord(tree, plan->record, plan->timestamp, plan->built_in, error);
 }
 
 }  // namespace patchset

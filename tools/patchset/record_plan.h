@@ -17,6 +17,7 @@ namespace patchset {
 struct RecordPlanInput {
   std::string tree;
   const trust::Root* root = nullptr;  // the root the record is to name
+  const trust::Root* built_in = nullptr;  // root 1 of the tree's launchers
   std::string root_label;             // "root 2, the new root"
   std::vector<std::string> timestamp_keys;
   const char* timestamp_option = "";  // how they are given: "--sign-key"
@@ -28,6 +29,7 @@ struct RecordPlan {
   std::vector<crypto::SecretSeed> timestamp;
   trust::Record record;  // its index set by WritePlannedRecord
   IndexChoice index;
+  trust::Root built_in;  // where the check of the tree before the record starts
 };
 
 bool PlanRecord(const RecordPlanInput& in, RecordPlan* out, std::string* error);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "check/record_gate.h"
 #include "patch/trust/text_fields.h"
 #include "patch/trust/version_index.h"
 #include "tree_history.h"
@@ -88,14 +89,15 @@ bool NextRecord(const OldRecord& old, const std::vector<std::int32_t>& versions,
 }
 
 bool WriteRecord(const std::string& tree, const trust::Record& record, const std::vector<crypto::SecretSeed>& seeds,
-                 std::string* error) {
+                 const trust::Root& built_in, std::string* error) {
   const std::string text = trust::FormatSignedRecord(record, seeds);
   if (text.size() > trust::kRecordLimit) {
     *error = "the record would be " + std::to_string(text.size()) + " bytes, above the " +
              std::to_string(trust::kRecordLimit) + " launchers take";
     return false;
   }
-  return WriteTreeFile(fs::u8path(tree) / "lists" / "latest", text, error);
+  return check::TreePassesWith(tree, text, built_in, record.issued, error) &&
+         WriteTreeFile(fs::u8path(tree) / "lists" / "latest", text, error);
 }
 
 }  // namespace patchset

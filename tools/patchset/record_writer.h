@@ -12,6 +12,7 @@
 
 #include "old_record.h"
 #include "patch/trust/record.h"
+#include "patch/trust/root.h"
 
 namespace patchset {
 
@@ -34,9 +35,11 @@ struct RecordTerms {
 bool NextRecord(const OldRecord& old, const std::vector<std::int32_t>& versions, std::uint32_t root,
                 const RecordTerms& terms, trust::Record* out, std::string* error);
 
-// Writes lists/latest signed by `seeds`.
+// Writes lists/latest signed by `seeds`, once the tree with it passes the
+// check a first-run launcher built with root `built_in` makes (refused with
+// the problems otherwise, nothing written).
 bool WriteRecord(const std::string& tree, const trust::Record& record, const std::vector<crypto::SecretSeed>& seeds,
-                 std::string* error);
+                 const trust::Root& built_in, std::string* error);
 
 // "lists/latest signed: sequence 5, newest 104, root 2, version index
 // lists/index/<sha256> (new)", or "(kept)".

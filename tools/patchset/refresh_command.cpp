@@ -35,6 +35,7 @@ int Refresh(const RefreshOptions& o, std::string* report, std::string* error) {
   RecordPlanInput in;
   in.tree = o.tree;
   in.root = &root;
+  in.built_in = &o.built_in;
   in.root_label = NewestRootLabel(root);
   in.timestamp_keys = o.timestamp_keys;
   in.timestamp_option = "--sign-key";

@@ -64,6 +64,7 @@ int Rotate(const RotateOptions& o, std::string* report, std::string* error) {
   RecordPlanInput in;
   in.tree = o.tree;
   in.root = &next;
+  in.built_in = &o.built_in;
   in.root_label = "root " + std::to_string(next.version) + ", the new root";
   in.timestamp_keys = o.timestamp_keys;
   in.timestamp_option = "--timestamp-key";

@@ -54,7 +54,7 @@ bool WriteIndexAndRecord(const std::string& tree, SignedPublication s, std::stri
   trust::VersionIndex index;
   if (!IndexOfTree(tree, s.record.versions, &index, error) ||
       !WriteIndex(tree, index, s.keys.release, &s.record.index, error) ||
-      !WriteRecord(tree, s.record, s.keys.timestamp, error))
+      !WriteRecord(tree, s.record, s.keys.timestamp, s.keys.built_in, error))
     return false;
   *report += RecordReport(s.record, true);
   return true;

@@ -64,6 +64,7 @@ std::vector<ListedRow> ParseListRows(const std::string& text) {
     r.archive = f[1];
     r.file = f[2];
     r.folder = f[3];
+    r.digest = static_cast<std::int32_t>(std::strtol(f[4].c_str(), nullptr, 10));
     r.kind = static_cast<std::int32_t>(std::strtol(f[7].c_str(), nullptr, 10));
     rows.push_back(r);
   }

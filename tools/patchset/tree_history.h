@@ -14,6 +14,7 @@ struct ListedRow {
   std::string archive;  // column 2
   std::string file;     // column 3
   std::string folder;   // column 4
+  std::int32_t digest = 0;  // column 5, the archive's list digest
   std::int32_t kind = 0;
 
   bool ListedOnly() const { return kind == 3 || kind == 4; }
