@@ -269,4 +269,19 @@ TEST_F(CheckTest, NoRecordIsWrittenForATreeThatFailsTheCheck) {
   EXPECT_EQ(Read("lists/latest"), record);
 }
 
+// The record's gate hashes what the record it replaces did not reach and
+// only measures the rest: a refresh over a big tree reads none of it, while
+// check --tree still hashes every file.
+TEST_F(CheckTest, TheGateHashesOnlyWhatTheReplacedRecordDidNotReach) {
+  PublishChunked(1);
+  const std::string pack = FileEnding("files/.chunks", ".pack");
+  std::string bytes = Read(pack);
+  bytes[bytes.size() / 2] ^= 1;
+  std::ofstream(dir_ / "tree" / pack, std::ios::binary) << bytes;
+  std::string error, out;
+  EXPECT_EQ(Refresh(Refreshing({kPublisher}), &error), 1) << error;
+  EXPECT_FALSE(Check(&out, std::time(nullptr)));
+  EXPECT_NE(out.find(pack + ": its SHA-256 differs"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -43,7 +43,7 @@ void CheckLargeFile(Findings& f, const std::string& path, const manifest::FileDi
   if (!f.First(path)) return;
   std::string why;
   Source& s = f.source();
-  if (s.Deep()) {
+  if (s.Deep(path)) {
     FileHash hash;
     // One byte past the size vouched for shows a longer file without
     // reading all of it.
@@ -68,7 +68,7 @@ void CheckListedArchive(Findings& f, const std::string& path, std::int32_t want,
   if (!f.First(path)) return;
   std::string why;
   Source& s = f.source();
-  if (!s.Deep()) {
+  if (!s.Deep(path)) {
     std::uint64_t size = 0;
     ReportGot(f, path, s.Size(path, &size, &why), why, 0);
     return;

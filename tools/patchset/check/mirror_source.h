@@ -24,7 +24,7 @@ class MirrorSource : public Source {
   Got Read(const std::string& path, std::size_t ceiling, std::string* bytes, std::string* why) override;
   Got Size(const std::string& path, std::uint64_t* size, std::string* why) override;
   Got Hash(const std::string& path, std::uint64_t ceiling, FileHash* out, std::string* why) override;
-  bool Deep() const override { return deep_; }
+  bool Deep(const std::string&) const override { return deep_; }
 
  private:
   std::string base_;

@@ -1,7 +1,14 @@
 #include "record_gate.h"
 
+#include <filesystem>
+#include <set>
+
 #include "local_source.h"
 #include "tree_check.h"
+#include "tree_writer.h"
+#include "upload_order.h"
+
+namespace fs = std::filesystem;
 
 namespace patchset::check {
 namespace {
@@ -14,6 +21,13 @@ constexpr std::size_t kProblemsNamed = 5;
 bool TreePassesWith(const std::string& tree, const std::string& record_text, const trust::Root& built_in,
                     std::int64_t now, std::string* error) {
   LocalSource source(tree);
+  std::string replaced, ignored;
+  std::set<std::string> gated;
+  std::uint64_t sequence = 0;
+  // A replaced record that cannot be followed leaves every file hashed.
+  if (ReadPathFile(fs::u8path(tree) / "lists" / "latest", &replaced) &&
+      FilesOfRecord(tree, replaced, &gated, &sequence, &ignored))
+    source.MeasureOnly(std::move(gated));
   source.Overlay("lists/latest", record_text);
   TreeCheck c;
   c.built_in = built_in;

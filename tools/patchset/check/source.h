@@ -39,8 +39,8 @@ class Source {
   virtual Got Size(const std::string& path, std::uint64_t* size, std::string* why) = 0;
   // The file streamed through its digests, never more than `ceiling` bytes.
   virtual Got Hash(const std::string& path, std::uint64_t ceiling, FileHash* out, std::string* why) = 0;
-  // Whether archives and packs are hashed (true) or only measured.
-  virtual bool Deep() const = 0;
+  // Whether the archive or pack at `path` is hashed (true) or only measured.
+  virtual bool Deep(const std::string& path) const = 0;
 };
 
 }  // namespace patchset::check
