@@ -100,10 +100,7 @@ namespace {
 bool ReadOptions(int argc, char** argv, RootSignOptions* o, std::string* error) {
   CommandArgs args;
   if (!args.Read(argc, argv, 2, {"--file", "--sign-key", "--previous"}, error)) return false;
-  if (!args.Has("--file") || !args.Has("--sign-key")) {
-    *error = "root-sign needs --file FILE and --sign-key FILE";
-    return false;
-  }
+  if (!args.Require("root-sign", {"--file", "--sign-key"}, error)) return false;
   o->file = args.One("--file");
   o->sign_key = args.One("--sign-key");
   o->previous = args.One("--previous");

@@ -25,12 +25,14 @@ bool ReadOptions(int argc, char** argv, RotateOptions* o, std::string* error) {
   o->root_file = args.One("--root");
   o->release_keys = args.All("--release-key");
   o->timestamp_keys = args.All("--timestamp-key");
-  if (args.Has("--expires-days")) o->terms.expires_days = std::atoi(args.One("--expires-days").c_str());
+  long long days = o->terms.expires_days;
+  if (!args.Require("rotate", {"--tree", "--root", "--timestamp-key"}, error) ||
+      !args.Number("--expires-days", 1, 366, &days, error))
+    return false;
+  o->terms.expires_days = static_cast<int>(days);
   if (args.Has("--mirror")) o->terms.mirrors = args.All("--mirror");
   o->terms.now = static_cast<std::int64_t>(std::time(nullptr));
-  if (!o->tree.empty() && !o->root_file.empty() && !o->timestamp_keys.empty()) return true;
-  *error = "rotate needs --tree ROOT, --root FILE and --timestamp-key FILE";
-  return false;
+  return true;
 }
 
 // The root file as the holders signed it, counting as the step after the
