@@ -7,24 +7,24 @@ namespace patchset {
 
 std::string NeedOf(const std::string& name) {
   static const std::map<std::string, std::string> kNeeds = {
-      {"--tree", "a folder (the patch tree)"},
-      {"--files", "a folder (the client of the version)"},
-      {"--previous", "a folder (the client of the tree's newest version)"},
-      {"--notes", "a file (the patch notes)"},
+      {"--tree", "the patch tree's folder"},
+      {"--files", "the folder of the client to publish"},
+      {"--previous", "the folder of the client of the tree's newest version"},
+      {"--notes", "a file of patch notes"},
       {"--codepage", "a code page: 1252, 949, 1250 to 1258, 874, 932, 936 or 950"},
       {"--version", "a version number from 1 to 2147483647"},
-      {"--sign-key", "a secret key file (from keygen)"},
-      {"--release-key", "a secret key file (from keygen)"},
-      {"--timestamp-key", "a secret key file (from keygen)"},
+      {"--sign-key", "a secret key file made by keygen"},
+      {"--release-key", "a secret key file made by keygen"},
+      {"--timestamp-key", "a secret key file made by keygen"},
       {"--root-key", "a key: 64 hex digits or a secret key file"},
       {"--root-threshold", "a number of keys from 1 to the role's"},
       {"--release-threshold", "a number of keys from 1 to the role's"},
       {"--timestamp-threshold", "a number of keys from 1 to the role's"},
-      {"--chunk-threshold", "a byte count (0 publishes no chunks)"},
+      {"--chunk-threshold", "a byte count, 0 for no chunks"},
       {"--expires-days", "a number of days from 1 to 366"},
-      {"--mirror", "a base address (http:// or https://)"},
-      {"--root", "a root file (signed by root-sign)"},
-      {"--file", "a root file (from root-make)"},
+      {"--mirror", "a base address, http:// or https://"},
+      {"--root", "a root file signed by root-sign"},
+      {"--file", "a root file made by root-make"},
       {"--out", "a file to write"},
       {"--secret", "a file to write the secret key to"},
   };
@@ -63,7 +63,7 @@ bool CommandArgs::Require(const std::string& command, const std::vector<std::str
                           std::string* error) const {
   for (const std::string& name : names) {
     if (Has(name) && !One(name).empty()) continue;
-    *error = command + " needs " + name + " (" + NeedOf(name) + ")";
+    *error = command + " needs " + name + ", " + NeedOf(name);
     return false;
   }
   return true;

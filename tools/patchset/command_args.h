@@ -1,5 +1,5 @@
 // The "--name value" pairs that follow a command's name, and the one-line
-// errors for them: "--tree needs a folder (the patch tree)".
+// errors for them: "--tree needs the patch tree's folder".
 #pragma once
 
 #include <map>
@@ -9,8 +9,8 @@
 
 namespace patchset {
 
-// What the option `name` takes, as its error line says it: "a folder (the
-// patch tree)"; "a value" for a name the table lacks.
+// What the option `name` takes, as its error line says it: "the patch
+// tree's folder"; "a value" for a name the table lacks.
 std::string NeedOf(const std::string& name);
 
 class CommandArgs {
@@ -25,7 +25,7 @@ class CommandArgs {
   std::string One(const std::string& name) const;
   bool Has(const std::string& name) const { return values_.count(name) != 0; }
 
-  // False with "refresh needs --tree (a folder (the patch tree))" for the
+  // False with "refresh needs --tree, the patch tree's folder" for the
   // first of `names` not given.
   bool Require(const std::string& command, const std::vector<std::string>& names, std::string* error) const;
   // The last value of `name` as a whole number from `low` to `high`;

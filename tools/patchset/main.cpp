@@ -149,7 +149,7 @@ int WrongValue(const std::string& name, const std::string& value) {
 
 int KeyGen(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[2], "--secret") != 0) return UsageError("keygen takes --secret FILE alone, not " + std::string(argv[2]));
-  if (argc != 4) return UsageError("keygen needs --secret (" + patchset::NeedOf("--secret") + ")");
+  if (argc != 4) return UsageError("keygen needs --secret, " + patchset::NeedOf("--secret"));
   std::string line, error;
   if (!signing::GenerateKey(argv[3], &line, &error)) {
     std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
     else if (a == "--files") o.files = v;
     else if (a == "--previous") o.previous = v;
     else if (a == "--notes") o.notes = v;
-    else if (a == "--codepage" && ParseCodePage(v, &o.code_page)) continue;
+    else if (a == "--codepage" && ParseCodePage(v, &o.code_page) && patchset::CodePage::IsSupported(o.code_page)) continue;
     else if (a == "--sign-key" && o.sign_key.empty()) o.sign_key = v;
     else if (a == "--sign-key") o.cosign_keys.push_back(v);
     else if (a == "--timestamp-key") o.timestamp_keys.push_back(v);
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     else return WrongValue(a, v);
   }
   const char* missing = o.version == 0 ? "--version" : o.tree.empty() ? "--tree" : o.files.empty() ? "--files" : nullptr;
-  if (missing) return UsageError("a publication needs " + std::string(missing) + " (" + patchset::NeedOf(missing) + ")");
+  if (missing) return UsageError("a publication needs " + std::string(missing) + ", " + patchset::NeedOf(missing));
   PatchSetOutcome outcome;
   std::string error;
   trust::Root built_in;

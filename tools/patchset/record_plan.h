@@ -17,6 +17,7 @@ namespace patchset {
 struct RecordPlanInput {
   std::string tree;
   const trust::Root* root = nullptr;  // the root the record is to name
+  std::vector<trust::Root> earlier;   // the roots before it, oldest first (for messages)
   std::string root_label;             // "root 2, the new root"
   std::vector<std::string> timestamp_keys;
   const char* timestamp_option = "";  // how they are given: "--sign-key"

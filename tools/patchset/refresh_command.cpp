@@ -32,10 +32,13 @@ bool ReadOptions(int argc, char** argv, RefreshOptions* o, std::string* error) {
 }  // namespace
 
 int Refresh(const RefreshOptions& o, std::string* report, std::string* error) {
-  trust::Root root;
-  if (!ReadTreeRoot(o.tree, o.built_in, &root, error)) return 0;
+  std::vector<trust::Root> chain;
+  if (!ReadTreeRoots(o.tree, o.built_in, &chain, error)) return 0;
+  const trust::Root root = chain.back();
+  chain.pop_back();
   RecordPlanInput in;
   in.tree = o.tree;
+  in.earlier = std::move(chain);
   in.root = &root;
   in.root_label = NewestRootLabel(root);
   in.timestamp_keys = o.timestamp_keys;

@@ -66,7 +66,7 @@ int RootMake(int argc, char** argv) {
   const char kRootVersion[] = "the root's version, 2 or above";
   bool read = args.Read(argc, argv, 2, known, &why) && args.Require("root-make", {"--out"}, &why);
   if (read && !args.Has("--version")) {
-    why = std::string("root-make needs --version (") + kRootVersion + ")";
+    why = std::string("root-make needs --version, ") + kRootVersion;
     read = false;
   }
   read = read && args.Number("--version", 2, 4294967295LL, &version, &why, kRootVersion);

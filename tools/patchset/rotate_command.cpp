@@ -59,12 +59,15 @@ std::string Report(const trust::Record& record, bool new_index) {
 }  // namespace
 
 int Rotate(const RotateOptions& o, std::string* report, std::string* error) {
-  trust::Root current, next;
+  std::vector<trust::Root> chain;
+  trust::Root next;
   std::string root_text;
-  if (!ReadTreeRoot(o.tree, o.built_in, &current, error) || !ReadNextRoot(o, current, &root_text, &next, error))
+  if (!ReadTreeRoots(o.tree, o.built_in, &chain, error) || !ReadNextRoot(o, chain.back(), &root_text, &next, error))
     return 0;
+  const trust::Root current = chain.back();
   RecordPlanInput in;
   in.tree = o.tree;
+  in.earlier = chain;
   in.root = &next;
   in.root_label = "root " + std::to_string(next.version) + ", the new root";
   in.timestamp_keys = o.timestamp_keys;
