@@ -84,6 +84,8 @@ case_help-statuses() {
     help=$("$bin/$program" --help) || fail "$program --help: exit $?"
     local listed=${help#*exit status}
     [ "$listed" != "$help" ] || fail "$program --help lists no exit status"
+    [ "$program" != tolmark-patchset ] || [ "$("$bin/$program" refresh --tree t --help)" = "$help" ] ||
+      fail "tolmark-patchset refresh --help is not the help"
     for s in $statuses; do
       grep -qE "(^|[ :,])$s " <<<"$listed" || fail "$program --help does not list exit status $s"
     done

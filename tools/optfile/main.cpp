@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   }
   std::uint32_t code = 0;
   if (level.empty()) return Usage("--level is needed: developer, administrator or service");
-  if (!CodeOfLevel(level, code)) return Usage("--level needs developer, administrator or service, not \"" + level + "\"");
+  if (!CodeOfLevel(level, code))
+    return Usage("--level needs developer, administrator or service, not \"" + level + "\"");
   if (description.empty()) return Usage("a description file is needed");
   std::string text, error, bytes;
   if (!ReadWholeFile(description, text)) {

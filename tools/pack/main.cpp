@@ -51,7 +51,8 @@ int Pack(const std::vector<std::string>& args) {
       method = m == "lzo" ? container::kMethodLzo : m == "zlib" ? container::kMethodZlib : 0;
       if (!method) return Usage(("--method needs lzo or zlib, not \"" + m + "\"").c_str());
     } else if (args[i] == "--key" && i + 1 < args.size()) {
-      if (!ParseKey(args[++i].c_str(), key)) return Usage(("--key needs a 32-bit number, not \"" + args[i] + "\"").c_str());
+      if (!ParseKey(args[++i].c_str(), key))
+        return Usage(("--key needs a 32-bit number, not \"" + args[i] + "\"").c_str());
     } else {
       return Usage(("unknown option " + args[i]).c_str());
     }

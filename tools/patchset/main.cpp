@@ -126,10 +126,11 @@ const std::set<std::string> kOptions = {"--version", "--tree",     "--files",   
                                         "--notes",   "--codepage", "--sign-key",      "--timestamp-key",
                                         "--chunk-threshold"};
 
+// A code page the tool writes names in.
 bool ParseCodePage(const std::string& text, unsigned* out) {
   char* end = nullptr;
   unsigned long v = std::strtoul(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || v == 0 || v > 65535) return false;
+  if (text.empty() || *end != '\0' || v == 0 || v > 65535 || !patchset::CodePage::IsSupported(v)) return false;
   *out = static_cast<unsigned>(v);
   return true;
 }
@@ -148,7 +149,8 @@ int WrongValue(const std::string& name, const std::string& value) {
 }
 
 int KeyGen(int argc, char** argv) {
-  if (argc > 2 && std::strcmp(argv[2], "--secret") != 0) return UsageError("keygen takes --secret FILE alone, not " + std::string(argv[2]));
+  if (argc > 2 && std::strcmp(argv[2], "--secret") != 0)
+    return UsageError("keygen takes --secret FILE alone, not " + std::string(argv[2]));
   if (argc != 4) return UsageError("keygen needs --secret, " + patchset::NeedOf("--secret"));
   std::string line, error;
   if (!signing::GenerateKey(argv[3], &line, &error)) {
@@ -159,24 +161,13 @@ int KeyGen(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "keygen") == 0) return KeyGen(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "refresh") == 0) return patchset::RefreshCommand(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "rotate") == 0) return patchset::RotateCommand(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "root-make") == 0) return patchset::RootMake(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "root-sign") == 0) return patchset::RootSignCommand(argc, argv);
-  if (argc < 2) return UsageError("a publication needs --version, --tree and --files");
-  PatchSetOptions o;
+// The options of a publication: 0 when they are read, else the exit
+// status with the one-line error told.
+int ReadPublicationOptions(int argc, char** argv, PatchSetOptions* o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      Usage(stdout);
-      return 0;
-    }
     if (a == "--dry-run") {
-      o.dry_run = true;
+      o->dry_run = true;
       continue;
     }
     if (a.rfind("--", 0) != 0)
@@ -184,21 +175,45 @@ int main(int argc, char** argv) {
     if (!kOptions.count(a)) return UsageError("unknown option " + a);
     if (i + 1 >= argc) return UsageError(a + " needs " + patchset::NeedOf(a));
     std::string v = argv[++i];
-    if (a == "--version" && !patchset::ParseVersionNumber(v, &o.version)) return WrongValue(a, v);
+    if (a == "--version" && !patchset::ParseVersionNumber(v, &o->version)) return WrongValue(a, v);
     else if (a == "--version") continue;
-    else if (a == "--tree") o.tree = v;
-    else if (a == "--files") o.files = v;
-    else if (a == "--previous") o.previous = v;
-    else if (a == "--notes") o.notes = v;
-    else if (a == "--codepage" && ParseCodePage(v, &o.code_page) && patchset::CodePage::IsSupported(o.code_page)) continue;
-    else if (a == "--sign-key" && o.sign_key.empty()) o.sign_key = v;
-    else if (a == "--sign-key") o.cosign_keys.push_back(v);
-    else if (a == "--timestamp-key") o.timestamp_keys.push_back(v);
-    else if (a == "--chunk-threshold" && ParseByteCount(v, &o.chunk_threshold)) continue;
+    else if (a == "--tree") o->tree = v;
+    else if (a == "--files") o->files = v;
+    else if (a == "--previous") o->previous = v;
+    else if (a == "--notes") o->notes = v;
+    else if (a == "--codepage" && ParseCodePage(v, &o->code_page)) continue;
+    else if (a == "--sign-key" && o->sign_key.empty()) o->sign_key = v;
+    else if (a == "--sign-key") o->cosign_keys.push_back(v);
+    else if (a == "--timestamp-key") o->timestamp_keys.push_back(v);
+    else if (a == "--chunk-threshold" && ParseByteCount(v, &o->chunk_threshold)) continue;
     else return WrongValue(a, v);
   }
-  const char* missing = o.version == 0 ? "--version" : o.tree.empty() ? "--tree" : o.files.empty() ? "--files" : nullptr;
+  const char* missing = o->version == 0   ? "--version"
+                        : o->tree.empty()  ? "--tree"
+                        : o->files.empty() ? "--files"
+                                           : nullptr;
   if (missing) return UsageError("a publication needs " + std::string(missing) + ", " + patchset::NeedOf(missing));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --help anywhere, after a command's name too, shows the whole text.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      Usage(stdout);
+      return 0;
+    }
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "keygen") == 0) return KeyGen(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "refresh") == 0) return patchset::RefreshCommand(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "rotate") == 0) return patchset::RotateCommand(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "root-make") == 0) return patchset::RootMake(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "root-sign") == 0) return patchset::RootSignCommand(argc, argv);
+  if (argc < 2) return UsageError("a publication needs --version, --tree and --files");
+  PatchSetOptions o;
+  if (const int status = ReadPublicationOptions(argc, argv, &o)) return status;
   PatchSetOutcome outcome;
   std::string error;
   trust::Root built_in;
