@@ -12,9 +12,10 @@
 namespace patchset {
 
 // `read(argc, argv, &options, &error)` fills the options (exit 2 with the
-// reason in one line, pointing to --help, when they are off); `run(options, &report, &error)` does the work
-// with `options.built_in` set to the deployment's root (exit 1 with the
-// reason); the report goes to standard output (exit 0).
+// reason in one line pointing to --help when they are off); `run(options,
+// &report, &error)` does the work with `options.built_in` set to the
+// deployment's root (exit 1 with the reason); the report goes to standard
+// output (exit 0).
 template <typename Options, typename Read, typename Run>
 int RunCommand(int argc, char** argv, Read read, Run run) {
   Options o;

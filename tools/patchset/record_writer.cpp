@@ -24,8 +24,8 @@ bool CheckMirrors(const std::vector<std::string>& mirrors, std::string* error) {
 }
 
 bool NextSequence(const OldRecord& old, bool new_keys, std::uint64_t* out, std::string* error) {
-  // Kept within a signed 64-bit number, which every reader of the record
-  // (and any tool a publisher checks it with) takes.
+  // At most 2^63-1, the highest a signed 64-bit number holds: no reader of
+  // the record, whichever integer it takes the field into, sees it wrap.
   if (old.sequence < static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     *out = old.sequence + 1;
     return true;
