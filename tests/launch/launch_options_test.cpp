@@ -1,5 +1,5 @@
-// tolmark-launch's options: what each takes, and a bad speed limit named in
-// one line while the other refusals leave the usage to speak.
+// tolmark-launch's options: what each takes, and every refusal named in one
+// line that says what the option needs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,17 +45,29 @@ TEST(LaunchOptions, ABadLimitIsNamedInOneLine) {
   for (const char* value : {"fast", "512", "1G", "-1M", "1M/s", "0K"}) {
     Parsed p = Parse({"--limit-rate", value, "KEY1"});
     EXPECT_FALSE(p.ok) << value;
-    EXPECT_EQ(p.error.rfind("tolmark-launch: --limit-rate: \"" + std::string(value) + "\"", 0), 0u) << p.error;
+    EXPECT_EQ(p.error.rfind("--limit-rate: \"" + std::string(value) + "\"", 0), 0u) << p.error;
     EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
   }
 }
 
-TEST(LaunchOptions, OtherRefusalsLeaveTheUsageToSpeak) {
-  for (std::vector<const char*> args : std::vector<std::vector<const char*>>{
-           {"--limit-rate"}, {"--parallel", "5"}, {"--answer", "maybe"}, {"--version-port", "0"}, {"--speed", "1M"}}) {
-    Parsed p = Parse(args);
-    EXPECT_FALSE(p.ok) << args[0];
-    EXPECT_TRUE(p.error.empty()) << args[0] << ": " << p.error;
+TEST(LaunchOptions, EveryOtherRefusalNamesTheArgumentAndWhatItNeeds) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  } cases[] = {
+      {{"--limit-rate"}, "--limit-rate needs a rate such as 500K, 2M or 0"},
+      {{"--parallel", "5"}, "--parallel needs a number from 1 to 4, not \"5\""},
+      {{"--parallel"}, "--parallel needs a number from 1 to 4"},
+      {{"--answer", "maybe"}, "--answer needs yes or no, not \"maybe\""},
+      {{"--version-port", "0"}, "--version-port needs a port from 1 to 65535, not \"0\""},
+      {{"--version-port", ""}, "--version-port needs a port from 1 to 65535, not \"\""},
+      {{"--rate-window", "50"}, "--rate-window needs milliseconds from 100 to 600000, not \"50\""},
+      {{"--speed", "1M"}, "unknown option --speed"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = Parse(c.args);
+    EXPECT_FALSE(p.ok) << c.args[0];
+    EXPECT_EQ(p.error, c.error) << c.args[0];
   }
 }
 

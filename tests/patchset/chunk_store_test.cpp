@@ -265,15 +265,17 @@ TEST_F(ChunkStoreTest, UnchangedFileKeepsItsIndexAndAddsNoPack) {
   EXPECT_EQ(Count(s2, ".pack"), Count(s1, ".pack") + 1);  // game.exe's new chunks only
   EXPECT_EQ(Count(s2, ".index"), Count(s1, ".index") + 1);
 
-  // Without --previous every file is cut again, yet unchanged content finds
-  // every chunk in the store: the same indexes, and no new file at all.
+  // Without --previous the signed manifests tell what players hold: the
+  // unchanged files keep their indexes as with --previous, and only the
+  // version file gets a row.
   WriteClient(3, v2);
   PatchSetOptions no_previous = Options(3);
   no_previous.previous.clear();
   ASSERT_EQ(PublishPatchSet(no_previous, &outcome, &error), 1) << error;
-  EXPECT_NE(outcome.report.find("chunk store: 3 files cut, 0 unchanged kept their index, 0 new packs"),
+  EXPECT_NE(outcome.report.find("chunk store: 0 files cut, 3 unchanged kept their index, 0 new packs"),
             std::string::npos)
       << outcome.report;
+  EXPECT_EQ(outcome.published.rows.size(), 1u) << outcome.report;
   EXPECT_EQ(ReadStore(), s2);
   EXPECT_EQ(Manifest(3).chunks, m2.chunks);
 }

@@ -132,7 +132,7 @@ TEST_F(RotationTest, RotationReplacesARecordSignedFarAhead) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   struct Case {
     std::uint64_t stolen, next;
-  } cases[] = {{(1ull << 63) - 1, 1ull << 63}, {kMax, 1}};
+  } cases[] = {{(1ull << 63) - 2, (1ull << 63) - 1}, {(1ull << 63) - 1, 1}, {kMax, 1}};
   for (const Case& c : cases) {
     TearDown();
     SetUp();
@@ -144,7 +144,7 @@ TEST_F(RotationTest, RotationReplacesARecordSignedFarAhead) {
     std::ofstream(dir_ / "tree" / "lists" / "latest", std::ios::binary)
         << trust::FormatSignedRecord(forged, {Seed(kPublisher)});
     std::string error;
-    if (c.stolen == kMax) {
+    if (c.next == 1) {
       EXPECT_EQ(Refresh(Refreshing({kPublisher}), &error), 0);
       EXPECT_NE(error.find("rotate to new timestamp keys"), std::string::npos) << error;
     }

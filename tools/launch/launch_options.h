@@ -17,9 +17,9 @@ struct Options {
   std::string command_line;
 };
 
-// False for a command line the program does not take. `error` then holds
-// one line that says what is wrong with a value it knows how to judge
-// (--limit-rate), or stays empty (the usage says the rest).
+// False for a command line the program does not take; `error` then says in
+// a few words which argument is wrong and what it needs
+// ("--parallel needs a number from 1 to 4, not \"9\"").
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string* error);
 
 }  // namespace launchtool

@@ -16,6 +16,7 @@
 #include "patch/version/version_settings.h"
 #include "platform/http_transport.h"
 #include "platform/own_program.h"
+#include "usage_error.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ const char kUsage[] =
     "               expiry, an older record or version than already trusted, or none\n"
     "               reachable); the reason goes to standard error,\n"
     "             9 the patch replaced this program; its new version was started with\n"
-    "               the same arguments and goes on (it starts the client)\n";
+    "               the same arguments and goes on (it starts the client),\n"
+    "             64 a wrong or missing argument (one line on standard error names it)\n";
 
 int StatusOf(flow::Outcome outcome) {
   switch (outcome) {
@@ -116,10 +118,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!launchtool::ParseOptions(argc, argv, options, &error)) {
-    // A value the program can judge is named in one line; the rest gets the usage.
-    if (error.empty()) std::fputs(kUsage, stderr);
-    else std::fprintf(stderr, "%s\n", error.c_str());
-    return kBadUsage;
+    return toolargs::UsageError("tolmark-launch", error, kBadUsage);
   }
   if (options.version_port) OverrideVersionServerPortForTesting(options.version_port);
   if (options.rate_window_ms) platform::OverrideRateWindowForTesting(options.rate_window_ms);

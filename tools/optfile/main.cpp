@@ -8,6 +8,7 @@
 #include "deployment.h"
 #include "files.h"
 #include "option_description.h"
+#include "usage_error.h"
 
 namespace {
 
@@ -18,12 +19,16 @@ const char kUsage[] =
     "    server, file_server            replace the version and file server addresses\n"
     "    text1 .. text4                 carried texts\n"
     "    group, nation, type            service override (developer level only)\n"
-    "    client_version, lc_setting, cl_bits, sv_bits   numbers (decimal or 0x hex)\n";
+    "    client_version, lc_setting, cl_bits, sv_bits   numbers (decimal or 0x hex)\n"
+    "exit status: 0 written, 1 the description could not be read or used, or the file\n"
+    "             not written (one line on standard error says why), 2 a wrong or\n"
+    "             missing argument (one line names it)\n";
 
-int Usage(const char* problem) {
-  if (problem) std::fprintf(stderr, "tolmark-optfile: %s\n", problem);
-  std::fputs(kUsage, problem ? stderr : stdout);
-  return problem ? 2 : 0;
+// The help on standard output, or one line naming what is wrong.
+int Usage(const std::string& problem) {
+  if (!problem.empty()) return toolargs::UsageError("tolmark-optfile", problem, 2);
+  std::fputs(kUsage, stdout);
+  return 0;
 }
 
 bool CodeOfLevel(const std::string& level, std::uint32_t& code) {
@@ -40,15 +45,19 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string level, description, out = option_file::kFileName;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--help" || args[i] == "-h") return Usage(nullptr);
+    if (args[i] == "--help" || args[i] == "-h") return Usage("");
+    if ((args[i] == "--level" || args[i] == "-o") && i + 1 >= args.size())
+      return Usage(args[i] + (args[i] == "--level" ? " needs developer, administrator or service" : " needs a file"));
     if (args[i] == "--level" && i + 1 < args.size()) level = args[++i];
     else if (args[i] == "-o" && i + 1 < args.size()) out = args[++i];
     else if (description.empty() && !args[i].empty() && args[i][0] != '-') description = args[i];
-    else return Usage(("unexpected argument " + args[i]).c_str());
+    else return Usage("unexpected argument " + args[i]);
   }
   std::uint32_t code = 0;
-  if (!CodeOfLevel(level, code)) return Usage("--level takes developer, administrator or service");
-  if (description.empty()) return Usage("no description file given");
+  if (level.empty()) return Usage("--level is needed: developer, administrator or service");
+  if (!CodeOfLevel(level, code))
+    return Usage("--level needs developer, administrator or service, not \"" + level + "\"");
+  if (description.empty()) return Usage("a description file is needed");
   std::string text, error, bytes;
   if (!ReadWholeFile(description, text)) {
     std::fprintf(stderr, "tolmark-optfile: cannot read %s\n", description.c_str());

@@ -9,6 +9,7 @@
 
 #include "config/container_format.h"
 #include "pack_commands.h"
+#include "usage_error.h"
 
 namespace {
 
@@ -19,12 +20,15 @@ const char kUsage[] =
     "  tolmark-pack list <container>\n"
     "  tolmark-pack extract <container> <member> <file>\n"
     "  tolmark-pack table <in.tsv> <out.dat>\n"
-    "      converts a UTF-8 tab-separated table into the UTF-16LE table format\n";
+    "      converts a UTF-8 tab-separated table into the UTF-16LE table format\n"
+    "exit status: 0 done, 1 failed (one line on standard error says why),\n"
+    "             2 a wrong or missing argument (one line names it)\n";
 
+// The help on standard output, or one line naming what is wrong.
 int Usage(const char* problem) {
-  if (problem) std::fprintf(stderr, "tolmark-pack: %s\n", problem);
-  std::fputs(kUsage, problem ? stderr : stdout);
-  return problem ? 2 : 0;
+  if (problem) return toolargs::UsageError("tolmark-pack", problem, 2);
+  std::fputs(kUsage, stdout);
+  return 0;
 }
 
 bool ParseKey(const char* text, std::uint32_t& key) {
@@ -40,12 +44,15 @@ int Pack(const std::vector<std::string>& args) {
   if (args.size() < 3) return Usage("pack needs a folder and a container");
   std::uint32_t method = 0, key = 0;
   for (std::size_t i = 3; i < args.size(); ++i) {
-    if (args[i] == "--method" && i + 1 < args.size()) {
+    if ((args[i] == "--method" || args[i] == "--key") && i + 1 >= args.size()) {
+      return Usage((args[i] + (args[i] == "--method" ? " needs lzo or zlib" : " needs a 32-bit number")).c_str());
+    } else if (args[i] == "--method" && i + 1 < args.size()) {
       const std::string& m = args[++i];
       method = m == "lzo" ? container::kMethodLzo : m == "zlib" ? container::kMethodZlib : 0;
-      if (!method) return Usage("--method takes lzo or zlib");
+      if (!method) return Usage(("--method needs lzo or zlib, not \"" + m + "\"").c_str());
     } else if (args[i] == "--key" && i + 1 < args.size()) {
-      if (!ParseKey(args[++i].c_str(), key)) return Usage("--key takes a 32-bit number");
+      if (!ParseKey(args[++i].c_str(), key))
+        return Usage(("--key needs a 32-bit number, not \"" + args[i] + "\"").c_str());
     } else {
       return Usage(("unknown option " + args[i]).c_str());
     }

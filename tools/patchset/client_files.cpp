@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "patch/manifest/file_digest.h"
 #include "tree_writer.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +38,23 @@ bool ClientFile::Read(std::string* content) const {
   return ReadPathFile(source, content);
 }
 
+bool ClientFile::Digest(manifest::FileDigest* out) const {
+  if (known) {
+    *out = *known;
+    return true;
+  }
+  if (source.empty()) {
+    *out = manifest::DigestOf(generated);
+    return true;
+  }
+  return manifest::DigestFile(Utf8Path(source), out);
+}
+
 bool ClientFile::SameContent(const ClientFile& other) const {
+  if (known || other.known) {
+    manifest::FileDigest a, b;
+    return Digest(&a) && other.Digest(&b) && a == b;
+  }
   if (source.empty() || other.source.empty()) {
     std::string a, b;
     return Read(&a) && other.Read(&b) && a == b;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client_path.h"
+#include "patch/manifest/manifest.h"
 
 namespace patchset {
 
@@ -14,8 +16,13 @@ struct ClientFile {
   ClientPath path;
   std::filesystem::path source;  // the file on the build host; empty when generated
   std::string generated;         // the content when there is no source
+  // Set for a file of the players' client known by the tree's manifests
+  // alone (no source, no content): compared by size and SHA-256.
+  std::optional<manifest::FileDigest> known;
 
   bool Read(std::string* content) const;
+  // Size and SHA-256 of the content; false when it cannot be read.
+  bool Digest(manifest::FileDigest* out) const;
   // Byte for byte the same content (sizes first, so unchanged big files are cheap).
   bool SameContent(const ClientFile& other) const;
 };

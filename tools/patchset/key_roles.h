@@ -16,11 +16,19 @@ struct RoleCheck {
   const char* name = "";   // "release", "timestamp"
   std::string root_label;  // "root 2, the tree's newest root"
   std::string option;      // how to give the keys: "--sign-key"
+  // For the message about a key outside the role: the root's other role,
+  // and the roots before it (oldest first), which may have held the key.
+  const trust::Role* other_role = nullptr;
+  const char* other_name = "";
+  std::vector<trust::Root> earlier;
 };
 
 // True when every seed is a key of the role and at least its threshold of
 // distinct ones are given; otherwise false with a message naming the role:
-// "the key <hex> is not a release key of root 2, the tree's newest root".
+// "the key <hex> is not a release key of root 2, the tree's newest root",
+// with what the key is instead when the check knows: "(it is root 2's
+// release key, not its timestamp key)", "(it was a timestamp key of root
+// 1, which root 2 replaced)".
 bool CheckRoleKeys(const RoleCheck& check, const std::vector<crypto::SecretSeed>& seeds, std::string* error);
 
 // The secret key files `files`, read and held to `check`; none at all

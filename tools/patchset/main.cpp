@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "check/check_command.h"
+#include "command_args.h"
 #include "patch_set_builder.h"
 #include "refresh_command.h"
 #include "root_commands.h"
@@ -13,8 +15,10 @@
 #include "rotate_command.h"
 #include "signing.h"
 #include "status_command.h"
+#include "tree_history.h"
 #include "tree_root.h"
 #include "upload_order.h"
+#include "usage_error.h"
 
 namespace {
 
@@ -41,8 +45,13 @@ void Usage(std::FILE* out) {
       "for version N, so no earlier archive is ever rewritten), the version list\n"
       "ROOT/lists/N, and ROOT/notice/delete.txt (every file ever shipped that N does\n"
       "not ship) and ROOT/notice/readme.txt (the notes appended).\n"
-      "  --previous DIR  the client of the version before N: only what differs from it\n"
-      "                  is packed; without it every file of DIR is packed\n"
+      "  --previous DIR  the client of the tree's newest version: only what differs from\n"
+      "                  it is packed. It must hold exactly what players of that version\n"
+      "                  have (every file's size and SHA-256 as the signed manifests say,\n"
+      "                  or the names the lists install in an unsigned tree); otherwise it\n"
+      "                  is refused, naming the first file that differs. Without it a\n"
+      "                  signed tree's manifests tell what players have, and an unsigned\n"
+      "                  tree packs every file of DIR\n"
       "  --codepage CP   the players' ANSI code page, in which the lists name the files:\n"
       "                  1252 (default; Western clients) or 949 (Korean clients)\n"
       "  --dry-run       print what would be added, changed, removed and re-added and\n"
@@ -151,14 +160,25 @@ void Usage(std::FILE* out) {
       "                  mirror lists/latest names (without --mirror they are not\n"
       "                  checked, and the summary says so); repeat for more\n"
       "  --deep          fetch a mirror's archives and packs and check their SHA-256\n"
-      "                  too (otherwise their sizes, by HEAD requests)\n",
+      "                  too (otherwise their sizes, by HEAD requests)\n"
+      "\n"
+      "Versions are 1 to 2147483647 (launchers read a signed 32-bit number); a version at\n"
+      "or below the tree's newest is refused, so a published list is never written again.\n"
+      "exit status (every command): 0 done, 1 refused or failed (one line on standard\n"
+      "error says why; nothing a launcher reads was written), 2 a wrong or missing\n"
+      "argument (one line names it; see this text)\n",
       out);
 }
 
+const std::set<std::string> kOptions = {"--version", "--tree",     "--files",         "--previous",
+                                        "--notes",   "--codepage", "--sign-key",      "--timestamp-key",
+                                        "--chunk-threshold"};
+
+// A code page the tool writes names in.
 bool ParseCodePage(const std::string& text, unsigned* out) {
   char* end = nullptr;
   unsigned long v = std::strtoul(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || v == 0 || v > 65535) return false;
+  if (text.empty() || *end != '\0' || v == 0 || v > 65535 || !patchset::CodePage::IsSupported(v)) return false;
   *out = static_cast<unsigned>(v);
   return true;
 }
@@ -169,11 +189,17 @@ bool ParseByteCount(const std::string& text, std::uint64_t* out) {
   return true;
 }
 
+int UsageError(const std::string& what) { return toolargs::UsageError("tolmark-patchset", what, 2); }
+
+// "--version needs a version number from 1 to 2147483647, not "x"".
+int WrongValue(const std::string& name, const std::string& value) {
+  return UsageError(name + " needs " + patchset::NeedOf(name) + ", not \"" + value + "\"");
+}
+
 int KeyGen(int argc, char** argv) {
-  if (argc != 4 || std::strcmp(argv[2], "--secret") != 0) {
-    Usage(stderr);
-    return 2;
-  }
+  if (argc > 2 && std::strcmp(argv[2], "--secret") != 0)
+    return UsageError("keygen takes --secret FILE alone, not " + std::string(argv[2]));
+  if (argc != 4) return UsageError("keygen needs --secret, " + patchset::NeedOf("--secret"));
   std::string line, error;
   if (!signing::GenerateKey(argv[3], &line, &error)) {
     std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
@@ -183,9 +209,51 @@ int KeyGen(int argc, char** argv) {
   return 0;
 }
 
+// The options of a publication: 0 when they are read, else the exit
+// status with the one-line error told.
+int ReadPublicationOptions(int argc, char** argv, PatchSetOptions* o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--dry-run") {
+      o->dry_run = true;
+      continue;
+    }
+    if (a.rfind("--", 0) != 0)
+      return UsageError(i == 1 ? "\"" + a + "\" is neither a command nor an option" : "\"" + a + "\" is not an option");
+    if (!kOptions.count(a)) return UsageError("unknown option " + a);
+    if (i + 1 >= argc) return UsageError(a + " needs " + patchset::NeedOf(a));
+    std::string v = argv[++i];
+    if (a == "--version" && !patchset::ParseVersionNumber(v, &o->version)) return WrongValue(a, v);
+    else if (a == "--version") continue;
+    else if (a == "--tree") o->tree = v;
+    else if (a == "--files") o->files = v;
+    else if (a == "--previous") o->previous = v;
+    else if (a == "--notes") o->notes = v;
+    else if (a == "--codepage" && ParseCodePage(v, &o->code_page)) continue;
+    else if (a == "--sign-key" && o->sign_key.empty()) o->sign_key = v;
+    else if (a == "--sign-key") o->cosign_keys.push_back(v);
+    else if (a == "--timestamp-key") o->timestamp_keys.push_back(v);
+    else if (a == "--chunk-threshold" && ParseByteCount(v, &o->chunk_threshold)) continue;
+    else return WrongValue(a, v);
+  }
+  const char* missing = o->version == 0   ? "--version"
+                        : o->tree.empty()  ? "--tree"
+                        : o->files.empty() ? "--files"
+                                           : nullptr;
+  if (missing) return UsageError("a publication needs " + std::string(missing) + ", " + patchset::NeedOf(missing));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help anywhere, after a command's name too, shows the whole text.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      Usage(stdout);
+      return 0;
+    }
+  }
   if (argc >= 2 && std::strcmp(argv[1], "keygen") == 0) return KeyGen(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "check") == 0) return patchset::CheckCommand(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "refresh") == 0) return patchset::RefreshCommand(argc, argv);
@@ -194,37 +262,9 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "root-sign") == 0) return patchset::RootSignCommand(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "status") == 0) return patchset::StatusCommand(argc, argv);
   if (argc >= 2 && std::strcmp(argv[1], "upload-order") == 0) return patchset::UploadOrderCommand(argc, argv);
+  if (argc < 2) return UsageError("a publication needs --version, --tree and --files");
   PatchSetOptions o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      Usage(stdout);
-      return 0;
-    }
-    if (a == "--dry-run") {
-      o.dry_run = true;
-      continue;
-    }
-    if (i + 1 >= argc) {
-      Usage(stderr);
-      return 2;
-    }
-    std::string v = argv[++i];
-    if (a == "--version") o.version = std::atoi(v.c_str());
-    else if (a == "--tree") o.tree = v;
-    else if (a == "--files") o.files = v;
-    else if (a == "--previous") o.previous = v;
-    else if (a == "--notes") o.notes = v;
-    else if (a == "--codepage" && ParseCodePage(v, &o.code_page)) continue;
-    else if (a == "--sign-key" && o.sign_key.empty()) o.sign_key = v;
-    else if (a == "--sign-key") o.cosign_keys.push_back(v);
-    else if (a == "--timestamp-key") o.timestamp_keys.push_back(v);
-    else if (a == "--chunk-threshold" && ParseByteCount(v, &o.chunk_threshold)) continue;
-    else {
-      Usage(stderr);
-      return 2;
-    }
-  }
+  if (const int status = ReadPublicationOptions(argc, argv, &o)) return status;
   PatchSetOutcome outcome;
   std::string error;
   trust::Root built_in;

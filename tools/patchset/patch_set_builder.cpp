@@ -8,6 +8,7 @@
 #include "archive_pack.h"
 #include "chunk_figures.h"
 #include "download_figures.h"
+#include "published_state.h"
 #include "signed_publication.h"
 #include "tree_history.h"
 #include "tree_writer.h"
@@ -64,6 +65,23 @@ bool CheckNewVersion(const TreeHistory& history, int version, std::string* error
              "; a published version is never written again, so publish a version above it";
     return false;
   }
+  return true;
+}
+
+// The client players of the tree's newest version hold: --previous, held
+// to what the tree says they hold, or, without it, what the manifests of a
+// signed tree say (an unsigned tree without --previous publishes every
+// file). `has_previous` says whether there is one.
+bool PreviousClient(const PatchSetOptions& o, const TreeHistory& history, const CodePage& cp,
+                    std::vector<ClientFile>* previous, bool* has_previous, std::string* error) {
+  *has_previous = !o.previous.empty();
+  if (history.Newest() == 0) return true;
+  PublishedState state;
+  if (!ReadPublishedState(o.tree, history, cp, &state, error)) return false;
+  if (*has_previous) return CheckPrevious(*previous, state, error);
+  if (!state.digests) return true;
+  *previous = StateFiles(state, cp);
+  *has_previous = true;
   return true;
 }
 
@@ -157,7 +175,7 @@ std::set<const ClientFile*> ChangedFiles(const VersionPlan& plan) {
 // Before the manifest that binds them: the indexes and packs are in place
 // (and unreferenced until it appears) when the manifest is signed.
 bool PublishChunks(const PatchSetOptions& o, const std::vector<ClientFile>& current, const VersionPlan& plan,
-                   const TreeHistory& history, PatchSetOutcome* outcome, std::string* error) {
+                   const TreeHistory& history, bool has_previous, PatchSetOutcome* outcome, std::string* error) {
   if (o.sign_key.empty() || o.chunk_threshold == 0) return true;
   const std::set<const ClientFile*> changed = ChangedFiles(plan);
   ClientChunkInput in;
@@ -165,7 +183,7 @@ bool PublishChunks(const PatchSetOptions& o, const std::vector<ClientFile>& curr
   for (const auto& [version, rows] : history.lists) in.published.insert(version);
   in.threshold = o.chunk_threshold;
   in.files = &current;
-  in.changed = o.previous.empty() ? nullptr : &changed;
+  in.changed = has_previous ? &changed : nullptr;
   ChunkFigures figures;
   if (!PublishClientChunks(in, &outcome->published.chunks, &figures, error)) return false;
   outcome->report += ChunkFiguresText(figures);
@@ -208,6 +226,8 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
       !AddVersionFile(o.version, cp, &current, error))
     return 0;
   if (!o.previous.empty() && !CollectClientFiles(o.previous, cp, false, &previous, error)) return 0;
+  bool has_previous = false;
+  if (!PreviousClient(o, history, cp, &previous, &has_previous, error)) return 0;
   SignedPublication signed_part;
   const bool sign = !o.sign_key.empty();
   if (sign && !PlanSignedPublication(o, history, &signed_part, error)) return 0;
@@ -215,7 +235,7 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
   in.version = o.version;
   in.code_page = &cp;
   in.current = &current;
-  in.previous = o.previous.empty() ? nullptr : &previous;
+  in.previous = has_previous ? &previous : nullptr;
   in.history = &history;
   VersionPlan plan;
   if (!PlanVersion(in, &plan, error)) return 0;
@@ -241,7 +261,7 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
                       ", whose publication an earlier run did not finish\n" + outcome->report;
   }
   if (o.dry_run) return 1;
-  if (!PublishChunks(o, current, plan, history, outcome, error)) return 0;
+  if (!PublishChunks(o, current, plan, history, has_previous, outcome, error)) return 0;
   return WriteVersion(o, v, sign ? &signed_part : nullptr, &outcome->report, error) ? 1 : 0;
 }
 

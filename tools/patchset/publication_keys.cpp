@@ -31,8 +31,8 @@ bool CheckDefaultTimestampKey(const PublicationKeys& keys, std::string* error) {
   const std::string label = NewestRootLabel(keys.root);
   if (!HasKey(keys.root.timestamp, first)) {
     *error = "the timestamp key is missing: the record must be signed by a timestamp key of " + label +
-             ", and the key " + crypto::ToHex(first) + " (the first --sign-key) is not one; give the timestamp key " +
-             "with --timestamp-key";
+             ", and the key " + crypto::ToHex(first) + " (the first --sign-key) is not one; give the key of role " +
+             "\"timestamp\" with --timestamp-key";
     return false;
   }
   if (keys.root.timestamp.threshold > 1) {
@@ -58,14 +58,20 @@ bool ReadPublicationKeys(const PublicationKeyFiles& files, PublicationKeys* out,
       !signing::ReadSecretKeys(timestamp_files, &keys.timestamp, error))
     return false;
   const trust::Root built_in = files.built_in_root ? *files.built_in_root : RootOfKeys(keys);
-  if (!ReadTreeRoot(files.tree, built_in, &keys.root, error)) return false;
+  std::vector<trust::Root> chain;
+  if (!ReadTreeRoots(files.tree, built_in, &chain, error)) return false;
+  keys.root = chain.back();
+  chain.pop_back();
   keys.built_in = built_in;
   const std::string label = NewestRootLabel(keys.root);
-  if (!CheckRoleKeys({&keys.root.release, "release", label, "--sign-key"}, keys.release, error)) return false;
+  if (!CheckRoleKeys({&keys.root.release, "release", label, "--sign-key", &keys.root.timestamp, "timestamp", chain},
+                     keys.release, error))
+    return false;
   const bool timestamp_ok =
       default_timestamp ? CheckDefaultTimestampKey(keys, error)
-                        : CheckRoleKeys({&keys.root.timestamp, "timestamp", label, "--timestamp-key"}, keys.timestamp,
-                                        error);
+                        : CheckRoleKeys({&keys.root.timestamp, "timestamp", label, "--timestamp-key",
+                                         &keys.root.release, "release", chain},
+                                        keys.timestamp, error);
   if (!timestamp_ok) return false;
   *out = std::move(keys);
   return true;

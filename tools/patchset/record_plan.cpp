@@ -11,10 +11,12 @@ bool PlanRecord(const RecordPlanInput& in, RecordPlan* out, std::string* error) 
   std::vector<crypto::SecretSeed> release;
   std::vector<std::int32_t> versions;
   OldRecord old;
-  if (!ReadRoleKeys(in.timestamp_keys, {&root.timestamp, "timestamp", in.root_label, in.timestamp_option}, false,
-                    &plan.timestamp, error) ||
-      !ReadRoleKeys(in.release_keys, {&root.release, "release", in.root_label, "--release-key"}, true, &release,
-                    error) ||
+  const RoleCheck timestamp{&root.timestamp, "timestamp", in.root_label, in.timestamp_option,
+                            &root.release,   "release",   in.earlier};
+  const RoleCheck release_check{&root.release, "release", in.root_label, "--release-key",
+                                &root.timestamp, "timestamp", in.earlier};
+  if (!ReadRoleKeys(in.timestamp_keys, timestamp, false, &plan.timestamp, error) ||
+      !ReadRoleKeys(in.release_keys, release_check, true, &release, error) ||
       !TreeVersions(in.tree, &versions, error) || !ReadOldRecord(in.tree, &old, error) ||
       !NextRecord(old, versions, root.version, in.terms, &plan.record, error) ||
       !ChooseIndex(in.tree, old, versions, root, std::move(release), &plan.index, error))

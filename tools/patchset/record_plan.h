@@ -18,6 +18,7 @@ struct RecordPlanInput {
   std::string tree;
   const trust::Root* root = nullptr;  // the root the record is to name
   const trust::Root* built_in = nullptr;  // root 1 of the tree's launchers
+  std::vector<trust::Root> earlier;   // the roots before it, oldest first (for messages)
   std::string root_label;             // "root 2, the new root"
   std::vector<std::string> timestamp_keys;
   const char* timestamp_option = "";  // how they are given: "--sign-key"

@@ -26,7 +26,9 @@ bool CheckMirrors(const std::vector<std::string>& mirrors, std::string* error) {
 }
 
 bool NextSequence(const OldRecord& old, bool new_keys, std::uint64_t* out, std::string* error) {
-  if (old.sequence < std::numeric_limits<std::uint64_t>::max()) {
+  // At most 2^63-1, the highest a signed 64-bit number holds: no reader of
+  // the record, whichever integer it takes the field into, sees it wrap.
+  if (old.sequence < static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     *out = old.sequence + 1;
     return true;
   }
@@ -34,7 +36,9 @@ bool NextSequence(const OldRecord& old, bool new_keys, std::uint64_t* out, std::
     *out = 1;
     return true;
   }
-  *error = "the replaced record's sequence is the highest there is: rotate to new timestamp keys to start afresh";
+  *error = "the replaced record's sequence " + std::to_string(old.sequence) +
+           " is at or above 9223372036854775807, the highest a record may carry: rotate to new timestamp keys to "
+           "start afresh";
   return false;
 }
 

@@ -19,21 +19,26 @@ bool ReadOptions(int argc, char** argv, RefreshOptions* o, std::string* error) {
   o->tree = args.One("--tree");
   o->timestamp_keys = args.All("--sign-key");
   o->release_keys = args.All("--release-key");
-  if (args.Has("--expires-days")) o->terms.expires_days = std::atoi(args.One("--expires-days").c_str());
+  long long days = o->terms.expires_days;
+  if (!args.Require("refresh", {"--tree", "--sign-key"}, error) ||
+      !args.Number("--expires-days", 1, 366, &days, error))
+    return false;
+  o->terms.expires_days = static_cast<int>(days);
   if (args.Has("--mirror")) o->terms.mirrors = args.All("--mirror");
   o->terms.now = static_cast<std::int64_t>(std::time(nullptr));
-  if (!o->tree.empty() && !o->timestamp_keys.empty()) return true;
-  *error = "refresh needs --tree ROOT and --sign-key FILE";
-  return false;
+  return true;
 }
 
 }  // namespace
 
 int Refresh(const RefreshOptions& o, std::string* report, std::string* error) {
-  trust::Root root;
-  if (!ReadTreeRoot(o.tree, o.built_in, &root, error)) return 0;
+  std::vector<trust::Root> chain;
+  if (!ReadTreeRoots(o.tree, o.built_in, &chain, error)) return 0;
+  const trust::Root root = chain.back();
+  chain.pop_back();
   RecordPlanInput in;
   in.tree = o.tree;
+  in.earlier = std::move(chain);
   in.root = &root;
   in.built_in = &o.built_in;
   in.root_label = NewestRootLabel(root);

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "command_args.h"
 #include "patch/trust/root.h"
+#include "usage_error.h"
 #include "signing.h"
 #include "tree_writer.h"
 
@@ -52,22 +55,30 @@ bool MakeRole(const RoleArgs& a, const char* name, trust::Role* role, std::strin
 }  // namespace
 
 int RootMake(int argc, char** argv) {
-  std::string out;
   trust::Root root;
   RoleArgs roles[3];
   const char* names[3] = {"root", "release", "timestamp"};
-  for (int i = 2; i + 1 < argc; i += 2) {
-    std::string a = argv[i], v = argv[i + 1];
-    bool known = a == "--out" || a == "--version";
-    if (a == "--out") out = v;
-    if (a == "--version") root.version = static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
-    for (int r = 0; r < 3; ++r) {
-      if (a == std::string("--") + names[r] + "-key") roles[r].keys.push_back(v), known = true;
-      if (a == std::string("--") + names[r] + "-threshold") roles[r].threshold = std::atoi(v.c_str()), known = true;
-    }
-    if (!known) return Fail("root-make: unknown option " + a);
+  CommandArgs args;
+  std::string why;
+  std::set<std::string> known = {"--out", "--version"};
+  for (const char* n : names) known.insert({std::string("--") + n + "-key", std::string("--") + n + "-threshold"});
+  long long version = 0;
+  const char kRootVersion[] = "the root's version, 2 or above";
+  bool read = args.Read(argc, argv, 2, known, &why) && args.Require("root-make", {"--out"}, &why);
+  if (read && !args.Has("--version")) {
+    why = std::string("root-make needs --version, ") + kRootVersion;
+    read = false;
   }
-  if (out.empty() || root.version < 2) return Fail("root-make needs --out FILE and --version N (2 or above)");
+  read = read && args.Number("--version", 2, 4294967295LL, &version, &why, kRootVersion);
+  for (int r = 0; read && r < 3; ++r) {
+    long long threshold = 1;
+    read = args.Number(std::string("--") + names[r] + "-threshold", 1, 1000, &threshold, &why);
+    roles[r].keys = args.All(std::string("--") + names[r] + "-key");
+    roles[r].threshold = static_cast<int>(threshold);
+  }
+  if (!read) return toolargs::UsageError("tolmark-patchset", why, 2);
+  const std::string out = args.One("--out");
+  root.version = static_cast<std::uint32_t>(version);
   std::string error;
   if (!MakeRole(roles[0], names[0], &root.root, &error) || !MakeRole(roles[1], names[1], &root.release, &error) ||
       !MakeRole(roles[2], names[2], &root.timestamp, &error))

@@ -80,13 +80,16 @@ int SignRoot(const RootSignOptions& o, std::string* report, std::string* error) 
     return 0;
   const crypto::PublicKey key = crypto::PublicKeyOf(seed);
   const std::string hex = crypto::ToHex(key);
+  // A refusal says how far the root stands, as a signing does.
+  std::string standing = Progress(previous, root, text);
+  standing.pop_back();
   if (!HasKey(previous.root, key) && !HasKey(root.root, key)) {
     *error = "the key " + hex + " is neither a root key of root " + std::to_string(previous.version) +
-             " nor of root " + std::to_string(root.version) + ": its signature would count for neither";
+             " nor of root " + std::to_string(root.version) + ": its signature would count for neither; " + standing;
     return 0;
   }
   if (text.find("\nsignature\t" + hex + "\t") != std::string::npos) {
-    *error = o.file + " is signed by this key already";
+    *error = o.file + " is signed by this key already; " + standing;
     return 0;
   }
   const std::string signed_text = text + trust::SignatureLine(seed, BodyOf(text));
@@ -100,10 +103,7 @@ namespace {
 bool ReadOptions(int argc, char** argv, RootSignOptions* o, std::string* error) {
   CommandArgs args;
   if (!args.Read(argc, argv, 2, {"--file", "--sign-key", "--previous"}, error)) return false;
-  if (!args.Has("--file") || !args.Has("--sign-key")) {
-    *error = "root-sign needs --file FILE and --sign-key FILE";
-    return false;
-  }
+  if (!args.Require("root-sign", {"--file", "--sign-key"}, error)) return false;
   o->file = args.One("--file");
   o->sign_key = args.One("--sign-key");
   o->previous = args.One("--previous");

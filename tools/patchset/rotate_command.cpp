@@ -25,12 +25,14 @@ bool ReadOptions(int argc, char** argv, RotateOptions* o, std::string* error) {
   o->root_file = args.One("--root");
   o->release_keys = args.All("--release-key");
   o->timestamp_keys = args.All("--timestamp-key");
-  if (args.Has("--expires-days")) o->terms.expires_days = std::atoi(args.One("--expires-days").c_str());
+  long long days = o->terms.expires_days;
+  if (!args.Require("rotate", {"--tree", "--root", "--timestamp-key"}, error) ||
+      !args.Number("--expires-days", 1, 366, &days, error))
+    return false;
+  o->terms.expires_days = static_cast<int>(days);
   if (args.Has("--mirror")) o->terms.mirrors = args.All("--mirror");
   o->terms.now = static_cast<std::int64_t>(std::time(nullptr));
-  if (!o->tree.empty() && !o->root_file.empty() && !o->timestamp_keys.empty()) return true;
-  *error = "rotate needs --tree ROOT, --root FILE and --timestamp-key FILE";
-  return false;
+  return true;
 }
 
 // The root file as the holders signed it, counting as the step after the
@@ -57,12 +59,15 @@ std::string Report(const trust::Record& record, bool new_index) {
 }  // namespace
 
 int Rotate(const RotateOptions& o, std::string* report, std::string* error) {
-  trust::Root current, next;
+  std::vector<trust::Root> chain;
+  trust::Root next;
   std::string root_text;
-  if (!ReadTreeRoot(o.tree, o.built_in, &current, error) || !ReadNextRoot(o, current, &root_text, &next, error))
+  if (!ReadTreeRoots(o.tree, o.built_in, &chain, error) || !ReadNextRoot(o, chain.back(), &root_text, &next, error))
     return 0;
+  const trust::Root current = chain.back();
   RecordPlanInput in;
   in.tree = o.tree;
+  in.earlier = chain;
   in.root = &next;
   in.built_in = &o.built_in;
   in.root_label = "root " + std::to_string(next.version) + ", the new root";

@@ -38,15 +38,16 @@ std::vector<std::string> Fields(const std::string& line) {
   return out;
 }
 
-bool IsNumber(const std::string& name) {
-  if (name.empty() || name.size() > 9) return false;
-  for (char c : name) {
-    if (c < '0' || c > '9') return false;
-  }
+}  // namespace
+
+bool ParseVersionNumber(const std::string& text, int* out) {
+  if (text.empty() || text.size() > 10 || text[0] == '0' || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (v > kHighestVersion) return false;
+  *out = static_cast<int>(v);
   return true;
 }
-
-}  // namespace
 
 std::vector<ListedRow> ParseListRows(const std::string& text) {
   std::vector<ListedRow> rows;
@@ -85,13 +86,14 @@ bool ReadTreeHistory(const std::string& tree, TreeHistory* history, std::string*
   std::error_code ec;
   for (fs::directory_iterator it(root / "lists", ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = Utf8Path(it->path().filename());
-    if (!it->is_regular_file() || !IsNumber(name)) continue;
+    int version = 0;
+    if (!it->is_regular_file() || !ParseVersionNumber(name, &version)) continue;
     std::string text;
     if (!ReadPathFile(it->path(), &text)) {
       *error = "cannot read " + Utf8Path(it->path());
       return false;
     }
-    history->lists[std::atoi(name.c_str())] = ParseListRows(text);
+    history->lists[version] = ParseListRows(text);
   }
   std::string text;
   if (ReadPathFile(root / "notice" / "delete.txt", &text)) history->delete_lines = ParseDeleteLines(text);

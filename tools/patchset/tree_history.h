@@ -29,6 +29,14 @@ struct TreeHistory {
   int Newest() const { return lists.empty() ? 0 : lists.rbegin()->first; }
 };
 
+// Launchers read a version as a signed 32-bit number (the version server's
+// reply, Online/vsn.dat, the record), and fetch lists/<it in decimal>.
+inline constexpr int kHighestVersion = 2147483647;
+
+// `text` as a version: decimal digits without a leading zero, from 1 to
+// kHighestVersion; false for anything else.
+bool ParseVersionNumber(const std::string& text, int* out);
+
 // Reads lists/<number> and notice/ of `tree` (a missing tree is empty).
 // False with `error` when a list cannot be read.
 bool ReadTreeHistory(const std::string& tree, TreeHistory* history, std::string* error);

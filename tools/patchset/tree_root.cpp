@@ -17,8 +17,17 @@ bool DeploymentRoot(trust::Root* out, std::string* error) {
 }
 
 bool ReadTreeRoot(const std::string& tree, const trust::Root& built_in, trust::Root* newest, std::string* error) {
-  trust::Root top = built_in;
+  std::vector<trust::Root> chain;
+  if (!ReadTreeRoots(tree, built_in, &chain, error)) return false;
+  *newest = std::move(chain.back());
+  return true;
+}
+
+bool ReadTreeRoots(const std::string& tree, const trust::Root& built_in, std::vector<trust::Root>* chain,
+                   std::string* error) {
+  std::vector<trust::Root> out{built_in};
   for (;;) {
+    const trust::Root& top = out.back();
     const std::string rel = RootPath(top.version + 1);
     std::string text, why;
     if (!ReadPathFile(fs::u8path(tree) / rel, &text)) break;
@@ -28,9 +37,9 @@ bool ReadTreeRoot(const std::string& tree, const trust::Root& built_in, trust::R
                "); launchers refuse the tree while it lies there";
       return false;
     }
-    top = std::move(next);
+    out.push_back(std::move(next));
   }
-  *newest = std::move(top);
+  *chain = std::move(out);
   return true;
 }
 

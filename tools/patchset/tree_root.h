@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "patch/trust/root.h"
 
@@ -19,6 +20,10 @@ bool DeploymentRoot(trust::Root* out, std::string* error);
 // first version the tree lacks. A root file that does not step is refused
 // with the reason: launchers refuse the whole tree while it lies there.
 bool ReadTreeRoot(const std::string& tree, const trust::Root& built_in, trust::Root* newest, std::string* error);
+
+// The same walk, every root reached kept, root 1 first and the newest last.
+bool ReadTreeRoots(const std::string& tree, const trust::Root& built_in, std::vector<trust::Root>* chain,
+                   std::string* error);
 
 // "lists/root/<version>", relative to the tree.
 std::string RootPath(std::uint32_t version);

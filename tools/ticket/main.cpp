@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/launch_ticket.h"
+#include "usage_error.h"
 
 namespace {
 
@@ -13,7 +14,10 @@ constexpr char kUsage[] =
     "       tolmark-ticket encode [SLOT-TEXT...]\n"
     "\n"
     "decode prints the fields of a ticket (the text after \" -AX:\", up to a tab).\n"
-    "encode prints the ticket of a record with the given slot texts, flag 1 and value 0.\n";
+    "encode prints the ticket of a record with the given slot texts, flag 1 and value 0.\n"
+    "exit status: 0 done, 1 not a valid ticket or a slot that does not fit (one line\n"
+    "             on standard error says why), 2 a wrong or missing argument (one line\n"
+    "             names it)\n";
 
 void PrintPrintable(const std::string& s) {
   for (unsigned char c : s) {
@@ -64,6 +68,8 @@ int main(int argc, char** argv) {
   if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) return std::fputs(kUsage, stdout), 0;
   if (argc == 3 && !std::strcmp(argv[1], "decode")) return Decode(argv[2]);
   if (argc >= 2 && !std::strcmp(argv[1], "encode")) return Encode(argc - 2, argv + 2);
-  std::fputs(kUsage, stderr);
-  return 2;
+  const std::string what = argc < 2                          ? "a command is needed: decode or encode"
+                           : !std::strcmp(argv[1], "decode") ? "decode needs one TICKET"
+                                                             : "unknown command " + std::string(argv[1]);
+  return toolargs::UsageError("tolmark-ticket", what, 2);
 }

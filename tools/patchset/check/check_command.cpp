@@ -10,6 +10,7 @@
 #include "check/record_check.h"
 #include "check/tree_check.h"
 #include "command_args.h"
+#include "usage_error.h"
 #include "record_writer.h"
 #include "tree_root.h"
 #include "unfinished_publication.h"
@@ -37,7 +38,7 @@ bool ReadOptions(int argc, char** argv, CheckOptions* o, std::string* error) {
   for (const std::string& m : args.All("--mirror")) o->mirrors.push_back(Trimmed(m));
   o->now = static_cast<std::int64_t>(std::time(nullptr));
   if (!o->tree.empty()) return true;
-  *error = "check needs --tree DIR";
+  *error = "check needs --tree ROOT";
   return false;
 }
 
@@ -148,10 +149,7 @@ bool RunCheck(const CheckOptions& o, std::string* out) {
 int CheckCommand(int argc, char** argv) {
   CheckOptions o;
   std::string error, report;
-  if (!ReadOptions(argc, argv, &o, &error)) {
-    std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
-    return 2;
-  }
+  if (!ReadOptions(argc, argv, &o, &error)) return toolargs::UsageError("tolmark-patchset", error, 2);
   if (!DeploymentRoot(&o.built_in, &error)) {
     std::fprintf(stderr, "tolmark-patchset: %s\n", error.c_str());
     return 1;
