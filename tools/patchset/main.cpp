@@ -166,7 +166,8 @@ void Usage(std::FILE* out) {
       "or below the tree's newest is refused, so a published list is never written again.\n"
       "exit status (every command): 0 done, 1 refused or failed (one line on standard\n"
       "error says why; nothing a launcher reads was written), 2 a wrong or missing\n"
-      "argument (one line names it; see this text)\n",
+      "argument (one line names it; see this text); check exits 1 when it finds a\n"
+      "problem, status only when the tree cannot be read\n",
       out);
 }
 
