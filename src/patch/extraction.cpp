@@ -206,8 +206,8 @@ int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& 
     TOLMARK_DIAGNOSTIC("Cannot open zip file. %s", path.c_str());
     return UNZ_PARAMERROR;
   }
-  unz_global_info info;
-  int err = unzGetGlobalInfo(zip.get(), &info);
+  unz_global_info64 info;
+  int err = unzGetGlobalInfo64(zip.get(), &info);
   if (err != UNZ_OK) {
     TOLMARK_DIAGNOSTIC("error %d with zipfile in unzGetGlobalInfo \n", err);
     return err;
@@ -221,9 +221,10 @@ int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& 
 
 int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& folder, bool report,
                                           PatchFileEntry* entry) {
-  unz_file_info info;
+  // The 64-bit call: a member of 4 GiB or more has its sizes in ZIP64 fields.
+  unz_file_info64 info;
   char name[256] = {};
-  int err = unzGetCurrentFileInfo(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+  int err = unzGetCurrentFileInfo64(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
   if (err != UNZ_OK) {
     TOLMARK_DIAGNOSTIC("error %d with zipfile in unzGetCurrentFileInfo\n", err);
     return err;

@@ -2,7 +2,10 @@
 // every name checked and put into the launcher's code page.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,10 @@ struct ClientFile {
   std::string generated;         // the content when there is no source
 
   bool Read(std::string* content) const;
+  // The content as a stream, for files too large to hold; check it before reading.
+  std::unique_ptr<std::istream> Open() const;
+  // 0 when the source cannot be measured (its read then fails).
+  std::uint64_t Size() const;
   // Byte for byte the same content (sizes first, so unchanged big files are cheap).
   bool SameContent(const ClientFile& other) const;
 };
