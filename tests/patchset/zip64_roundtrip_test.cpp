@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "patch/manifest/file_digest.h"
 #include "patch/manifest/manifest.h"
+#include "patch/zip_member_reader.h"
 #include "patch_set_builder.h"
 #include "test_support.h"
 
@@ -98,15 +100,18 @@ TEST(Zip64RoundTrip, AFileOfFourGibibytesAndOneByte) {
   const fs::path archive = scratch.path() / "tree" / "files" / fs::path(row->archive_path);
   EXPECT_EQ(DigestOfFile(archive), row->archive);
 
-  {  // The member as any ZIP64 reader sees it.
+  {  // The member's size as the launcher reads it (minizip alone gets it
+     // right only where long is 32 bits).
     std::unique_ptr<void, UnzCloser> z(unzOpen64(archive.string().c_str()));
     ASSERT_TRUE(z);
     unz_file_info64 info;
     char name[256] = {};
+    char extra[256] = {};
     ASSERT_EQ(unzGoToFirstFile(z.get()), UNZ_OK);
-    ASSERT_EQ(unzGetCurrentFileInfo64(z.get(), &info, name, sizeof name - 1, nullptr, 0, nullptr, 0), UNZ_OK);
+    ASSERT_EQ(unzGetCurrentFileInfo64(z.get(), &info, name, sizeof name - 1, extra, sizeof extra, nullptr, 0), UNZ_OK);
     EXPECT_STREQ(name, "big.pak");
-    EXPECT_EQ(info.uncompressed_size, kSize);
+    ZipMemberReader member(z.get(), info, extra, std::min<std::size_t>(info.size_file_extra, sizeof extra));
+    EXPECT_EQ(member.size(), kSize);
   }
 
   // The launcher unpacks it where it unpacks every archive.
