@@ -30,7 +30,7 @@ bool FileIndexBuilder::StoreNew(std::string_view chunk, chunks::ChunkEntry* entr
     index_.packs.emplace_back();
   }
   entry->pack = new_pack_;
-  fresh_[entry->sha256] = *entry;
+  fresh_[entry->sha256] = static_cast<std::uint32_t>(index_.chunks.size());
   ++figures_->new_chunks;
   figures_->new_bytes += chunk.size();
   figures_->stored_bytes += stored.size();
@@ -42,12 +42,12 @@ bool FileIndexBuilder::Add(std::string_view chunk, std::string* error) {
   entry.sha256 = crypto::Sha256Of(chunk);
   entry.length = static_cast<std::uint32_t>(chunk.size());
   if (const ChunkPlace* place = known_->Find(entry.sha256)) {
-    entry.pack = PackNumber(place->pack);
+    entry.pack = PackNumber(known_->packs[place->pack]);
     entry.pack_offset = place->offset;
     entry.stored_length = place->stored_length;
     entry.codec = place->codec;
   } else if (auto it = fresh_.find(entry.sha256); it != fresh_.end()) {
-    entry = it->second;  // repeated inside the file: stored once
+    entry = index_.chunks[it->second];  // repeated inside the file: stored once
   } else if (!StoreNew(chunk, &entry, error)) {
     return false;
   }
@@ -72,14 +72,18 @@ bool FileIndexBuilder::Finish(const manifest::FileDigest& file, const std::strin
   if (new_pack_ != kNoPack) {
     chunks::PackRef& ref = index_.packs[new_pack_];
     if (!pack_.Finish(&ref, error)) return false;
-    for (const auto& [sha, entry] : fresh_) {
-      known_->places.emplace(sha, ChunkPlace{ref, entry.pack_offset, entry.stored_length, entry.codec});
+    for (const auto& [sha, at] : fresh_) {
+      const chunks::ChunkEntry& entry = index_.chunks[at];
+      known_->Add(sha, ref, entry.pack_offset, entry.stored_length, entry.codec);
     }
     ++figures_->packs;
   }
+  std::map<crypto::Sha256Digest, std::uint32_t>().swap(fresh_);
   index_.file_size = file.size;
   index_.file_sha256 = file.sha256;
   const std::string bytes = chunks::FormatIndex(index_);
+  // The entries are in `bytes` now; the check below parses them again.
+  std::vector<chunks::ChunkEntry>().swap(index_.chunks);
   if (!PlaceIndex(bytes, error)) return false;
   binding->file_path = installed_path;
   binding->index = manifest::DigestOf(bytes);

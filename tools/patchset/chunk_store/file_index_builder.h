@@ -50,7 +50,9 @@ class FileIndexBuilder {
   std::map<crypto::Sha256Digest, std::uint32_t> pack_numbers_;
   static constexpr std::uint32_t kNoPack = ~0u;
   std::uint32_t new_pack_ = kNoPack;
-  std::map<crypto::Sha256Digest, chunks::ChunkEntry> fresh_;  // this file's new chunks
+  // This file's new chunks, by their first place in index_.chunks (a few
+  // bytes each: a big file has hundreds of thousands).
+  std::map<crypto::Sha256Digest, std::uint32_t> fresh_;
   PackWriter pack_;
 };
 
