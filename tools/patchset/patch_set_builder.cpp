@@ -76,9 +76,9 @@ std::string UniqueArchiveName(const PlannedRow& row, int version, std::set<std::
   return name;
 }
 
-// Each archive is written to its part file as its row is made (in the
-// system's temporary folder for a dry run, whose `root` is empty), and only
-// its digests stay in memory.
+// Each archive is written to its part file as its row is made (to a
+// scratch file for a dry run, whose `root` is empty), and only its digests
+// stay in memory.
 bool MakeRows(const VersionPlan& plan, int version, const fs::path& root, PublishedVersion* out,
               std::vector<PartFile>* parts, std::string* error) {
   std::set<std::string> taken;
@@ -92,10 +92,11 @@ bool MakeRows(const VersionPlan& plan, int version, const fs::path& root, Publis
     row.kind = row.listed_only ? 3 : 0;
     row.archive_name = UniqueArchiveName(planned, version, &taken);
     row.archive_path = "files/" + planned.path.ServerFolder() + row.archive_name;
-    parts->emplace_back(root.empty() ? fs::path() : root / fs::path(row.archive_path));
+    PartFile part(root.empty() ? fs::path() : root / fs::path(row.archive_path));
     PackedArchive archive;
-    if (!PackArchive(row.file, row.listed_only ? nullptr : planned.file, parts->back(), &archive, error))
-      return false;
+    if (!PackArchive(row.file, row.listed_only ? nullptr : planned.file, part, &archive, error)) return false;
+    // A dry run's scratch archive goes at once: only its figures are kept.
+    if (!root.empty()) parts->push_back(std::move(part));
     row.archive = archive.archive;
     row.content = archive.content;
     row.digest = archive.digest;

@@ -29,6 +29,7 @@ bool CutFile(const fs::path& store, const ClientFile& f, PublishedChunks* publis
              manifest::ChunkBinding* binding, std::string* error) {
   const chunks::ChunkerParams params;
   FileIndexBuilder builder(store, params, published, figures);
+  builder.Reserve(f.Size());
   std::unique_ptr<std::istream> content = f.Open();
   manifest::FileDigest whole;
   auto add = [&](std::string_view chunk, std::string* e) { return builder.Add(chunk, e); };

@@ -20,6 +20,11 @@ std::uint32_t FileIndexBuilder::PackNumber(const chunks::PackRef& pack) {
   return it->second;
 }
 
+void FileIndexBuilder::Reserve(std::uint64_t file_size) {
+  // A little above the average: the chunker's cuts cluster around it.
+  index_.chunks.reserve(static_cast<std::size_t>(file_size / index_.params.avg_size * 5 / 4 + 16));
+}
+
 bool FileIndexBuilder::StoreNew(std::string_view chunk, chunks::ChunkEntry* entry, std::string* error) {
   std::string stored;
   entry->codec = chunks::EncodeChunk(chunk, &stored);
@@ -72,13 +77,13 @@ bool FileIndexBuilder::Finish(const manifest::FileDigest& file, const std::strin
   if (new_pack_ != kNoPack) {
     chunks::PackRef& ref = index_.packs[new_pack_];
     if (!pack_.Finish(&ref, error)) return false;
-    for (const auto& [sha, at] : fresh_) {
-      const chunks::ChunkEntry& entry = index_.chunks[at];
-      known_->Add(sha, ref, entry.pack_offset, entry.stored_length, entry.codec);
+    // Each entry leaves fresh_ as it joins the store's: the two are never whole at once.
+    for (auto it = fresh_.begin(); it != fresh_.end(); it = fresh_.erase(it)) {
+      const chunks::ChunkEntry& entry = index_.chunks[it->second];
+      known_->Add(it->first, ref, entry.pack_offset, entry.stored_length, entry.codec);
     }
     ++figures_->packs;
   }
-  std::map<crypto::Sha256Digest, std::uint32_t>().swap(fresh_);
   index_.file_size = file.size;
   index_.file_sha256 = file.sha256;
   const std::string bytes = chunks::FormatIndex(index_);

@@ -32,6 +32,9 @@ class FileIndexBuilder {
   FileIndexBuilder(const std::filesystem::path& store, const chunks::ChunkerParams& params, PublishedChunks* known,
                    ChunkFigures* figures);
 
+  // Room for the entries of a file of this size, so that a big file's
+  // index does not grow by doubling.
+  void Reserve(std::uint64_t file_size);
   bool Add(std::string_view chunk, std::string* error);
   // Places the pack (if any chunk was new) and the index, and binds
   // `installed_path` to the index.
