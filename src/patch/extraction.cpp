@@ -16,6 +16,7 @@
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
 #include "patch/write_failure.h"
+#include "patch/zip_member_reader.h"
 #include "patch/zip_errors.h"
 #include "platform/deferred_digest.h"
 #include "platform/diagnostics.h"
@@ -120,6 +121,14 @@ TOLMARK_NOT_TRACED long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T of
   auto& s = *static_cast<ArchiveSource*>(stream);
   if (s.file) return s.plain.zseek64_file(s.plain.opaque, s.file, offset, origin);
   std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : (origin == ZLIB_FILEFUNC_SEEK_CUR ? s.pos : s.size);
+  // minizip steps back over an extra field it has read with a negative
+  // offset from the current position, passed as an unsigned one.
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR && offset > s.size) {
+    const std::uint64_t back = ~offset + 1;
+    if (back > s.pos) return -1;
+    s.pos -= back;
+    return 0;
+  }
   if (offset > s.size - base) return -1;
   s.pos = base + offset;
   return 0;
@@ -206,8 +215,8 @@ int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& 
     TOLMARK_DIAGNOSTIC("Cannot open zip file. %s", path.c_str());
     return UNZ_PARAMERROR;
   }
-  unz_global_info info;
-  int err = unzGetGlobalInfo(zip.get(), &info);
+  unz_global_info64 info;
+  int err = unzGetGlobalInfo64(zip.get(), &info);
   if (err != UNZ_OK) {
     TOLMARK_DIAGNOSTIC("error %d with zipfile in unzGetGlobalInfo \n", err);
     return err;
@@ -221,9 +230,14 @@ int CHTTPDownloader::ExtractArchive(const std::string& path, const std::string& 
 
 int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& folder, bool report,
                                           PatchFileEntry* entry) {
-  unz_file_info info;
+  // The 64-bit call: a member of 4 GiB or more has its sizes in ZIP64 fields.
+  unz_file_info64 info;
   char name[256] = {};
-  int err = unzGetCurrentFileInfo(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+  int err = unzGetCurrentFileInfo64(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+  // A size that may stand for its ZIP64 field: the extra fields are read too.
+  char extra[256] = {};
+  if (err == UNZ_OK && info.uncompressed_size == 0xFFFFFFFFu)
+    err = unzGetCurrentFileInfo64(archive, &info, name, sizeof name - 1, extra, sizeof extra, nullptr, 0);
   if (err != UNZ_OK) {
     TOLMARK_DIAGNOSTIC("error %d with zipfile in unzGetCurrentFileInfo\n", err);
     return err;
@@ -242,7 +256,8 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
     CreateMemberFolders(folder, member);
     return 0;
   }
-  err = unzOpenCurrentFile(archive);
+  ZipMemberReader reader(archive, info, extra, std::min<std::size_t>(info.size_file_extra, sizeof extra));
+  err = reader.Open();
   if (err != UNZ_OK) {
     TOLMARK_DIAGNOSTIC("error %d with zipfile in unzOpenCurrentFile\n", err);
     return err;
@@ -255,20 +270,20 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
   }
   if (!out) {  // skipped; the installation then misses the file
     TOLMARK_DIAGNOSTIC("error opening %s\n", output.c_str());
-    unzCloseCurrentFile(archive);
+    reader.Close();
     return 0;
   }
   // Only a member that lands where the installation takes the entry's file
   // from stands for that file; any other is checked from the disk.
   if (entry && patchpath::ToLowerAnsi(member) != patchpath::ToLowerAnsi(entry->fileName)) entry = nullptr;
-  int result = CopyMemberData(archive, out.release(), output, member, info.uncompressed_size, report, entry);
+  int result = CopyMemberData(reader, out.release(), output, member, reader.size(), report, entry);
   if (result != 0) {
-    unzCloseCurrentFile(archive);
+    reader.Close();
     return result;
   }
   patchfs::SetFileDosTime(output, static_cast<std::uint32_t>(info.dosDate));
   YieldStep();
-  err = unzCloseCurrentFile(archive);
+  err = reader.Close();
   if (err != UNZ_OK) {  // a CRC mismatch shows only here
     TOLMARK_DIAGNOSTIC("error %d with zipfile in unzCloseCurrentFile\n", err);
     ForceDeleteFile(output);
@@ -280,7 +295,7 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
 // Copies the open member `member` into `file` at `output` (taken over and closed): 0 done,
 // otherwise the error; the partial output is then deleted. For a signed
 // patch set the bytes are hashed as they are written, into `entry`.
-int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::string& output,
+int CHTTPDownloader::CopyMemberData(ZipMemberReader& reader, std::FILE* file, const std::string& output,
                                     const std::string& member, std::uint64_t size, bool report,
                                     PatchFileEntry* entry) {
   patchfs::File out(file);
@@ -295,7 +310,7 @@ int CHTTPDownloader::CopyMemberData(void* archive, std::FILE* file, const std::s
   for (;;) {
     YieldStep();
     if (Stopped()) { result = kStoppedResult; break; }
-    int n = unzReadCurrentFile(archive, buffer.data(), kMemberBufferSize);
+    int n = reader.Read(buffer.data(), kMemberBufferSize);
     if (n < 0) {
       TOLMARK_DIAGNOSTIC("error %d with zipfile in unzReadCurrentFile\n", n);
       result = n;

@@ -24,6 +24,8 @@
 #include "platform/http_transport.h"
 
 
+class ZipMemberReader;
+
 class CHTTPDownloader {
  public:
   // Results of DownloadPatchFile.
@@ -236,7 +238,7 @@ class CHTTPDownloader {
   bool FlushExtractedFiles();
   bool TargetsReplaceable();
   void NoteLauncherReplaced(const std::string& launcher, const std::string& successor);
-  int CopyMemberData(void* archive, std::FILE* file, const std::string& output, const std::string& member,
+  int CopyMemberData(ZipMemberReader& reader, std::FILE* file, const std::string& output, const std::string& member,
                      std::uint64_t size, bool report, PatchFileEntry* entry);
 
   PatchHost* owner_ = nullptr;

@@ -16,6 +16,15 @@ std::uint32_t GetLe32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+// The C library's ftell is 32-bit on Windows: a file past 2 GiB would measure negative.
+std::int64_t FileLength(std::FILE* f) {
+#ifdef _WIN32
+  return _fseeki64(f, 0, SEEK_END) == 0 ? _ftelli64(f) : -1;
+#else
+  return fseeko(f, 0, SEEK_END) == 0 ? static_cast<std::int64_t>(ftello(f)) : -1;
+#endif
+}
+
 bool IsOfVersion(const Header& h, std::int32_t version) {
   return h.present && h.version == version && h.archive_length > 0;
 }
@@ -36,8 +45,7 @@ Header ReadHeader(const std::string& path) {
   if (!f) return Header{};
   unsigned char raw[kHeaderSize] = {};
   size_t n = std::fread(raw, 1, sizeof raw, f.get());
-  std::fseek(f.get(), 0, SEEK_END);
-  return ParseHeader(raw, n, std::ftell(f.get()));
+  return ParseHeader(raw, n, FileLength(f.get()));
 }
 
 void PutHeader(unsigned char (&out)[kHeaderSize], std::int32_t version, std::int64_t archive_length) {

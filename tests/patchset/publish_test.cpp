@@ -203,14 +203,14 @@ TEST_F(PublishTest, HookSeesTheVersionBeforeItsListAppears) {
   EXPECT_EQ(seen.readme, Read("notice/readme.txt"));
   ASSERT_EQ(seen.rows.size(), 4u);  // old (removal), Online/Café.dat, a, the version file
   for (const patchset::PublishedRow& r : seen.rows) {
-    EXPECT_EQ(Read(r.archive_path), r.archive) << r.archive_path;
+    EXPECT_EQ(manifest::DigestOf(Read(r.archive_path)), r.archive) << r.archive_path;
     if (r.installed_utf8 == "old") {
       EXPECT_TRUE(r.listed_only);
       EXPECT_EQ(r.kind, 3);
     } else if (r.installed_utf8 == "Online/Caf\xC3\xA9.dat") {
       EXPECT_EQ(r.file, "Caf\xE9.dat");
       EXPECT_EQ(r.installed_path, "Online\\Caf\xE9.dat");
-      EXPECT_EQ(r.content, "c");
+      EXPECT_EQ(r.content, manifest::DigestOf("c"));
     }
   }
   // A hook that refuses leaves the version unpublished.

@@ -1,11 +1,9 @@
 #include "archive_pack.h"
 
-#include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <system_error>
+#include <fstream>
+#include <vector>
 
-#include "patch/http_downloader.h"
+#include "patch/archive_hasher.h"
 #include "zip_writer.h"
 
 namespace fs = std::filesystem;
@@ -14,47 +12,54 @@ namespace patchset {
 
 namespace {
 
-// A scratch file of this run, removed when it goes out of scope. minizip
-// writes to files, and the digest is the launcher's own routine over a file.
-class ScratchFile {
- public:
-  ScratchFile() {
-    static const auto run = std::chrono::steady_clock::now().time_since_epoch().count();
-    static std::atomic<unsigned> counter{0};
-    std::error_code ec;
-    path_ = fs::temp_directory_path(ec) /
-            ("tolmark-patchset-" + std::to_string(run) + "-" + std::to_string(counter++) + ".zip");
+// The list digest and the SHA-256 of the archive as written, read back in
+// blocks: the launcher's own routine, as it meets the archive.
+bool DigestArchive(const fs::path& path, PackedArchive* packed) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  ArchiveHasher hasher(true);
+  std::vector<char> block(1 << 20);
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    hasher.Update(block.data(), static_cast<std::size_t>(in.gcount()));
   }
-  ~ScratchFile() {
-    std::error_code ec;
-    fs::remove(path_, ec);
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-  std::string str() const { return path_.string(); }
+  if (in.bad()) return false;
+  packed->digest = hasher.ListDigest();
+  packed->archive = hasher.Digest();
+  return true;
+}
 
- private:
-  fs::path path_;
-};
+bool AddMember(ZipWriter* zip, const std::string& member, const ClientFile& file, PackedArchive* packed,
+               std::string* error) {
+  const std::uint64_t size = file.Size();
+  std::unique_ptr<std::istream> in = file.Open();
+  packed->content.size = size;
+  if (*in && zip->AddStream(member, *in, size, &packed->content.sha256)) return true;
+  *error = *in ? "cannot write the archive of " + file.path.utf8
+               : "cannot read " + (file.source.empty() ? file.path.utf8 : Utf8Path(file.source));
+  return false;
+}
 
 }  // namespace
 
-bool PackArchive(const std::string& member, const std::string& content, PackedArchive* out, std::string* error) {
-  ScratchFile scratch;
+bool PackArchive(const std::string& member, const ClientFile* file, const PartFile& out, PackedArchive* packed,
+                 std::string* error) {
+  *packed = PackedArchive();
   {
-    ZipWriter zip(scratch.str());
-    bool ok = member.empty() || zip.Add(member, content);
-    if (!zip.Close() || !ok) {
-      *error = "cannot write the scratch archive " + scratch.str();
+    ZipWriter zip(out.path());
+    if (!zip.ok()) {
+      *error = "cannot write " + Utf8Path(out.path());
+      return false;
+    }
+    if (file && !AddMember(&zip, member, *file, packed, error)) return false;
+    if (!zip.Close()) {
+      *error = "cannot write " + Utf8Path(out.path());
       return false;
     }
   }
-  if (!ReadWholeFile(scratch.str(), &out->bytes)) {
-    *error = "cannot read the scratch archive " + scratch.str();
-    return false;
-  }
-  out->digest = CHTTPDownloader::ComputeFileDigest(scratch.str());
-  return true;
+  if (DigestArchive(out.path(), packed)) return true;
+  *error = "cannot read " + Utf8Path(out.path());
+  return false;
 }
 
 }  // namespace patchset

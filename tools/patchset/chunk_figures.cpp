@@ -49,9 +49,7 @@ std::uint64_t IndexBytes(std::size_t packs, std::size_t chunk_count) {
 
 bool Cut(const ClientFile& f, const PublishedChunks& published, const CodePage& cp, CutFile* out,
          std::string* error) {
-  std::unique_ptr<std::istream> in;
-  if (f.source.empty()) in = std::make_unique<std::istringstream>(f.generated);
-  else in = std::make_unique<std::ifstream>(f.source, std::ios::binary);
+  std::unique_ptr<std::istream> in = f.Open();
   std::set<std::pair<crypto::Sha256Digest, std::uint64_t>> packs;
   bool new_pack = false;
   auto add = [&](std::string_view chunk, std::string*) {
@@ -60,7 +58,8 @@ bool Cut(const ClientFile& f, const PublishedChunks& published, const CodePage& 
     c.length = static_cast<std::uint32_t>(chunk.size());
     if (const ChunkPlace* place = published.Find(c.sha256)) {
       c.stored = place->stored_length;
-      packs.emplace(place->pack.sha256, place->pack.size);
+      const chunks::PackRef& pack = published.packs[place->pack];
+      packs.emplace(pack.sha256, pack.size);
     } else {
       std::string stored;
       chunks::EncodeChunk(chunk, &stored);

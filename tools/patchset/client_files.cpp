@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -50,12 +51,27 @@ bool ClientFile::Digest(manifest::FileDigest* out) const {
   return manifest::DigestFile(Utf8Path(source), out);
 }
 
+std::unique_ptr<std::istream> ClientFile::Open() const {
+  if (source.empty()) return std::make_unique<std::istringstream>(generated);
+  return std::make_unique<std::ifstream>(source, std::ios::binary);
+}
+
+std::uint64_t ClientFile::Size() const {
+  if (known) return known->size;
+  if (source.empty()) return generated.size();
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(source, ec);
+  return ec ? 0 : size;
+}
+
 bool ClientFile::SameContent(const ClientFile& other) const {
   if (known || other.known) {
     manifest::FileDigest a, b;
     return Digest(&a) && other.Digest(&b) && a == b;
   }
   if (source.empty() || other.source.empty()) {
+    // A generated file is small: the other is read only when it is as small.
+    if (Size() != other.Size()) return false;
     std::string a, b;
     return Read(&a) && other.Read(&b) && a == b;
   }

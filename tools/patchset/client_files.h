@@ -2,8 +2,11 @@
 // every name checked and put into the launcher's code page.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,10 @@ struct ClientFile {
   bool Read(std::string* content) const;
   // Size and SHA-256 of the content; false when it cannot be read.
   bool Digest(manifest::FileDigest* out) const;
+  // The content as a stream, for files too large to hold; check it before reading.
+  std::unique_ptr<std::istream> Open() const;
+  // 0 when the source cannot be measured (its read then fails).
+  std::uint64_t Size() const;
   // Byte for byte the same content (sizes first, so unchanged big files are cheap).
   bool SameContent(const ClientFile& other) const;
 };

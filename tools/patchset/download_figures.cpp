@@ -36,7 +36,7 @@ std::vector<DownloadFigure> DownloadFigures(const std::string& tree, const TreeH
       lists[version].push_back({cp.EngineKey(r.folder + r.file), r.ListedOnly(), ArchiveSize(tree, r, cp)});
   }
   for (const PublishedRow& r : next.rows)
-    lists[next.version].push_back({cp.EngineKey(r.folder + r.file), r.listed_only, r.archive.size()});
+    lists[next.version].push_back({cp.EngineKey(r.folder + r.file), r.listed_only, r.archive.size});
 
   std::vector<int> from;
   from.push_back(history.lists.empty() ? next.version - 1 : history.lists.begin()->first - 1);

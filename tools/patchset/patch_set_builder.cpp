@@ -45,7 +45,7 @@ bool AddVersionFile(int version, const CodePage& cp, std::vector<ClientFile>* fi
   for (const ClientFile& f : *files) {
     if (f.path.fold != "online/vsn.dat") continue;
     std::string content;
-    if (!f.Read(&content) || content != VersionFileContent(version)) {
+    if (f.Size() != VersionFileContent(version).size() || !f.Read(&content) || content != VersionFileContent(version)) {
       *error = "\"" + f.path.utf8 + "\" does not hold version " + std::to_string(version) +
                " (leave it out and the tool writes it)";
       return false;
@@ -96,7 +96,11 @@ std::string UniqueArchiveName(const PlannedRow& row, int version, std::set<std::
   return name;
 }
 
-bool MakeRows(const VersionPlan& plan, int version, PublishedVersion* out, std::string* error) {
+// Each archive is written to its part file as its row is made (to a
+// scratch file for a dry run, whose `root` is empty), and only its digests
+// stay in memory.
+bool MakeRows(const VersionPlan& plan, int version, const fs::path& root, PublishedVersion* out,
+              std::vector<PartFile>* parts, std::string* error) {
   std::set<std::string> taken;
   for (const PlannedRow& planned : plan.rows) {
     PublishedRow row;
@@ -108,13 +112,13 @@ bool MakeRows(const VersionPlan& plan, int version, PublishedVersion* out, std::
     row.kind = row.listed_only ? 3 : 0;
     row.archive_name = UniqueArchiveName(planned, version, &taken);
     row.archive_path = "files/" + planned.path.ServerFolder() + row.archive_name;
-    if (!row.listed_only && !planned.file->Read(&row.content)) {
-      *error = "cannot read " + Utf8Path(planned.file->source);
-      return false;
-    }
+    PartFile part(root.empty() ? fs::path() : root / fs::path(row.archive_path));
     PackedArchive archive;
-    if (!PackArchive(row.listed_only ? "" : row.file, row.content, &archive, error)) return false;
-    row.archive = std::move(archive.bytes);
+    if (!PackArchive(row.file, row.listed_only ? nullptr : planned.file, part, &archive, error)) return false;
+    // A dry run's scratch archive goes at once: only its figures are kept.
+    if (!root.empty()) parts->push_back(std::move(part));
+    row.archive = archive.archive;
+    row.content = archive.content;
     row.digest = archive.digest;
     out->rows.push_back(std::move(row));
   }
@@ -191,11 +195,11 @@ bool PublishChunks(const PatchSetOptions& o, const std::vector<ClientFile>& curr
 }
 
 // `signed_part` is null for an unsigned publication.
-bool WriteVersion(const PatchSetOptions& o, const PublishedVersion& v, const SignedPublication* signed_part,
-                  std::string* report, std::string* error) {
+bool WriteVersion(const PatchSetOptions& o, const PublishedVersion& v, std::vector<PartFile>* archives,
+                  const SignedPublication* signed_part, std::string* report, std::string* error) {
   fs::path root = fs::u8path(o.tree);
-  for (const PublishedRow& r : v.rows) {
-    if (!WriteTreeFile(root / fs::path(r.archive_path), r.archive, error)) return false;
+  for (PartFile& archive : *archives) {
+    if (!archive.Place(error)) return false;
   }
   if (signed_part && !WriteSignedFiles(o, *signed_part, v, error)) return false;
   if (o.hook && !o.hook(v, error)) return false;
@@ -244,7 +248,8 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
   v = PublishedVersion();
   v.version = o.version;
   v.code_page = o.code_page;
-  if (!MakeRows(plan, o.version, &v, error)) return 0;
+  std::vector<PartFile> archives;
+  if (!MakeRows(plan, o.version, o.dry_run ? fs::path() : fs::u8path(o.tree), &v, &archives, error)) return 0;
   std::string notes;
   if (!o.notes.empty() && !ReadWholeFile(o.notes, &notes)) {
     *error = "cannot read " + o.notes;
@@ -262,7 +267,7 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
   }
   if (o.dry_run) return 1;
   if (!PublishChunks(o, current, plan, history, has_previous, outcome, error)) return 0;
-  return WriteVersion(o, v, sign ? &signed_part : nullptr, &outcome->report, error) ? 1 : 0;
+  return WriteVersion(o, v, &archives, sign ? &signed_part : nullptr, &outcome->report, error) ? 1 : 0;
 }
 
 int BuildPatchSet(const PatchSetOptions& options, std::string* error) {

@@ -25,8 +25,10 @@ struct PublishedRow {
   std::int32_t digest = 0;     // list column 5
   std::int32_t kind = 0;       // list column 8: 0 installed, 3 listed only (a removal)
   bool listed_only = false;    // kind 3: neither downloaded nor installed
-  std::string content;         // the installed file's bytes (empty when listed only)
-  std::string archive;         // the archive's bytes
+  // Sizes and SHA-256 digests, taken as the archive was written: a file's
+  // bytes are never held, so a client of any size publishes in little memory.
+  manifest::FileDigest content;  // the installed file's (zero when listed only)
+  manifest::FileDigest archive;  // the archive's
 };
 
 struct PublishedVersion {

@@ -86,11 +86,11 @@ manifest::Manifest ManifestOf(const patchset::PublishedVersion& v) {
     // The launcher names archives relative to the file base, ROOT/files.
     row.archive_path = r.archive_path.rfind(kFilesPrefix, 0) == 0 ? r.archive_path.substr(kFilesPrefix.size())
                                                                    : r.archive_path;
-    row.archive = manifest::DigestOf(r.archive);
+    row.archive = r.archive;
     row.installs = !r.listed_only;
     if (row.installs) {
       row.file_path = r.installed_path;
-      row.file = manifest::DigestOf(r.content);
+      row.file = r.content;
     }
     m.rows.push_back(row);
   }

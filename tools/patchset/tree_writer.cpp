@@ -1,5 +1,7 @@
 #include "tree_writer.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -29,6 +31,50 @@ bool WriteTreeFile(const fs::path& path, const std::string& bytes, std::string* 
     *error = "cannot write " + Utf8Path(path);
   }
   return ok;
+}
+
+namespace {
+
+std::filesystem::path ScratchPath() {
+  static const auto run = std::chrono::steady_clock::now().time_since_epoch().count();
+  static std::atomic<unsigned> counter{0};
+  std::error_code ec;
+  return fs::temp_directory_path(ec) /
+         ("tolmark-patchset-" + std::to_string(run) + "-" + std::to_string(counter++) + ".part");
+}
+
+}  // namespace
+
+PartFile::PartFile(fs::path place) : place_(std::move(place)) {
+  if (place_.empty()) {
+    part_ = ScratchPath();
+    return;
+  }
+  std::error_code ec;
+  fs::create_directories(place_.parent_path(), ec);
+  part_ = place_;
+  part_ += ".part";
+}
+
+PartFile::PartFile(PartFile&& other) noexcept : place_(std::move(other.place_)), part_(std::move(other.part_)) {
+  other.part_.clear();
+}
+
+PartFile::~PartFile() {
+  if (part_.empty()) return;
+  std::error_code ec;
+  fs::remove(part_, ec);
+}
+
+bool PartFile::Place(std::string* error) {
+  std::error_code ec;
+  if (!place_.empty() && !part_.empty()) fs::rename(part_, place_, ec);
+  if (place_.empty() || part_.empty() || ec) {
+    *error = "cannot write " + Utf8Path(place_.empty() ? part_ : place_);
+    return false;
+  }
+  part_.clear();
+  return true;
 }
 
 std::string Utf8Path(const fs::path& path) {

@@ -1,8 +1,6 @@
 #include "chunk_store/client_chunks.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <system_error>
 
 #include "chunk_store/file_chunks.h"
@@ -15,18 +13,6 @@ namespace patchset {
 namespace {
 
 constexpr char kStoreFolder[] = ".chunks";
-
-std::uint64_t FileSize(const ClientFile& f) {
-  if (f.source.empty()) return f.generated.size();
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(f.source, ec);
-  return ec ? 0 : size;
-}
-
-std::unique_ptr<std::istream> OpenContent(const ClientFile& f) {
-  if (f.source.empty()) return std::make_unique<std::istringstream>(f.generated);
-  return std::make_unique<std::ifstream>(f.source, std::ios::binary);
-}
 
 // An unchanged file keeps the binding the newest manifest gave it, when
 // that index describes a file of its size.
@@ -43,7 +29,8 @@ bool CutFile(const fs::path& store, const ClientFile& f, PublishedChunks* publis
              manifest::ChunkBinding* binding, std::string* error) {
   const chunks::ChunkerParams params;
   FileIndexBuilder builder(store, params, published, figures);
-  std::unique_ptr<std::istream> content = OpenContent(f);
+  builder.Reserve(f.Size());
+  std::unique_ptr<std::istream> content = f.Open();
   manifest::FileDigest whole;
   auto add = [&](std::string_view chunk, std::string* e) { return builder.Add(chunk, e); };
   if (!*content || !ForEachChunk(*content, params, add, &whole, error)) {
@@ -74,7 +61,7 @@ bool PublishClientChunks(const ClientChunkInput& in, std::vector<manifest::Chunk
   if (!ReadPublishedChunks(in.tree, in.published, &published, error)) return false;
   const fs::path store = fs::u8path(in.tree) / "files" / kStoreFolder;
   for (const ClientFile& f : *in.files) {
-    const std::uint64_t size = FileSize(f);
+    const std::uint64_t size = f.Size();
     if (size < in.threshold) continue;
     manifest::ChunkBinding binding;
     if (ReuseBinding(in, published, f, size, &binding)) {

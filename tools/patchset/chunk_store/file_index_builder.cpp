@@ -20,6 +20,11 @@ std::uint32_t FileIndexBuilder::PackNumber(const chunks::PackRef& pack) {
   return it->second;
 }
 
+void FileIndexBuilder::Reserve(std::uint64_t file_size) {
+  // A little above the average: the chunker's cuts cluster around it.
+  index_.chunks.reserve(static_cast<std::size_t>(file_size / index_.params.avg_size * 5 / 4 + 16));
+}
+
 bool FileIndexBuilder::StoreNew(std::string_view chunk, chunks::ChunkEntry* entry, std::string* error) {
   std::string stored;
   entry->codec = chunks::EncodeChunk(chunk, &stored);
@@ -30,7 +35,7 @@ bool FileIndexBuilder::StoreNew(std::string_view chunk, chunks::ChunkEntry* entr
     index_.packs.emplace_back();
   }
   entry->pack = new_pack_;
-  fresh_[entry->sha256] = *entry;
+  fresh_[entry->sha256] = static_cast<std::uint32_t>(index_.chunks.size());
   ++figures_->new_chunks;
   figures_->new_bytes += chunk.size();
   figures_->stored_bytes += stored.size();
@@ -42,12 +47,12 @@ bool FileIndexBuilder::Add(std::string_view chunk, std::string* error) {
   entry.sha256 = crypto::Sha256Of(chunk);
   entry.length = static_cast<std::uint32_t>(chunk.size());
   if (const ChunkPlace* place = known_->Find(entry.sha256)) {
-    entry.pack = PackNumber(place->pack);
+    entry.pack = PackNumber(known_->packs[place->pack]);
     entry.pack_offset = place->offset;
     entry.stored_length = place->stored_length;
     entry.codec = place->codec;
   } else if (auto it = fresh_.find(entry.sha256); it != fresh_.end()) {
-    entry = it->second;  // repeated inside the file: stored once
+    entry = index_.chunks[it->second];  // repeated inside the file: stored once
   } else if (!StoreNew(chunk, &entry, error)) {
     return false;
   }
@@ -72,14 +77,18 @@ bool FileIndexBuilder::Finish(const manifest::FileDigest& file, const std::strin
   if (new_pack_ != kNoPack) {
     chunks::PackRef& ref = index_.packs[new_pack_];
     if (!pack_.Finish(&ref, error)) return false;
-    for (const auto& [sha, entry] : fresh_) {
-      known_->places.emplace(sha, ChunkPlace{ref, entry.pack_offset, entry.stored_length, entry.codec});
+    // Each entry leaves fresh_ as it joins the store's: the two are never whole at once.
+    for (auto it = fresh_.begin(); it != fresh_.end(); it = fresh_.erase(it)) {
+      const chunks::ChunkEntry& entry = index_.chunks[it->second];
+      known_->Add(it->first, ref, entry.pack_offset, entry.stored_length, entry.codec);
     }
     ++figures_->packs;
   }
   index_.file_size = file.size;
   index_.file_sha256 = file.sha256;
   const std::string bytes = chunks::FormatIndex(index_);
+  // The entries are in `bytes` now; the check below parses them again.
+  std::vector<chunks::ChunkEntry>().swap(index_.chunks);
   if (!PlaceIndex(bytes, error)) return false;
   binding->file_path = installed_path;
   binding->index = manifest::DigestOf(bytes);

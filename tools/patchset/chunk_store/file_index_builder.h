@@ -32,6 +32,9 @@ class FileIndexBuilder {
   FileIndexBuilder(const std::filesystem::path& store, const chunks::ChunkerParams& params, PublishedChunks* known,
                    ChunkFigures* figures);
 
+  // Room for the entries of a file of this size, so that a big file's
+  // index does not grow by doubling.
+  void Reserve(std::uint64_t file_size);
   bool Add(std::string_view chunk, std::string* error);
   // Places the pack (if any chunk was new) and the index, and binds
   // `installed_path` to the index.
@@ -50,7 +53,9 @@ class FileIndexBuilder {
   std::map<crypto::Sha256Digest, std::uint32_t> pack_numbers_;
   static constexpr std::uint32_t kNoPack = ~0u;
   std::uint32_t new_pack_ = kNoPack;
-  std::map<crypto::Sha256Digest, chunks::ChunkEntry> fresh_;  // this file's new chunks
+  // This file's new chunks, by their first place in index_.chunks (a few
+  // bytes each: a big file has hundreds of thousands).
+  std::map<crypto::Sha256Digest, std::uint32_t> fresh_;
   PackWriter pack_;
 };
 

@@ -60,10 +60,20 @@ bool AddManifest(const fs::path& root, const manifest::Manifest& m, bool newest,
 
 }  // namespace
 
+std::uint32_t PublishedChunks::PackNumber(const chunks::PackRef& pack) {
+  auto [it, added] = pack_numbers_.emplace(pack.sha256, static_cast<std::uint32_t>(packs.size()));
+  if (added) packs.push_back(pack);
+  return it->second;
+}
+
+void PublishedChunks::Add(const crypto::Sha256Digest& chunk, const chunks::PackRef& pack, std::uint64_t offset,
+                          std::uint32_t stored_length, chunks::Codec codec) {
+  if (places.count(chunk)) return;
+  places.emplace(chunk, ChunkPlace{PackNumber(pack), stored_length, offset, codec});
+}
+
 void PublishedChunks::AddIndex(const chunks::ChunkIndex& index) {
-  for (const chunks::ChunkEntry& c : index.chunks) {
-    places.emplace(c.sha256, ChunkPlace{index.packs[c.pack], c.pack_offset, c.stored_length, c.codec});
-  }
+  for (const chunks::ChunkEntry& c : index.chunks) Add(c.sha256, index.packs[c.pack], c.pack_offset, c.stored_length, c.codec);
 }
 
 const ChunkPlace* PublishedChunks::Find(const crypto::Sha256Digest& chunk) const {

@@ -9,22 +9,25 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "patch/chunks/chunk_index.h"
 #include "patch/manifest/manifest.h"
 
 namespace patchset {
 
-// Where a published chunk lies.
+// Where a published chunk lies. Kept for every chunk of the store, so
+// small: its pack is a position in PublishedChunks::packs.
 struct ChunkPlace {
-  chunks::PackRef pack;
-  std::uint64_t offset = 0;
+  std::uint32_t pack = 0;
   std::uint32_t stored_length = 0;
+  std::uint64_t offset = 0;
   chunks::Codec codec = chunks::Codec::kStored;
 };
 
 struct PublishedChunks {
   std::map<crypto::Sha256Digest, ChunkPlace> places;  // by the chunk's SHA-256
+  std::vector<chunks::PackRef> packs;                 // every pack a place names, once
   // The newest manifest's bindings by installed path, with the size of the
   // file each index describes.
   std::map<std::string, manifest::ChunkBinding> newest_bindings;
@@ -32,7 +35,14 @@ struct PublishedChunks {
 
   // Adds every chunk of `index` not known yet.
   void AddIndex(const chunks::ChunkIndex& index);
+  // Adds one chunk that `pack` holds, unless it is known.
+  void Add(const crypto::Sha256Digest& chunk, const chunks::PackRef& pack, std::uint64_t offset,
+           std::uint32_t stored_length, chunks::Codec codec);
   const ChunkPlace* Find(const crypto::Sha256Digest& chunk) const;
+
+ private:
+  std::uint32_t PackNumber(const chunks::PackRef& pack);
+  std::map<crypto::Sha256Digest, std::uint32_t> pack_numbers_;
 };
 
 // Reads lists/<N>.manifest of every version the tree publishes (those with
