@@ -45,11 +45,15 @@ expect_patches_to() {  # version
 }
 
 # Kills the publication of 103 from a copy of the tree at 102.
+# LeakSanitizer cannot run under a tracer: a sanitizer build is traced
+# without it.
+traced() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace "$@"; }
+
 stopped_run() {  # strace arguments...
   rm -rf "$tree"
   cp -a "$work/tree102" "$tree"
   set +e
-  publish_version 103 strace -f -qq -o /dev/null "$@" >/dev/null 2>&1
+  publish_version 103 traced -f -qq -o /dev/null "$@" >/dev/null 2>&1
   local s=$?
   set -e
   [ "$s" -eq 137 ] || fail "the publication was not killed at $* (exit status $s)"
@@ -67,7 +71,7 @@ case_publish_stopped() {
   start_versiond "100, 101, 102"
   # An uninterrupted run counts the instants.
   cp -a "$work/tree102" "$work/counted"
-  tree=$work/counted publish_version 103 strace -f -qq -e trace=rename -o "$work/renames.txt" >/dev/null ||
+  tree=$work/counted publish_version 103 traced -f -qq -e trace=rename -o "$work/renames.txt" >/dev/null ||
     fail "publishing 103 failed"
   local renames
   renames=$(grep -c 'rename(' "$work/renames.txt")

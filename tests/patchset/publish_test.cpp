@@ -235,7 +235,7 @@ TEST_F(PublishTest, StoppedPublicationIsCompletedByTheNextRun) {
   fs::remove(root_ / "tree" / "notice" / "readme.txt");
   fs::create_directories(root_ / "tree" / "notice" / "readme.txt" / "blocked");
   const fs::path notes = root_ / "notes2.txt";
-  std::ofstream(notes) << "two\n";
+  std::ofstream(notes, std::ios::binary) << "two\n";
   PatchSetOptions o;
   o.notes = notes.string();
   std::string error;

@@ -147,6 +147,11 @@ TEST_F(RefusalTest, EachMistakeIsRefusedByNameAndLeavesTheTreeAsItWas) {
        "\"Online/trust.root\": the path names the launcher's trust state"},
   };
   for (const Case& c : cases) {
+#ifdef _WIN32
+    // Windows cannot hold a file of a device's name: writing one writes to
+    // the device, and the client never has it.
+    if (std::string(c.name) == "a Windows device name") continue;
+#endif
     TearDown();
     SetUp();
     PublishThree(c.signed_tree);

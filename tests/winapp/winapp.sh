@@ -143,8 +143,7 @@ case_up_to_date() {
 case_outdated() {
   make_client 0 81 1001 100
   make_version_files 101 1500000
-  make_version_files 102
-  cp "$work/v101/data/big.dat" "$work/v102/data/"  # published again with 102, whose row supersedes 101's
+  make_version_files 102 1500000  # a new big.dat with 102, whose row supersedes 101's
   make_tree 101 102
   start_nginx "$tree" "limit_rate 500k;"
   start_versiond "100, 101, 102"

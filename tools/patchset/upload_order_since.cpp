@@ -1,11 +1,14 @@
 // What a tree held when a given record was its newest, worked out from the
 // record alone: every file reachable from it is immutable but the notices
 // and the record, so whatever the tree has beyond them came later.
+#include <algorithm>
 #include <filesystem>
 
 #include "index_writer.h"
 #include "patch/chunks/chunk_index.h"
 #include "patch/trust/record.h"
+#include "patch/trust/signed_text.h"
+#include "patch/trust/version_index.h"
 #include "record_writer.h"
 #include "tree_root.h"
 #include "tree_writer.h"
@@ -73,18 +76,32 @@ void AddUnchangedNotices(const fs::path& root, const manifest::Manifest& newest,
     out->insert("notice/readme.txt");
 }
 
-// Version indexes are not named by one another, so the indexes that went
-// before the record's are told by time: each was written before the one
-// the record names, and uploaded with it. One written later (by a rotation,
-// say) is listed, a few bytes at most.
+// Version indexes are not named by one another: an index that binds fewer
+// manifests than the record's, each of them as the record's does, came
+// from an earlier publication and went up with it. Any other (one a
+// rotation signed again, say) is listed: a few bytes uploaded twice at most.
+bool ManifestsOf(const fs::path& path, std::set<std::pair<std::int32_t, std::string>>* out) {
+  std::string text, why;
+  std::string_view body;
+  std::vector<trust::KeySignature> signatures;
+  trust::VersionIndex index;
+  if (!ReadPathFile(path, &text) || !trust::SplitSigned(text, &body, &signatures, &why) ||
+      !trust::ParseIndexBody(body, &index, &why))
+    return false;
+  for (const auto& [version, digest] : index.manifests) out->insert({version, crypto::ToHex(digest.sha256)});
+  return true;
+}
+
 void AddEarlierIndexes(const fs::path& root, const std::string& named, std::set<std::string>* out) {
+  std::set<std::pair<std::int32_t, std::string>> record_manifests;
+  if (!ManifestsOf(root / fs::path(named), &record_manifests)) return;
   std::error_code ec;
-  const auto named_time = fs::last_write_time(root / fs::path(named), ec);
-  if (ec) return;
   for (fs::directory_iterator it(root / "lists" / "index", ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code time_ec;
-    const auto time = fs::last_write_time(it->path(), time_ec);
-    if (!time_ec && it->is_regular_file() && time < named_time)
+    std::set<std::pair<std::int32_t, std::string>> manifests;
+    if (!it->is_regular_file() || !ManifestsOf(it->path(), &manifests) ||
+        manifests.size() >= record_manifests.size())
+      continue;
+    if (std::includes(record_manifests.begin(), record_manifests.end(), manifests.begin(), manifests.end()))
       out->insert("lists/index/" + Utf8Path(it->path().filename()));
   }
 }
