@@ -163,6 +163,80 @@ TEST(ManifestTest, MalformedChunkBindingsAreRefused) {
   EXPECT_TRUE(manifest::ParseBody(good, &out, &why)) << why;
 }
 
+manifest::DeltaBinding Delta(const std::string& path, const std::string& base, const std::string& delta) {
+  manifest::DeltaBinding d;
+  d.file_path = path;
+  d.base = manifest::DigestOf(base);
+  d.delta = manifest::DigestOf(delta);
+  d.delta_path = manifest::DeltaPath(d.delta.sha256);
+  return d;
+}
+
+// Delta lines come last, in format 3, beside chunks lines or without them;
+// each builds a file a row installs, from a base other than that file.
+TEST(ManifestTest, DeltaBindingsReadBackInFormatThreeOnly) {
+  for (bool with_chunks : {false, true}) {
+    manifest::Manifest m = Sample();
+    if (with_chunks) m.chunks = {Binding("Sub Folder\\a b.dat", "index one")};
+    m.deltas = {Delta("Sub Folder\\a b.dat", "old content", "delta one"),
+                Delta("Sub Folder\\a b.dat", "older content", "delta two")};
+    const std::string text = manifest::FormatBody(m);
+    EXPECT_EQ(text.rfind("tolmark-manifest\t3\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\ndelta\tSub Folder\\a b.dat\t11\t" + crypto::ToHex(m.deltas[0].base.sha256) +
+                        "\t.deltas/" + crypto::ToHex(m.deltas[0].delta.sha256) + ".zst\t9\t"),
+              std::string::npos)
+        << text;
+    manifest::Manifest back;
+    std::string why;
+    ASSERT_TRUE(manifest::ParseBody(text, &back, &why)) << why;
+    EXPECT_EQ(back.deltas, m.deltas);
+    EXPECT_EQ(back.chunks, m.chunks);
+  }
+}
+
+TEST(ManifestTest, MalformedDeltaBindingsAreRefused) {
+  manifest::Manifest m = Sample();
+  m.deltas = {Delta("Sub Folder\\a b.dat", "old content", "delta one")};
+  const std::string good = manifest::FormatBody(m);
+  const std::string line = good.substr(good.find("delta\t"));
+  const std::string rows = good.substr(0, good.size() - line.size());
+  auto edited = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::string other = crypto::ToHex(manifest::DigestOf("delta two").sha256);
+  const std::string own = crypto::ToHex(manifest::DigestOf("content").sha256);
+  struct Case {
+    const char* label;
+    std::string body;
+  } cases[] = {
+      {"delta line in format 2", edited("tolmark-manifest\t3", "tolmark-manifest\t2")},
+      {"format 3 without delta lines", rows},
+      {"format 4", edited("tolmark-manifest\t3", "tolmark-manifest\t4")},
+      {"delta path not named by its digest", edited(".deltas/" + crypto::ToHex(m.deltas[0].delta.sha256),
+                                                    ".deltas/" + other)},
+      {"delta path outside .deltas", edited(".deltas/", "deltas/")},
+      {"a file no row installs", edited("delta\tSub Folder\\a b.dat", "delta\tSub Folder\\c.dat")},
+      {"a file no row installs (listed only)", edited("delta\tSub Folder\\a b.dat", "delta\tghost.dat")},
+      {"a base that is the file itself", edited(crypto::ToHex(m.deltas[0].base.sha256) + "\t", own + "\t")},
+      {"one base twice", good + line},
+      {"a chunks line after the delta lines",
+       good + "chunks\tSub Folder\\a b.dat\t.chunks/" + other + ".index\t9\t" + other + "\n"},
+      {"a row after the delta lines", good + "row\t4\tx.zip\t1\t" + std::string(64, '0') + "\t-\t-\t-\n"},
+      {"field missing", rows + line.substr(0, line.rfind('\t')) + "\n"},
+      {"a trust file", edited("delta\tSub Folder\\a b.dat", "delta\tOnline\\trust.dat")},
+  };
+  for (const Case& c : cases) {
+    manifest::Manifest out;
+    std::string why;
+    EXPECT_FALSE(manifest::ParseBody(c.body, &out, &why)) << c.label << "\n" << c.body;
+  }
+  manifest::Manifest out;
+  std::string why;
+  EXPECT_TRUE(manifest::ParseBody(good, &out, &why)) << why;
+}
+
 // A signed manifest is held to the client path rule as it is read: one
 // naming a seed outside the client, a device or the launcher's trust state
 // in a row or a chunks line is refused whole, with the line and the path.

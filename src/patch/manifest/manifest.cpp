@@ -91,11 +91,51 @@ bool RefusesRowPaths(const Row& row, size_t index, std::string* why) {
   return RefusesPath(row.archive_path, what, why) || (row.installs && RefusesPath(row.file_path, what, why));
 }
 
-// Rows, then (format 2 only, at least one) chunks lines, each file bound once.
-bool ReadRowsAndBindings(BodyReader& r, bool chunked, Manifest* m, std::string* why) {
+bool ReadDelta(const std::vector<std::string_view>& f, DeltaBinding* d) {
+  if (f.size() != 7 || f[0] != "delta" || !InstalledPathForm(f[1])) return false;
+  d->file_path = std::string(f[1]);
+  d->delta_path = std::string(f[4]);
+  return ParseDigest(f[2], f[3], &d->base) && ParseDigest(f[5], f[6], &d->delta) &&
+         d->delta_path == DeltaPath(d->delta.sha256);
+}
+
+// A delta builds a file this version installs, from a base other than it,
+// once per base.
+bool DeltaFits(const Manifest& m, const DeltaBinding& d, std::set<std::string>* seen) {
+  bool installed = false;
+  for (const Row& row : m.rows) {
+    if (row.installs && row.file_path == d.file_path && row.file.sha256 != d.base.sha256) installed = true;
+  }
+  return installed && seen->insert(d.file_path + "\t" + crypto::ToHex(d.base.sha256)).second;
+}
+
+// After the rows and chunks lines of format 3: at least one delta line.
+bool ReadDeltas(BodyReader& r, std::vector<std::string_view> f, Manifest* m, std::string* why) {
+  std::set<std::string> seen;
+  do {
+    m->deltas.emplace_back();
+    const std::string what = "delta line " + std::to_string(m->deltas.size());
+    if (!ReadDelta(f, &m->deltas.back()) || !DeltaFits(*m, m->deltas.back(), &seen)) {
+      *why = "malformed " + what;
+      return false;
+    }
+    if (RefusesPath(m->deltas.back().file_path, what, why)) return false;
+  } while (r.Next(&f));
+  return true;
+}
+
+// Rows, then (formats 2 and 3) chunks lines, each file bound once, then
+// (format 3) delta lines. Format 2 has at least one chunks line, format 3
+// at least one delta line.
+bool ReadRowsAndBindings(BodyReader& r, int format, Manifest* m, std::string* why) {
+  const bool chunked = format != kFormatVersion;
   std::vector<std::string_view> f;
   std::set<std::string> bound;
   while (r.Next(&f)) {
+    if (format == kDeltaFormatVersion && !f.empty() && f[0] == "delta") {
+      if (!ReadDeltas(r, f, m, why)) return false;
+      break;
+    }
     if (chunked && !f.empty() && f[0] == "chunks") {
       m->chunks.emplace_back();
       const std::string what = "chunks line " + std::to_string(m->chunks.size());
@@ -113,8 +153,12 @@ bool ReadRowsAndBindings(BodyReader& r, bool chunked, Manifest* m, std::string* 
     }
     if (RefusesRowPaths(m->rows.back(), m->rows.size(), why)) return false;
   }
-  if (chunked && m->chunks.empty()) {
+  if (format == kChunkedFormatVersion && m->chunks.empty()) {
     *why = "a manifest of format 2 without chunks lines";
+    return false;
+  }
+  if (format == kDeltaFormatVersion && m->deltas.empty()) {
+    *why = "a manifest of format 3 without delta lines";
     return false;
   }
   return true;
@@ -125,9 +169,10 @@ bool ReadRowsAndBindings(BodyReader& r, bool chunked, Manifest* m, std::string* 
 bool ParseBody(std::string_view body, Manifest* m, std::string* why) {
   BodyReader r(body);
   std::vector<std::string_view> f;
-  const bool known = r.Next(&f) && f.size() == 2 && f[0] == kFormatTag;
-  const bool chunked = known && f[1] == std::to_string(kChunkedFormatVersion);
-  if (!known || (!chunked && f[1] != std::to_string(kFormatVersion))) {
+  int format = 0;
+  const bool known = r.Next(&f) && f.size() == 2 && f[0] == kFormatTag && f[1].size() == 1 &&
+                     ParseNumber(f[1], &format) && format >= kFormatVersion && format <= kDeltaFormatVersion;
+  if (!known) {
     *why = "not a manifest of a known format";
     return false;
   }
@@ -140,14 +185,18 @@ bool ParseBody(std::string_view body, Manifest* m, std::string* why) {
     *why = "malformed list, delete or readme line";
     return false;
   }
-  return ReadRowsAndBindings(r, chunked, m, why);
+  return ReadRowsAndBindings(r, format, m, why);
 }
+
+std::string DeltaPath(const crypto::Sha256Digest& sha256) { return ".deltas/" + crypto::ToHex(sha256) + ".zst"; }
 
 FileDigest DigestOf(const std::string& bytes) { return {bytes.size(), crypto::Sha256Of(bytes)}; }
 
 std::string FormatBody(const Manifest& m) {
   const std::string v = std::to_string(m.version);
-  const int format = m.chunks.empty() ? kFormatVersion : kChunkedFormatVersion;
+  const int format = !m.deltas.empty()   ? kDeltaFormatVersion
+                     : !m.chunks.empty() ? kChunkedFormatVersion
+                                         : kFormatVersion;
   std::string out = std::string(kFormatTag) + "\t" + std::to_string(format) + "\n";
   out += "version\t" + v + "\n";
   out += "list\tlists/" + v + "\t" + DigestFields(m.list) + "\n";
@@ -161,6 +210,10 @@ std::string FormatBody(const Manifest& m) {
   }
   for (const ChunkBinding& b : m.chunks) {
     out += "chunks\t" + b.file_path + "\t" + b.index_path + "\t" + DigestFields(b.index) + "\n";
+  }
+  for (const DeltaBinding& d : m.deltas) {
+    out += "delta\t" + d.file_path + "\t" + DigestFields(d.base) + "\t" + d.delta_path + "\t" +
+           DigestFields(d.delta) + "\n";
   }
   return out;
 }

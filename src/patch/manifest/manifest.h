@@ -14,8 +14,11 @@
 //   row  <i>  <archive path>  <size>  <sha256>  <installed path>  <size>  <sha256>
 //   ...               (one per row of list N, in the list's order)
 //   chunks  <installed path>  <index path>  <size>  <sha256>
-//   ...               (format 2 only: one per installed file of version N
+//   ...               (formats 2 and 3: one per installed file of version N
 //                      that the publisher cut into chunks)
+//   delta  <installed path>  <base size>  <base sha256>  <delta path>  <size>  <sha256>
+//   ...               (format 3 only: a binary delta that builds the file a
+//                      row of this manifest installs from an earlier file)
 //   signature         <Ed25519 signature, 128 hex digits>
 //
 // The signature covers every byte before the "signature" line. Archive
@@ -33,6 +36,13 @@
 // under the file base and is exactly ".chunks/<its sha256>.index", so that
 // the index, named by its digest, never changes. A manifest without chunks
 // lines is written in format 1, byte for byte as before there were any.
+//
+// A delta line binds a zstd delta (patch/delta/zstd_delta.h) that turns
+// the base file (its size and SHA-256: the same file in an earlier version,
+// wherever the client holds it) into the file a row of this manifest
+// installs, whose size and digest the row gives. The delta path is exactly
+// ".deltas/<its sha256>.zst" under the file base. A file may have deltas
+// from several bases, one line each; a manifest with any is format 3.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +76,15 @@ struct ChunkBinding {
   bool operator==(const ChunkBinding&) const = default;
 };
 
+// A delta that builds an installed file of the version from a base file.
+struct DeltaBinding {
+  std::string file_path;   // under the client folder, "\" separated: a row of the manifest installs it
+  FileDigest base;         // the file the delta applies to
+  std::string delta_path;  // under the file base: ".deltas/<delta.sha256>.zst"
+  FileDigest delta;
+  bool operator==(const DeltaBinding&) const = default;
+};
+
 struct Manifest {
   std::int32_t version = 0;
   FileDigest list;
@@ -73,11 +92,16 @@ struct Manifest {
   FileDigest readme;
   std::vector<Row> rows;
   std::vector<ChunkBinding> chunks;  // empty in format 1
+  std::vector<DeltaBinding> deltas;  // format 3 only
 };
 
 inline constexpr char kFormatTag[] = "tolmark-manifest";
 inline constexpr int kFormatVersion = 1;
 inline constexpr int kChunkedFormatVersion = 2;  // what a manifest with chunks lines is written as
+inline constexpr int kDeltaFormatVersion = 3;    // what a manifest with delta lines is written as
+
+// Where a delta lies under the file base: named by its digest, it never changes.
+std::string DeltaPath(const crypto::Sha256Digest& sha256);
 
 // The signed part of the text, every line but the signature.
 std::string FormatBody(const Manifest& m);
