@@ -230,6 +230,12 @@ class CHTTPDownloader {
   // archive instead, -1 stopped, or failed for good with its message shown
   // (the output in the temporary folder could not be written).
   int BuildChunkedFile(PatchFileEntry* entry);
+  // The same from a binary delta of the signed manifest whose base the
+  // client holds at the file's own path: 1 built and verified, 0 take
+  // another way (no such delta, the delta or its result refused), -1
+  // stopped, or failed for good with its message shown.
+  int BuildFromDelta(PatchFileEntry* entry);
+  bool FetchDelta(const manifest::DeltaBinding& d, const std::string& path);
   int StopForOutput(const PatchFileEntry& entry, const ChunkedFiles::Job& job, const std::string& why);
   std::vector<std::string> FileBases();
   bool InstallEntry(const PatchFileEntry& entry, bool by_copy = false);

@@ -60,14 +60,18 @@ int CHTTPDownloader::DownloadPatchFile(const char* address, const char* name, Pa
   delivery::Room::Lease lease(*room_, true);
   const int slot = lease.index();
   if (entry) room_->ledger().Begin(entry, entry->fileName, entry->archiveBytes);
-  // A file that most of the client already holds is built from its chunks;
-  // when that fails it is fetched whole, as every other file is.
-  switch (BuildChunkedFile(entry)) {
-    case 1:
-      DeliveredWhole(entry);
-      return kDownloadDone;
-    case -1: return kDownloadFailed;
-    default: break;
+  // A file the client holds an earlier copy of is built from it and a
+  // delta; else one that most of the client already holds from its chunks;
+  // when neither is had it is fetched whole, as every other file is.
+  for (int (CHTTPDownloader::*build)(PatchFileEntry*) : {&CHTTPDownloader::BuildFromDelta,
+                                                         &CHTTPDownloader::BuildChunkedFile}) {
+    switch ((this->*build)(entry)) {
+      case 1:
+        DeliveredWhole(entry);
+        return kDownloadDone;
+      case -1: return kDownloadFailed;
+      default: break;
+    }
   }
   const std::string wanted = address ? address : "";
   // The order is taken once: other transfers change what the run knows

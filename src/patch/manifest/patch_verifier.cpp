@@ -181,6 +181,18 @@ const manifest::Row* PatchVerifier::RowOf(const PatchFileEntry& entry) {
   return &it->second.rows[static_cast<size_t>(entry.listRow)];
 }
 
+bool PatchVerifier::DeltasFor(const PatchFileEntry& entry, std::vector<manifest::DeltaBinding>* out,
+                              manifest::FileDigest* result) {
+  const manifest::Row* row = enabled_ ? RowOf(entry) : nullptr;
+  if (!row || !row->installs) return false;
+  out->clear();
+  for (const manifest::DeltaBinding& d : manifests_.at(entry.version).deltas) {
+    if (d.file_path == row->file_path) out->push_back(d);
+  }
+  *result = row->file;
+  return !out->empty();
+}
+
 bool PatchVerifier::CheckInstalledFile(const PatchFileEntry& entry, const std::string& path) {
   if (!enabled_) return true;
   manifest::FileDigest got;

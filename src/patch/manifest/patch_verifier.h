@@ -74,6 +74,10 @@ class PatchVerifier {
   // The installed file's size by the manifest; false when unknown.
   bool InstalledSize(const PatchFileEntry& entry, std::uint64_t* size);
 
+  // The deltas the manifest of the entry's version binds to the file its
+  // row installs, and that file's size and digest; false when there are
+  // none (or no key).
+  bool DeltasFor(const PatchFileEntry& entry, std::vector<manifest::DeltaBinding>* out, manifest::FileDigest* result);
   // The newest manifest accepted, or null.
   const manifest::Manifest* NewestManifest() const { return Newest(); }
 

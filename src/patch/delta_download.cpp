@@ -1,0 +1,102 @@
+// The engine's side of binary deltas: a changed file whose installed copy
+// is the base of a delta the signed manifest binds is built from that copy
+// and the delta alone, before the chunk path or the archive is tried. The
+// base is checked against its signed digest as it is read (a damaged or
+// player-changed file has another digest, and the file takes another way),
+// the result against the row's size and digest.
+#include <cstdio>
+
+#include "patch/chunked/chunked_files.h"
+#include "patch/delta/zstd_delta.h"
+#include "patch/engine_support.h"
+#include "patch/file_system.h"
+#include "patch/http_downloader.h"
+#include "patch/manifest/file_digest.h"
+#include "patch/write_failure.h"
+
+namespace {
+
+// The delta whose base is the file at `path`: the file is read only when
+// one of them has its size.
+const manifest::DeltaBinding* HeldBase(const std::string& path, const std::vector<manifest::DeltaBinding>& deltas) {
+  const std::int64_t size = manifest::FileSize(path);
+  bool sized = false;
+  for (const manifest::DeltaBinding& d : deltas) sized = sized || static_cast<std::int64_t>(d.base.size) == size;
+  manifest::FileDigest got;
+  if (!sized || !manifest::DigestFile(path, &got)) return nullptr;
+  for (const manifest::DeltaBinding& d : deltas) {
+    if (d.base == got) return &d;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool CHTTPDownloader::FetchDelta(const manifest::DeltaBinding& d, const std::string& path) {
+  std::vector<std::string> addresses;
+  for (const std::string& base : FileBases()) addresses.push_back(base + "/" + d.delta_path);
+  patchfs::File out;
+  auto sink = [&](const char* data, std::size_t size) {
+    if (!data) {
+      out.reset();
+      out = patchfs::Open(path, "wb");
+      return static_cast<bool>(out);
+    }
+    return std::fwrite(data, 1, size, out.get()) == size;
+  };
+  auto take = [&](const std::string&) {
+    const bool closed = std::fclose(out.release()) == 0;
+    manifest::FileDigest got;
+    return closed && manifest::DigestFile(path, &got) && got == d.delta;
+  };
+  delivery::Room::Small got =
+      room_->FetchFirst(addresses, static_cast<std::size_t>(d.delta.size), take, [this] { return Stopped(); }, sink);
+  out.reset();
+  if (got.failure == delivery::Failure::kNone) return true;
+  if (owner_ && got.failure != delivery::Failure::kStopped)
+    owner_->LogDiagnostic("delta " + d.delta_path + " not fetched: " + got.why);
+  return false;
+}
+
+int CHTTPDownloader::BuildFromDelta(PatchFileEntry* entry) {
+  std::vector<manifest::DeltaBinding> deltas;
+  manifest::FileDigest result;
+  if (!entry || !verifier_.DeltasFor(*entry, &deltas, &result)) return 0;
+  const std::string installed = ChunkedFiles::InstalledPath(InstallFolder(), *entry);
+  const manifest::DeltaBinding* d = HeldBase(installed, deltas);
+  if (!d) return 0;
+  MakeWorkFolders(entry->folder);
+  const std::string output = ChunkedFiles::OutputPath(TemporaryFolder(), *entry);
+  const std::string delta_path = output + ".delta";
+  // What the ledger counts for it: its delta, not its archive.
+  const std::uint64_t whole = entry->archiveBytes;
+  entry->archiveBytes = d->delta.size;
+  room_->ledger().Plan(entry, d->delta.size);
+  std::string why = "the delta could not be fetched";
+  delta::ApplyResult built = delta::ApplyResult::kBadDelta;
+  if (FetchDelta(*d, delta_path)) {
+    Delivered(entry, d->delta.size);
+    built = delta::ApplyDelta({installed, delta_path, output, result.size, result.sha256}, &why);
+  }
+  patchfs::RemoveFile(delta_path);
+  if (Stopped()) return -1;
+  if (built != delta::ApplyResult::kBuilt) {
+    // The archive would meet the same drive: the patch stops and says why.
+    if (built == delta::ApplyResult::kWriteFailed) {
+      if (!engine::ShowIfDiskFull(InstallFolder(), result.size)) engine::ShowError(engine::TemporaryFolderText(output));
+      return -1;
+    }
+    if (owner_) owner_->LogDiagnostic(std::string("not building ") + entry->fileName + " from a delta: " + why);
+    entry->archiveBytes = whole;
+    room_->ledger().Plan(entry, whole);
+    return 0;
+  }
+  if (owner_) owner_->LogDiagnostic(std::string("built ") + entry->fileName + " from a delta of " +
+                                    std::to_string(d->delta.size) + " bytes");
+  patchfs::StartWriteBackAt(output);
+  entry->extracted = result;
+  entry->extractedPending.reset();
+  entry->extractedHashed = true;
+  entry->state = kEntryExtracted;
+  return 1;
+}
