@@ -4,6 +4,7 @@
 
 #include "patch/manifest/file_digest.h"
 #include "platform/crypto.h"
+#include "tree_manifest.h"
 #include "tree_writer.h"
 
 namespace fs = std::filesystem;
@@ -12,19 +13,6 @@ namespace patchset {
 namespace {
 
 const char kVersionFileFold[] = "online/vsn.dat";
-
-bool ReadManifest(const std::string& tree, int version, manifest::Manifest* out, bool* present,
-                  std::string* error) {
-  const fs::path path = fs::u8path(tree) / "lists" / (std::to_string(version) + ".manifest");
-  std::string text, why;
-  *present = ReadPathFile(path, &text);
-  if (!*present) return true;
-  std::string_view body;
-  crypto::Signature signature{};
-  if (manifest::SplitSigned(text, &body, &signature, &why) && manifest::ParseBody(body, out, &why)) return true;
-  *error = Utf8Path(path) + " cannot be read (" + why + ")";
-  return false;
-}
 
 void Put(PublishedState* s, const CodePage& cp, const std::string& install_path, bool installs,
          const manifest::FileDigest* digest) {
@@ -50,7 +38,7 @@ bool FoldManifests(const std::string& tree, const TreeHistory& history, const Co
   for (const auto& entry : history.lists) {
     manifest::Manifest m;
     bool present = false;
-    if (!ReadManifest(tree, entry.first, &m, &present, error)) return false;
+    if (!ReadTreeManifest(tree, entry.first, &m, &present, error)) return false;
     if (!present) return true;
     for (const manifest::Row& r : m.rows) Put(s, cp, r.file_path, r.installs, &r.file);
   }
