@@ -528,6 +528,7 @@ case_implausible_version() {
 . "$src_dir/tests/e2e/trust.sh"
 . "$src_dir/tests/e2e/attacks.sh"
 . "$src_dir/tests/e2e/chunks.sh"
+. "$src_dir/tests/e2e/deltas.sh"
 . "$src_dir/tests/e2e/disk.sh"
 . "$src_dir/tests/e2e/install.sh"
 . "$src_dir/tests/e2e/mirrors.sh"
