@@ -95,7 +95,10 @@ case_deltas_kill() {
   local s=$?
   set -e
   [ "$s" -eq 137 ] || fail "the launcher was not killed as it built (exit status $s): $(cat "$work/err.txt")"
+  grep -q '^GET /files/\.deltas/' "$work/nginx/access.log" || fail "the run was killed before it fetched the delta"
   cmp -s "$client/data/game.bin" "$work/v102/data/game.bin" || fail "the killed run changed the installed file"
+  : >"$work/nginx/access.log"
   run_launcher
   expect_patched
+  expect_from_delta
 }

@@ -86,7 +86,7 @@ make_tree() {  # versions...
   tree=$work/tree
   for v in "$@"; do
     "$bin/tolmark-patchset" --version "$v" --tree "$tree" --files "$work/v$v" --notes "$work/notes$v.txt" \
-      --sign-key "$src_dir/samples/signing/sample.key" >/dev/null
+      --sign-key "$src_dir/samples/signing/sample.key" "${publish_args[@]}" >/dev/null
   done
 }
 
@@ -632,6 +632,10 @@ case_refused_names() {
 }
 
 
+# The cases of the chunk path publish no deltas: a delta would build the
+# files they patch for less.
+publish_args=()
+case $case_name in chunks-* | mirrors-pack-* | mirrors-index-* | disk-chunks-*) publish_args=(--delta-versions 0) ;; esac
 case_name_function=${case_name//-/_}
 case $case_name in tampered-*) case_name_function=tampered ;; mirrors-*) case_name_function=mirrors ;; esac
 "case_${case_name_function}"

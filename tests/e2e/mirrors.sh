@@ -257,7 +257,7 @@ mirror_record_case() {  # kind mirrors...
     cp "$work/root2" "$tree/lists/root/2"
   fi
   "$bin/tolmark-patchset" --version 102 --tree "$tree" --files "$work/v102" --notes "$work/notes102.txt" \
-    --sign-key "$sample_key" >/dev/null
+    --sign-key "$sample_key" "${publish_args[@]}" >/dev/null
   refresh_mirrors
   [ "$kind" != root ] || grep -qx $'root\t2' "$tree/lists/latest" || fail "the record does not name root 2"
   copy_bad_trees "$kind"

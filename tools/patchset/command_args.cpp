@@ -21,6 +21,8 @@ std::string NeedOf(const std::string& name) {
       {"--release-threshold", "a number of keys from 1 to the role's"},
       {"--timestamp-threshold", "a number of keys from 1 to the role's"},
       {"--chunk-threshold", "a byte count, 0 for no chunks"},
+      {"--delta-threshold", "a byte count"},
+      {"--delta-versions", "a number of versions from 0 to 16"},
       {"--expires-days", "a number of days from 1 to 366"},
       {"--mirror", "a base address, http:// or https://"},
       {"--root", "a root file signed by root-sign"},

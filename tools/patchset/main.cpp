@@ -26,7 +26,7 @@ void Usage(std::FILE* out) {
   std::fputs(
       "usage: tolmark-patchset --version N --tree ROOT --files DIR [--previous DIR] [--notes FILE]\n"
       "                        [--codepage CP] [--dry-run] [--sign-key FILE]... [--timestamp-key FILE]...\n"
-      "                        [--chunk-threshold BYTES]\n"
+      "                        [--chunk-threshold BYTES] [--delta-versions K] [--delta-threshold BYTES]\n"
       "       tolmark-patchset refresh --tree ROOT --sign-key FILE... [--release-key FILE]...\n"
       "                        [--expires-days N] [--mirror BASE]...\n"
       "       tolmark-patchset root-make --out FILE --version N --root-key KEY... [--root-threshold K]\n"
@@ -91,6 +91,14 @@ void Usage(std::FILE* out) {
       "A top folder of DIR named .chunks is refused.\n"
       "  --chunk-threshold BYTES  the smallest file given chunks (default 1048576;\n"
       "                  0 publishes no chunks)\n"
+      "A signed publication also writes binary deltas, ROOT/files/.deltas/<sha256>.zst:\n"
+      "for every changed file of at least the delta threshold, a zstd delta from its\n"
+      "copy in each of the last K versions (as their manifests tell), kept only where\n"
+      "smaller than the archive and than the chunks a player of that version lacks.\n"
+      "The manifest binds each by the copy's SHA-256; launchers holding that copy\n"
+      "fetch the delta alone. Nothing under .deltas is rewritten.\n"
+      "  --delta-versions K   deltas from the last K versions (default 3; 0 for none)\n"
+      "  --delta-threshold BYTES  the smallest file given deltas (default 65536)\n"
       "refresh signs lists/latest again for the tree's newest version without\n"
       "publishing one: run it before the record expires (launchers refuse a record\n"
       "more than 2 hours past its expiry). --sign-key is a timestamp key of the\n"
@@ -173,7 +181,7 @@ void Usage(std::FILE* out) {
 
 const std::set<std::string> kOptions = {"--version", "--tree",     "--files",         "--previous",
                                         "--notes",   "--codepage", "--sign-key",      "--timestamp-key",
-                                        "--chunk-threshold"};
+                                        "--chunk-threshold", "--delta-versions", "--delta-threshold"};
 
 // A code page the tool writes names in.
 bool ParseCodePage(const std::string& text, unsigned* out) {
@@ -187,6 +195,13 @@ bool ParseCodePage(const std::string& text, unsigned* out) {
 bool ParseByteCount(const std::string& text, std::uint64_t* out) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 15) return false;
   *out = std::strtoull(text.c_str(), nullptr, 10);
+  return true;
+}
+
+bool ParseDeltaVersions(const std::string& text, int* out) {
+  std::uint64_t n = 0;
+  if (!ParseByteCount(text, &n) || n > 16) return false;
+  *out = static_cast<int>(n);
   return true;
 }
 
@@ -235,6 +250,8 @@ int ReadPublicationOptions(int argc, char** argv, PatchSetOptions* o) {
     else if (a == "--sign-key") o->cosign_keys.push_back(v);
     else if (a == "--timestamp-key") o->timestamp_keys.push_back(v);
     else if (a == "--chunk-threshold" && ParseByteCount(v, &o->chunk_threshold)) continue;
+    else if (a == "--delta-threshold" && ParseByteCount(v, &o->delta_threshold)) continue;
+    else if (a == "--delta-versions" && ParseDeltaVersions(v, &o->delta_versions)) continue;
     else return WrongValue(a, v);
   }
   const char* missing = o->version == 0   ? "--version"

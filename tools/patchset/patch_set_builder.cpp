@@ -7,6 +7,7 @@
 
 #include "archive_pack.h"
 #include "chunk_figures.h"
+#include "deltas/version_deltas.h"
 #include "download_figures.h"
 #include "published_state.h"
 #include "signed_publication.h"
@@ -194,6 +195,20 @@ bool PublishChunks(const PatchSetOptions& o, const std::vector<ClientFile>& curr
   return true;
 }
 
+// After the chunk store (a delta is kept only where smaller than the
+// chunks), before the manifest that binds the deltas.
+bool PublishDeltas(const PatchSetOptions& o, const VersionPlan& plan, const TreeHistory& history,
+                   PublishedVersion* v, std::string* report, std::string* error) {
+  if (o.sign_key.empty()) return true;
+  VersionDeltaInput in;
+  in.tree = o.tree;
+  in.history = &history;
+  in.plan = &plan;
+  in.threshold = o.delta_threshold;
+  in.versions = o.delta_versions;
+  return PublishVersionDeltas(in, v, report, error);
+}
+
 // `signed_part` is null for an unsigned publication.
 bool WriteVersion(const PatchSetOptions& o, const PublishedVersion& v, std::vector<PartFile>* archives,
                   const SignedPublication* signed_part, std::string* report, std::string* error) {
@@ -266,7 +281,9 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
                       ", whose publication an earlier run did not finish\n" + outcome->report;
   }
   if (o.dry_run) return 1;
-  if (!PublishChunks(o, current, plan, history, has_previous, outcome, error)) return 0;
+  if (!PublishChunks(o, current, plan, history, has_previous, outcome, error) ||
+      !PublishDeltas(o, plan, history, &v, &outcome->report, error))
+    return 0;
   return WriteVersion(o, v, &archives, sign ? &signed_part : nullptr, &outcome->report, error) ? 1 : 0;
 }
 

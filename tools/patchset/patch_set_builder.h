@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chunk_store/client_chunks.h"
+#include "deltas/delta_writer.h"
 #include "client_files.h"
 #include "patch/trust/root.h"
 #include "published_version.h"
@@ -41,6 +42,11 @@ struct PatchSetOptions {
   // With sign_key: files of at least this many bytes are bound to chunk
   // indexes under files/.chunks/; 0 publishes no chunks.
   std::uint64_t chunk_threshold = patchset::kDefaultChunkThreshold;
+  // With sign_key: a changed file of at least delta_threshold bytes gets a
+  // binary delta from its copy in each of the last delta_versions versions,
+  // where smaller than its other ways (0 versions: no deltas).
+  std::uint64_t delta_threshold = patchset::kDefaultDeltaThreshold;
+  int delta_versions = patchset::kDefaultDeltaVersions;
   patchset::PublishHook hook;  // optional, see PublishHook
 };
 

@@ -41,6 +41,9 @@ struct PublishedVersion {
   // Every file of the version at least the chunk threshold in size, bound
   // to its chunk index (signed publications only).
   std::vector<manifest::ChunkBinding> chunks;
+  // Binary deltas that build a changed file from the copy players of a
+  // recent version hold (signed publications only).
+  std::vector<manifest::DeltaBinding> deltas;
 };
 
 // Called after the archives of the version are in the tree and before its

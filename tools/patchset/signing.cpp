@@ -95,6 +95,7 @@ manifest::Manifest ManifestOf(const patchset::PublishedVersion& v) {
     m.rows.push_back(row);
   }
   m.chunks = v.chunks;
+  m.deltas = v.deltas;
   return m;
 }
 

@@ -60,6 +60,7 @@ bool AddVersion(const fs::path& root, std::int32_t version, const manifest::File
   }
   out->insert({rel, "lists/" + v, ImmutableNoticePath("delete", version), ImmutableNoticePath("readme", version)});
   for (const manifest::Row& r : m->rows) out->insert("files/" + r.archive_path);
+  for (const manifest::DeltaBinding& d : m->deltas) out->insert("files/" + d.delta_path);
   for (const manifest::ChunkBinding& b : m->chunks) {
     if (!AddChunkFiles(root, b, out, error)) return false;
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/folders.h"
 #include "platform/mapped_file.h"
 #include "platform/positional_file.h"
 
@@ -136,7 +137,7 @@ MakeResult MakeDelta(const std::string& reference_path, const std::string& targe
   }
   if (WindowLogFor(reference.size(), target.size()) == 0) return MakeResult::kTooLarge;
   std::unique_ptr<ZSTD_CCtx, CCtxFree> c(ZSTD_createCCtx());
-  std::unique_ptr<std::FILE, FileClose> out(std::fopen(delta_path.c_str(), "wb"));
+  std::unique_ptr<std::FILE, FileClose> out(std::fopen(platform::NativePath(delta_path).c_str(), "wb"));
   if (!c || !out) {
     *why = "cannot write " + delta_path;
     return MakeResult::kFailed;
@@ -148,13 +149,13 @@ MakeResult MakeDelta(const std::string& reference_path, const std::string& targe
     *why = "cannot write " + delta_path;
     r = MakeResult::kFailed;
   }
-  if (r != MakeResult::kMade) std::remove(delta_path.c_str());
+  if (r != MakeResult::kMade) std::remove(platform::NativePath(delta_path).c_str());
   return r;
 }
 
 ApplyResult ApplyDelta(const ApplyInput& in, std::string* why) {
   const ApplyResult r = Build(in, why);
-  if (r != ApplyResult::kBuilt) std::remove(in.result_path.c_str());
+  if (r != ApplyResult::kBuilt) std::remove(platform::NativePath(in.result_path).c_str());
   return r;
 }
 

@@ -86,6 +86,7 @@ void CheckVersion(Findings& f, std::int32_t version, const manifest::FileDigest&
   CheckNotice(f, "readme", version, m.readme, path, newest);
   for (const manifest::Row& row : m.rows) CheckLargeFile(f, "files/" + row.archive_path, row.archive, path);
   for (const manifest::ChunkBinding& binding : m.chunks) CheckChunkBinding(f, binding, InstalledBy(m, binding), path);
+  for (const manifest::DeltaBinding& d : m.deltas) CheckLargeFile(f, "files/" + d.delta_path, d.delta, path);
 }
 
 }  // namespace patchset::check

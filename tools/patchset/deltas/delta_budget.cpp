@@ -38,7 +38,7 @@ std::uint64_t ChunkCost(const std::string& tree, const DeltaTarget& t, const Del
 
 std::uint64_t DeltaBudget(const std::string& tree, const DeltaTarget& target, const DeltaBase& base) {
   const std::uint64_t cost = std::min(target.archive_size, ChunkCost(tree, target, base));
-  return cost > 1 ? cost - 1 : 1;
+  return cost > 16 ? cost - cost / 16 - 1 : 1;
 }
 
 }  // namespace patchset
