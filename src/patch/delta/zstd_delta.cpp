@@ -2,6 +2,7 @@
 
 #include <zstd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -17,6 +18,12 @@ constexpr unsigned kMaxWindowLog = 31;
 // Long-distance matching pays once the reference passes zstd's own window
 // at the level used; below it only costs time.
 constexpr std::uint64_t kLongMatchesFrom = 8u << 20;
+constexpr std::uint64_t kHighLevelUpTo = 8u << 20;
+
+int LevelFor(const MakeOptions& o, std::uint64_t target_size) {
+  if (o.level != 0) return o.level;
+  return target_size <= kHighLevelUpTo ? 19 : 9;
+}
 
 struct CCtxFree {
   void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
@@ -37,7 +44,7 @@ bool Ok(std::size_t code, std::string* why) {
 bool SetUpCompression(ZSTD_CCtx* c, const platform::MappedFile& reference, std::uint64_t target_size,
                       const MakeOptions& o, std::string* why) {
   const unsigned window = WindowLogFor(reference.size(), target_size);
-  return Ok(ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, o.level), why) &&
+  return Ok(ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, LevelFor(o, target_size)), why) &&
          Ok(ZSTD_CCtx_setParameter(c, ZSTD_c_windowLog, static_cast<int>(window)), why) &&
          Ok(ZSTD_CCtx_setParameter(c, ZSTD_c_enableLongDistanceMatching, reference.size() >= kLongMatchesFrom), why) &&
          Ok(ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 0), why) &&
@@ -45,24 +52,35 @@ bool SetUpCompression(ZSTD_CCtx* c, const platform::MappedFile& reference, std::
          Ok(ZSTD_CCtx_refPrefix(c, reference.data(), reference.size()), why);
 }
 
-// Streams the mapped target through the compressor into `out`, stopping
-// once the output passes the budget.
-MakeResult Compress(ZSTD_CCtx* c, const platform::MappedFile& target, std::FILE* out, std::uint64_t budget,
-                    std::string* why) {
-  std::vector<unsigned char> buffer(ZSTD_CStreamOutSize());
-  ZSTD_inBuffer in{target.data(), static_cast<std::size_t>(target.size()), 0};
-  std::uint64_t written = 0;
+// Streams the target, read in blocks, through the compressor into `out`,
+// stopping once the output passes the budget. Only the reference is mapped:
+// the target's pages need not stay.
+MakeResult Compress(ZSTD_CCtx* c, const platform::PositionalFile& target, std::uint64_t size, std::FILE* out,
+                    std::uint64_t budget, std::string* why) {
+  std::vector<unsigned char> block(1u << 20), buffer(ZSTD_CStreamOutSize());
+  std::uint64_t read = 0, written = 0;
   for (;;) {
-    ZSTD_outBuffer o{buffer.data(), buffer.size(), 0};
-    const std::size_t left = ZSTD_compressStream2(c, &o, &in, ZSTD_e_end);
-    if (!Ok(left, why)) return MakeResult::kFailed;
-    if (o.pos > 0 && std::fwrite(buffer.data(), 1, o.pos, out) != o.pos) {
-      *why = "cannot write the delta";
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - read));
+    if (n > 0 && !target.ReadAt(read, block.data(), n)) {
+      *why = "cannot read the new file";
       return MakeResult::kFailed;
     }
-    written += o.pos;
-    if (budget != 0 && written > budget) return MakeResult::kOverBudget;
-    if (left == 0) return MakeResult::kMade;
+    read += n;
+    const ZSTD_EndDirective mode = read == size ? ZSTD_e_end : ZSTD_e_continue;
+    ZSTD_inBuffer in{block.data(), n, 0};
+    for (;;) {
+      ZSTD_outBuffer o{buffer.data(), buffer.size(), 0};
+      const std::size_t left = ZSTD_compressStream2(c, &o, &in, mode);
+      if (!Ok(left, why)) return MakeResult::kFailed;
+      if (o.pos > 0 && std::fwrite(buffer.data(), 1, o.pos, out) != o.pos) {
+        *why = "cannot write the delta";
+        return MakeResult::kFailed;
+      }
+      written += o.pos;
+      if (budget != 0 && written > budget) return MakeResult::kOverBudget;
+      if (mode == ZSTD_e_end ? left == 0 : in.pos == in.size) break;
+    }
+    if (mode == ZSTD_e_end) return MakeResult::kMade;
   }
 }
 
@@ -130,20 +148,23 @@ unsigned WindowLogFor(std::uint64_t reference, std::uint64_t target) {
 
 MakeResult MakeDelta(const std::string& reference_path, const std::string& target_path,
                      const std::string& delta_path, const MakeOptions& options, std::string* why) {
-  platform::MappedFile reference, target;
-  if (!reference.OpenRead(reference_path) || !target.OpenRead(target_path)) {
+  platform::MappedFile reference;
+  platform::PositionalFile target;
+  if (!reference.OpenRead(reference_path) || !target.Open(target_path, platform::PositionalFile::Mode::kRead) ||
+      target.Size() < 0) {
     *why = "cannot read " + (reference.IsOpen() ? target_path : reference_path);
     return MakeResult::kFailed;
   }
-  if (WindowLogFor(reference.size(), target.size()) == 0) return MakeResult::kTooLarge;
+  const std::uint64_t target_size = static_cast<std::uint64_t>(target.Size());
+  if (WindowLogFor(reference.size(), target_size) == 0) return MakeResult::kTooLarge;
   std::unique_ptr<ZSTD_CCtx, CCtxFree> c(ZSTD_createCCtx());
   std::unique_ptr<std::FILE, FileClose> out(std::fopen(platform::NativePath(delta_path).c_str(), "wb"));
   if (!c || !out) {
     *why = "cannot write " + delta_path;
     return MakeResult::kFailed;
   }
-  MakeResult r = SetUpCompression(c.get(), reference, target.size(), options, why)
-                     ? Compress(c.get(), target, out.get(), options.budget, why)
+  MakeResult r = SetUpCompression(c.get(), reference, target_size, options, why)
+                     ? Compress(c.get(), target, target_size, out.get(), options.budget, why)
                      : MakeResult::kFailed;
   if (std::fclose(out.release()) != 0 && r == MakeResult::kMade) {
     *why = "cannot write " + delta_path;

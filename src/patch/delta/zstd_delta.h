@@ -23,7 +23,9 @@ namespace delta {
 unsigned WindowLogFor(std::uint64_t reference, std::uint64_t target);
 
 struct MakeOptions {
-  int level = 19;
+  // 0: by size (19 up to 8 MiB, where it pays; 9 above, where level 19's
+  // parser makes bigger deltas of large files in many times the time).
+  int level = 0;
   // The delta is abandoned as soon as it passes this many bytes (the cost
   // of the other ways to the file): 0 for no bound.
   std::uint64_t budget = 0;
