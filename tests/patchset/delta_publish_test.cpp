@@ -1,0 +1,175 @@
+// The deltas a signed publication writes: from the copies players of each
+// of the last versions hold, only where they pay, named by their content,
+// and each rebuilds the new file from its base exactly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <random>
+#include <sstream>
+
+#include "chunk_bytes.h"
+#include "patch/delta/zstd_delta.h"
+#include "patch/manifest/manifest.h"
+#include "patch_set_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using chunks_test::NoiseBytes;
+using Files = std::map<std::string, std::string>;
+
+crypto::SecretSeed TestSeed() {
+  crypto::SecretSeed s{};
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<unsigned char>(0x50 + i);
+  return s;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ostringstream s;
+  s << std::ifstream(path, std::ios::binary).rdbuf();
+  return s.str();
+}
+
+// A program rebuilt: a few bytes changed every 3000, as a compiler's
+// output changes all through.
+std::string Rebuilt(const std::string& before, int version) {
+  std::string out = before;
+  for (std::size_t at = static_cast<std::size_t>(version) % 7; at + 4 < out.size(); at += 3000)
+    out.replace(at, 4, std::to_string(1000 + version));
+  return out;
+}
+
+class DeltaPublishTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("patchset-deltas-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root_);
+    std::ofstream(root_ / "key") << crypto::ToHex(TestSeed()) << "\n";
+    program_ = NoiseBytes(300000, 1);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  fs::path Client(int v) const { return root_ / ("v" + std::to_string(v)); }
+  std::string Tree(const std::string& name) const { return (root_ / name).string(); }
+
+  Files Version(int v) const {
+    return {{"game.exe", Rebuilt(program_, v)},
+            {"small.dat", Rebuilt(NoiseBytes(20000, 2), v)},  // below the threshold
+            {"noise.pak", NoiseBytes(200000, 10 + v)}};       // new bytes each version: no delta pays
+  }
+  void WriteClient(int v) const {
+    for (const auto& [rel, data] : Version(v)) {
+      fs::create_directories(Client(v));
+      std::ofstream(Client(v) / rel, std::ios::binary) << data;
+    }
+  }
+  PatchSetOptions Options(int v, const std::string& tree) const {
+    PatchSetOptions o;
+    o.version = v;
+    o.tree = Tree(tree);
+    o.files = Client(v).string();
+    o.sign_key = (root_ / "key").string();
+    return o;
+  }
+  void MustBuild(const PatchSetOptions& o) {
+    std::string error;
+    ASSERT_EQ(BuildPatchSet(o, &error), 1) << error;
+  }
+  manifest::Manifest Manifest(const std::string& tree, int v) const {
+    manifest::Manifest m;
+    std::string why;
+    EXPECT_EQ(manifest::ReadVerified(ReadFile(root_ / tree / "lists" / (std::to_string(v) + ".manifest")),
+                                     crypto::PublicKeyOf(TestSeed()), v, &m, &why),
+              1)
+        << why;
+    return m;
+  }
+  std::map<std::string, std::string> Deltas(const std::string& tree) const {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(root_ / tree / "files" / ".deltas", ec), end; !ec && it != end; ++it)
+      out[it->path().filename().string()] = ReadFile(it->path());
+    return out;
+  }
+
+  fs::path root_;
+  std::string program_;
+};
+
+TEST_F(DeltaPublishTest, DeltasFromEachRecentVersionWhereTheyPay) {
+  for (int v = 1; v <= 4; ++v) {
+    WriteClient(v);
+    MustBuild(Options(v, "tree"));
+  }
+  // Version 4's program from the copies of 3, 2 and 1; nothing for the
+  // small file or the one rewritten whole; nothing but .zst files.
+  const manifest::Manifest m4 = Manifest("tree", 4);
+  ASSERT_EQ(m4.deltas.size(), 3u);
+  const std::string now = Rebuilt(program_, 4);
+  std::set<crypto::Sha256Digest> bases;
+  for (const manifest::DeltaBinding& d : m4.deltas) {
+    EXPECT_EQ(d.file_path, "game.exe");
+    bases.insert(d.base.sha256);
+    const fs::path file = root_ / "tree" / "files" / fs::path(d.delta_path);
+    EXPECT_EQ(manifest::DigestOf(ReadFile(file)), d.delta);
+    EXPECT_LT(d.delta.size, now.size() / 10);
+  }
+  for (int v = 1; v <= 3; ++v) EXPECT_EQ(bases.count(crypto::Sha256Of(Rebuilt(program_, v))), 1u) << v;
+  for (const auto& [name, bytes] : Deltas("tree")) EXPECT_TRUE(name.ends_with(".zst")) << name;
+  // One from 1 for version 2, two for 3, three for 4.
+  EXPECT_EQ(Deltas("tree").size(), 6u);
+
+  // Each builds version 4's program from its base, as a launcher does.
+  const manifest::DeltaBinding& from1 = *std::find_if(m4.deltas.begin(), m4.deltas.end(), [&](const auto& d) {
+    return d.base.sha256 == crypto::Sha256Of(Rebuilt(program_, 1));
+  });
+  std::ofstream(root_ / "base", std::ios::binary) << Rebuilt(program_, 1);
+  std::string why;
+  ASSERT_EQ(delta::ApplyDelta({(root_ / "base").string(),
+                               (root_ / "tree" / "files" / fs::path(from1.delta_path)).string(),
+                               (root_ / "built").string(), now.size(), crypto::Sha256Of(now)},
+                              &why),
+            delta::ApplyResult::kBuilt)
+      << why;
+}
+
+TEST_F(DeltaPublishTest, SameInputSameDeltasAndFewerVersionsWhenAsked) {
+  for (int v = 1; v <= 3; ++v) {
+    WriteClient(v);
+    MustBuild(Options(v, "one"));
+    MustBuild(Options(v, "two"));
+    PatchSetOptions fewer = Options(v, "fewer");
+    fewer.delta_versions = 1;
+    MustBuild(fewer);
+    PatchSetOptions none = Options(v, "none");
+    none.delta_versions = 0;
+    MustBuild(none);
+  }
+  EXPECT_EQ(Deltas("one"), Deltas("two"));
+  EXPECT_EQ(Manifest("one", 3).deltas, Manifest("two", 3).deltas);
+  ASSERT_EQ(Manifest("fewer", 3).deltas.size(), 1u);
+  EXPECT_EQ(Manifest("fewer", 3).deltas[0].base.sha256, crypto::Sha256Of(Rebuilt(program_, 2)));
+  EXPECT_TRUE(Manifest("none", 3).deltas.empty());
+  EXPECT_TRUE(Deltas("none").empty());
+  // Published again after a failed attempt, nothing under .deltas changes.
+  WriteClient(4);
+  PatchSetOptions failing = Options(4, "one");
+  failing.hook = [](const patchset::PublishedVersion&, std::string* e) {
+    *e = "stopped";
+    return false;
+  };
+  std::string error;
+  ASSERT_EQ(BuildPatchSet(failing, &error), 0);
+  const auto after_failure = Deltas("one");
+  MustBuild(Options(4, "one"));
+  EXPECT_EQ(Deltas("one"), after_failure);
+}
+
+}  // namespace
