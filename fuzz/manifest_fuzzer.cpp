@@ -25,7 +25,7 @@ bool SameRows(const manifest::Manifest& a, const manifest::Manifest& b) {
 
 bool Same(const manifest::Manifest& a, const manifest::Manifest& b) {
   return a.version == b.version && a.list == b.list && a.delete_list == b.delete_list && a.readme == b.readme &&
-         SameRows(a, b) && a.chunks == b.chunks;
+         SameRows(a, b) && a.chunks == b.chunks && a.deltas == b.deltas;
 }
 
 }  // namespace
