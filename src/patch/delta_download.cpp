@@ -1,24 +1,27 @@
 // The engine's side of binary deltas: a changed file whose installed copy
-// is the base of a delta the signed manifest binds is built from that copy
-// and the delta alone, before the chunk path or the archive is tried. The
+// (or, for a file moved, the copy under its old name) is the base of a
+// delta the signed manifest binds is built from that copy and the delta
+// alone, before the chunk path or the archive is tried. The
 // base is checked against its signed digest as it is read (a damaged or
 // player-changed file has another digest, and the file takes another way),
 // the result against the row's size and digest.
 #include <cstdio>
 
 #include "patch/chunked/chunked_files.h"
+#include "patch/delete_list.h"
 #include "patch/delta/zstd_delta.h"
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
 #include "patch/manifest/file_digest.h"
+#include "patch/patch_paths.h"
 #include "patch/write_failure.h"
 
 namespace {
 
 // The delta whose base is the file at `path`: the file is read only when
 // one of them has its size.
-const manifest::DeltaBinding* HeldBase(const std::string& path, const std::vector<manifest::DeltaBinding>& deltas) {
+const manifest::DeltaBinding* BaseAt(const std::string& path, const std::vector<manifest::DeltaBinding>& deltas) {
   const std::int64_t size = manifest::FileSize(path);
   bool sized = false;
   for (const manifest::DeltaBinding& d : deltas) sized = sized || static_cast<std::int64_t>(d.base.size) == size;
@@ -31,6 +34,29 @@ const manifest::DeltaBinding* HeldBase(const std::string& path, const std::vecto
 }
 
 }  // namespace
+
+// A file moved or renamed has its base at the old name, which the delete
+// list of the patch removes once the patch is in: the file's own path is
+// tried first, then every file the list names.
+const manifest::DeltaBinding* CHTTPDownloader::HeldBase(const PatchFileEntry& entry,
+                                                        const std::vector<manifest::DeltaBinding>& deltas,
+                                                        std::string* base_path) {
+  const std::string install = InstallFolder();
+  std::vector<std::string> candidates = {ChunkedFiles::InstalledPath(install, entry)};
+  std::string text;
+  if (manifest::ReadSmallFile(TemporaryFolder() + "delete.txt", kSmallFileLimit, &text)) {
+    for (const deletelist::Item& item : deletelist::Read(text)) {
+      if (!item.folder) candidates.push_back(patchpath::WithBackslash(install) + item.path);
+    }
+  }
+  for (const std::string& path : candidates) {
+    if (const manifest::DeltaBinding* d = BaseAt(path, deltas)) {
+      *base_path = path;
+      return d;
+    }
+  }
+  return nullptr;
+}
 
 bool CHTTPDownloader::FetchDelta(const manifest::DeltaBinding& d, const std::string& path) {
   std::vector<std::string> addresses;
@@ -62,8 +88,8 @@ int CHTTPDownloader::BuildFromDelta(PatchFileEntry* entry) {
   std::vector<manifest::DeltaBinding> deltas;
   manifest::FileDigest result;
   if (!entry || !verifier_.DeltasFor(*entry, &deltas, &result)) return 0;
-  const std::string installed = ChunkedFiles::InstalledPath(InstallFolder(), *entry);
-  const manifest::DeltaBinding* d = HeldBase(installed, deltas);
+  std::string installed;
+  const manifest::DeltaBinding* d = HeldBase(*entry, deltas, &installed);
   if (!d) return 0;
   MakeWorkFolders(entry->folder);
   const std::string output = ChunkedFiles::OutputPath(TemporaryFolder(), *entry);

@@ -236,6 +236,8 @@ class CHTTPDownloader {
   // stopped, or failed for good with its message shown.
   int BuildFromDelta(PatchFileEntry* entry);
   bool FetchDelta(const manifest::DeltaBinding& d, const std::string& path);
+  const manifest::DeltaBinding* HeldBase(const PatchFileEntry& entry, const std::vector<manifest::DeltaBinding>& deltas,
+                                         std::string* base_path);
   int StopForOutput(const PatchFileEntry& entry, const ChunkedFiles::Job& job, const std::string& why);
   std::vector<std::string> FileBases();
   bool InstallEntry(const PatchFileEntry& entry, bool by_copy = false);

@@ -178,8 +178,9 @@ TEST(ManifestTest, DeltaBindingsReadBackInFormatThreeOnly) {
   for (bool with_chunks : {false, true}) {
     manifest::Manifest m = Sample();
     if (with_chunks) m.chunks = {Binding("Sub Folder\\a b.dat", "index one")};
+    // The second base is the file's own bytes, as a file moved has them.
     m.deltas = {Delta("Sub Folder\\a b.dat", "old content", "delta one"),
-                Delta("Sub Folder\\a b.dat", "older content", "delta two")};
+                Delta("Sub Folder\\a b.dat", "content", "delta two")};
     const std::string text = manifest::FormatBody(m);
     EXPECT_EQ(text.rfind("tolmark-manifest\t3\n", 0), 0u) << text;
     EXPECT_NE(text.find("\ndelta\tSub Folder\\a b.dat\t11\t" + crypto::ToHex(m.deltas[0].base.sha256) +
@@ -206,7 +207,6 @@ TEST(ManifestTest, MalformedDeltaBindingsAreRefused) {
     return t;
   };
   const std::string other = crypto::ToHex(manifest::DigestOf("delta two").sha256);
-  const std::string own = crypto::ToHex(manifest::DigestOf("content").sha256);
   struct Case {
     const char* label;
     std::string body;
@@ -219,7 +219,6 @@ TEST(ManifestTest, MalformedDeltaBindingsAreRefused) {
       {"delta path outside .deltas", edited(".deltas/", "deltas/")},
       {"a file no row installs", edited("delta\tSub Folder\\a b.dat", "delta\tSub Folder\\c.dat")},
       {"a file no row installs (listed only)", edited("delta\tSub Folder\\a b.dat", "delta\tghost.dat")},
-      {"a base that is the file itself", edited(crypto::ToHex(m.deltas[0].base.sha256) + "\t", own + "\t")},
       {"one base twice", good + line},
       {"a chunks line after the delta lines",
        good + "chunks\tSub Folder\\a b.dat\t.chunks/" + other + ".index\t9\t" + other + "\n"},

@@ -172,4 +172,27 @@ TEST_F(DeltaPublishTest, SameInputSameDeltasAndFewerVersionsWhenAsked) {
   EXPECT_EQ(Deltas("one"), after_failure);
 }
 
+// A file moved to another folder (the delete list takes the old name away)
+// gets deltas from the copies under its old name, also when its bytes stay.
+TEST_F(DeltaPublishTest, AMovedFileHasDeltasFromItsOldName) {
+  WriteClient(1);
+  MustBuild(Options(1, "tree"));
+  Files v2 = Version(2);
+  v2["bin/game.exe"] = v2["game.exe"];
+  v2.erase("game.exe");
+  v2["data/noise.pak"] = Version(1)["noise.pak"];  // moved as it was
+  v2.erase("noise.pak");
+  for (const auto& [rel, data] : v2) {
+    fs::create_directories((Client(2) / rel).parent_path());
+    std::ofstream(Client(2) / rel, std::ios::binary) << data;
+  }
+  MustBuild(Options(2, "tree"));
+  std::map<std::string, manifest::DeltaBinding> by_path;
+  for (const manifest::DeltaBinding& d : Manifest("tree", 2).deltas) by_path[d.file_path] = d;
+  ASSERT_EQ(by_path.size(), 2u);
+  EXPECT_EQ(by_path["bin\\game.exe"].base.sha256, crypto::Sha256Of(Rebuilt(program_, 1)));
+  EXPECT_EQ(by_path["data\\noise.pak"].base.sha256, crypto::Sha256Of(Version(1)["noise.pak"]));
+  EXPECT_LT(by_path["data\\noise.pak"].delta.size, 100u);
+}
+
 }  // namespace

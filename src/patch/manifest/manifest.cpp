@@ -99,12 +99,12 @@ bool ReadDelta(const std::vector<std::string_view>& f, DeltaBinding* d) {
          d->delta_path == DeltaPath(d->delta.sha256);
 }
 
-// A delta builds a file this version installs, from a base other than it,
-// once per base.
+// A delta builds a file this version installs, once per base (the base may
+// hold the same bytes: a file moved builds from its old name).
 bool DeltaFits(const Manifest& m, const DeltaBinding& d, std::set<std::string>* seen) {
   bool installed = false;
   for (const Row& row : m.rows) {
-    if (row.installs && row.file_path == d.file_path && row.file.sha256 != d.base.sha256) installed = true;
+    if (row.installs && row.file_path == d.file_path) installed = true;
   }
   return installed && seen->insert(d.file_path + "\t" + crypto::ToHex(d.base.sha256)).second;
 }

@@ -40,7 +40,8 @@
 // A delta line binds a zstd delta (patch/delta/zstd_delta.h) that turns
 // the base file (its size and SHA-256: the same file in an earlier version,
 // wherever the client holds it) into the file a row of this manifest
-// installs, whose size and digest the row gives. The delta path is exactly
+// installs, whose size and digest the row gives (a file moved may have its
+// own bytes as the base, at its old name). The delta path is exactly
 // ".deltas/<its sha256>.zst" under the file base. A file may have deltas
 // from several bases, one line each; a manifest with any is format 3.
 #pragma once

@@ -72,7 +72,7 @@ bool WriteDeltas(const DeltaInput& in, const std::vector<DeltaTarget>& targets,
     auto it = in.bases->find(t.install_path);
     if (it == in.bases->end()) continue;
     for (const DeltaBase& base : it->second) {
-      if (base.file == t.file || base.file.size == 0) continue;
+      if (base.file.size == 0) continue;
       manifest::DeltaBinding d;
       bool existed = false;
       switch (MakeOne(in, t, base, ++n, &d, &existed, error)) {
