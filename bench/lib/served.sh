@@ -2,6 +2,7 @@
 # (sourced, not run): a log with each request's end time and duration, the
 # bytes served by kind of file, the instant of the first range request, and
 # what a run watched by bench/lib/watch_run.py had read before an instant.
+# Counts are printed with %.0f, not %d: mawk's %d stops at 2^31 - 1.
 
 # The http-level lines to give start_nginx: a second log, $nginx_state/timed.log,
 # "end-time duration status bytes uri range" (range "-" when there is none).
@@ -25,7 +26,7 @@ served_by_kind() {  # log
       else k = "lists"
       s[k] += b; t += b
     } END {
-      printf "%d %d %d %d %d %d %d %d\n", s["lists"], s["manifests"], s["indexes"], s["packs"], s["archives"], s["deltas"], t, n
+      printf "%.0f %.0f %.0f %.0f %.0f %.0f %.0f %.0f\n", s["lists"], s["manifests"], s["indexes"], s["packs"], s["archives"], s["deltas"], t, n
     }' "$1"
 }
 
@@ -38,7 +39,7 @@ first_range_at() {  # log
 # "rchar read_bytes" of the last sample of SAMPLES taken before INSTANT (the
 # last one of the run when INSTANT is empty).
 reads_before() {  # samples instant
-  awk -v t="$2" '$1 != "end" && (t == "" || $1 <= t) { r = $2; d = $3 } END { printf "%d %d\n", r, d }' "$1"
+  awk -v t="$2" '$1 != "end" && (t == "" || $1 <= t) { r = $2; d = $3 } END { printf "%.0f %.0f\n", r, d }' "$1"
 }
 
 # The "end" line of SAMPLES: "start end peak-KB status".
