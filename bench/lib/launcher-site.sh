@@ -7,8 +7,11 @@
 
 # A client folder at the version whose files lie in FROM: the sample
 # containers, the stand-in client (WHERE native or wine) as Tolmark.exe,
-# ntn.con, and the game files.
-launcher_client() {  # folder from where
+# ntn.con, and the game files. With LINK "link" the game files are hard
+# links to FROM's, for clients of many GiB on a disk without room for a
+# copy: the launcher installs every file it writes by a rename, so FROM's
+# files keep their bytes (the version file aside, should it be rewritten).
+launcher_client() {  # folder from where [link]
   local folder=$1 from=$2 where=$3
   # Under Wine the stand-in client of the run before may still be writing.
   for _ in $(seq 50); do rm -rf "$folder" 2>/dev/null && break; sleep 0.1; done
@@ -18,7 +21,7 @@ launcher_client() {  # folder from where
   if [ "$where" = wine ]; then cp "$windows/bin/Tolmark.exe" "$folder/Tolmark.exe"
   else cp "$native/bin/Tolmark" "$folder/Tolmark.exe"; fi
   { le32 1001; le32 0; le32 81; le32 1001; } >"$folder/Online/ntn.con"
-  cp -r "$from/." "$folder/"
+  if [ "${4:-}" = link ]; then cp -rl "$from/." "$folder/"; else cp -r "$from/." "$folder/"; fi
 }
 
 # Every file of TO byte for byte in FOLDER (the launcher's own files and
