@@ -18,12 +18,9 @@ constexpr unsigned kMaxWindowLog = 31;
 // Long-distance matching pays once the reference passes zstd's own window
 // at the level used; below it only costs time.
 constexpr std::uint64_t kLongMatchesFrom = 8u << 20;
-constexpr std::uint64_t kHighLevelUpTo = 8u << 20;
+constexpr std::uint64_t kHighLevelUpTo = 32u << 20;
 
-int LevelFor(const MakeOptions& o, std::uint64_t target_size) {
-  if (o.level != 0) return o.level;
-  return target_size <= kHighLevelUpTo ? 19 : 9;
-}
+int LevelOf(const MakeOptions& o, std::uint64_t target_size) { return o.level != 0 ? o.level : LevelFor(target_size); }
 
 struct CCtxFree {
   void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
@@ -44,7 +41,7 @@ bool Ok(std::size_t code, std::string* why) {
 bool SetUpCompression(ZSTD_CCtx* c, const platform::MappedFile& reference, std::uint64_t target_size,
                       const MakeOptions& o, std::string* why) {
   const unsigned window = WindowLogFor(reference.size(), target_size);
-  return Ok(ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, LevelFor(o, target_size)), why) &&
+  return Ok(ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, LevelOf(o, target_size)), why) &&
          Ok(ZSTD_CCtx_setParameter(c, ZSTD_c_windowLog, static_cast<int>(window)), why) &&
          Ok(ZSTD_CCtx_setParameter(c, ZSTD_c_enableLongDistanceMatching, reference.size() >= kLongMatchesFrom), why) &&
          Ok(ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 0), why) &&
@@ -137,6 +134,8 @@ ApplyResult Build(const ApplyInput& in, std::string* why) {
 }
 
 }  // namespace
+
+int LevelFor(std::uint64_t target_size) { return target_size <= kHighLevelUpTo ? 19 : 9; }
 
 unsigned WindowLogFor(std::uint64_t reference, std::uint64_t target) {
   const std::uint64_t reach = reference + target;

@@ -23,8 +23,9 @@ namespace delta {
 unsigned WindowLogFor(std::uint64_t reference, std::uint64_t target);
 
 struct MakeOptions {
-  // 0: by size (19 up to 8 MiB, where it pays; 9 above, where level 19's
-  // parser makes bigger deltas of large files in many times the time).
+  // 0: by size (19 up to 32 MiB, where it pays: a rebuilt 11 MB program's
+  // delta is 0.71x level 9's; 9 above, where level 19 takes many times
+  // as long and on some data makes bigger deltas).
   int level = 0;
   // The delta is abandoned as soon as it passes this many bytes (the cost
   // of the other ways to the file): 0 for no bound.
@@ -32,6 +33,9 @@ struct MakeOptions {
 };
 
 enum class MakeResult { kMade, kOverBudget, kTooLarge, kFailed };
+
+// The level MakeOptions' 0 stands for, for a new file of `target_size` bytes.
+int LevelFor(std::uint64_t target_size);
 
 // Writes the delta that turns `reference_path` into `target_path` to
 // `delta_path` (replaced); `why` says what failed.

@@ -39,7 +39,13 @@ Made MakeOne(const DeltaInput& in, const DeltaTarget& t, const DeltaBase& base, 
   delta::MakeOptions options;
   options.budget = DeltaBudget(in.tree, t, base);
   std::string why;
-  switch (delta::MakeDelta(Utf8Path(reference.path), t.source, Utf8Path(made.path), options, &why)) {
+  delta::MakeResult r = delta::MakeDelta(Utf8Path(reference.path), t.source, Utf8Path(made.path), options, &why);
+  // The high level's parser loses on some data what the faster one keeps.
+  if (r == delta::MakeResult::kOverBudget && delta::LevelFor(t.file.size) > 9) {
+    options.level = 9;
+    r = delta::MakeDelta(Utf8Path(reference.path), t.source, Utf8Path(made.path), options, &why);
+  }
+  switch (r) {
     case delta::MakeResult::kMade: break;
     case delta::MakeResult::kOverBudget:
     case delta::MakeResult::kTooLarge: return Made::kNotWorth;
