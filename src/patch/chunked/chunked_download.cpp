@@ -1,6 +1,7 @@
 // The engine's side of files built from chunks: planning them once the
 // download list is known, and building one in place of its archive's
 // transfer, on the slot that transfer holds.
+#include <algorithm>
 #include <limits>
 
 #include "patch/chunks/build/chunk_builder.h"
@@ -27,7 +28,12 @@ int CHTTPDownloader::PlanChunkedFiles() {
   const manifest::Manifest* newest = verifier_.Enabled() ? verifier_.NewestManifest() : nullptr;
   if (!newest || newest->chunks.empty()) return 1;
   chunked_.Bind(*newest, download_list_);
+  const bool any_bound = std::any_of(download_list_.begin(), download_list_.end(),
+                                     [this](const PatchFileEntry* e) { return chunked_.Bound(e); });
+  if (!any_bound) return 1;
   ChunkedFiles::Context ctx;
+  ctx.installed = InstalledManifest();
+  ctx.leaving = LeavingFiles();
   ctx.install_folder = InstallFolder();
   ctx.temporary_folder = TemporaryFolder();
   ctx.file_bases = FileBases();
@@ -40,6 +46,28 @@ int CHTTPDownloader::PlanChunkedFiles() {
     return chunked_.Plan(*newest, download_list_, ctx);
   }).share();
   return 1;
+}
+
+// One small fetch on this thread, before the plan and the transfers: the
+// verifier takes no manifest while transfers check theirs. A version the
+// trusted index does not name, or a manifest no mirror serves as it names
+// it, leaves the client to be read.
+const manifest::Manifest* CHTTPDownloader::InstalledManifest() {
+  if (installed_version_ <= 0 || !verifier_.Enabled()) return nullptr;
+  const std::int32_t version = installed_version_;
+  if (!verifier_.HasManifest(version)) {
+    const std::string name = std::to_string(version) + ".manifest";
+    auto accept = [&](const std::string& path) { return verifier_.AcceptManifest(version, path, std::string()); };
+    const bool got = FetchSmallFile((list_base_ + "/" + name).c_str(), name.c_str(), SmallFileNotice::kSilent, accept);
+    patchfs::RemoveFile(TemporaryFolder() + name);
+    if (!got) {
+      if (owner_ && !Stopped())
+        owner_->LogDiagnostic("no trusted manifest of the installed version " + std::to_string(version) +
+                              ": the local files are read to plan");
+      return nullptr;
+    }
+  }
+  return verifier_.ManifestOf(version);
 }
 
 int CHTTPDownloader::AwaitChunkPlan() {

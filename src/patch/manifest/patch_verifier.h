@@ -76,6 +76,11 @@ class PatchVerifier {
 
   // The newest manifest accepted, or null.
   const manifest::Manifest* NewestManifest() const { return Newest(); }
+  // The manifest accepted for `version`, or null.
+  const manifest::Manifest* ManifestOf(std::int32_t version) const {
+    auto it = manifests_.find(version);
+    return it == manifests_.end() ? nullptr : &it->second;
+  }
 
   // What the last refusal was about, for the log.
   const std::string& failure() const { return failure_; }
