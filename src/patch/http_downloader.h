@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -253,7 +254,7 @@ class CHTTPDownloader {
   std::vector<std::string> FileBases();
   // The installed version's manifest, when a trusted index names it; its
   // absence only means the client is read as before.
-  const manifest::Manifest* InstalledManifest();
+  std::optional<manifest::Manifest> InstalledManifest();
   bool InstallEntry(const PatchFileEntry& entry, bool by_copy = false);
   std::string ExtractedPath(const PatchFileEntry& entry) const;
   std::string InstalledPath(const PatchFileEntry& entry) const;

@@ -10,7 +10,7 @@
 #   chunks-known      the plan reads no local file: the installed version's
 #                     manifest and indexes describe them
 #   chunks-known-damaged  a local pack changed since its version was installed:
-#                     its copies fail their check and it is fetched whole
+#                     its copies fail their check and it is planned again, read
 #   chunks-rename     a moved pack built from its old name, which the delete
 #                     list removes only after the installation
 #   chunks-rename-kill  a run killed while it builds the moved pack; the rerun
@@ -234,9 +234,13 @@ case_chunks_known_damaged() {
   expect_same_files "$work/v103"
   expect_no_out "[message:"
   grep -q "building data\\\\pak.dat from chunks" "$work/err.txt" || fail "no chunk plan: $(cat "$work/err.txt")"
-  grep -q "fetching pak.dat whole: a chunk of .* is not the one its version's index names" "$work/err.txt" ||
+  grep -q "planning pak.dat again: a chunk of .* is not the one its version's index names" "$work/err.txt" ||
     fail "no fallback reason: $(cat "$work/err.txt")"
-  grep -q '^GET /files/data/pak\.dat\.v103\.zip ' "$work/nginx/access.log" || fail "pak.dat was not fetched whole"
+  # Planned again from the bytes the file really holds: only the damaged
+  # chunk joins the ranges.
+  grep -q "building pak.dat from chunks again" "$work/err.txt" || fail "not built again: $(cat "$work/err.txt")"
+  grep -q '^GET /files/data/pak\.dat\.v103\.zip ' "$work/nginx/access.log" && fail "pak.dat was fetched whole"
+  [ "$(pack_bytes)" -lt $((pak_mib << 19)) ] || fail "$(pack_bytes) bytes of packs fetched"
 }
 
 # 102 moves data/pak.dat to data/textures/meadow.dat, changed by the edits given.

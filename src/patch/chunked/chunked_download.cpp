@@ -32,7 +32,7 @@ int CHTTPDownloader::PlanChunkedFiles() {
                                      [this](const PatchFileEntry* e) { return chunked_.Bound(e); });
   if (!any_bound) return 1;
   ChunkedFiles::Context ctx;
-  ctx.installed = InstalledManifest();
+  ctx.installed = [this] { return InstalledManifest(); };
   ctx.leaving = LeavingFiles();
   ctx.install_folder = InstallFolder();
   ctx.temporary_folder = TemporaryFolder();
@@ -48,26 +48,25 @@ int CHTTPDownloader::PlanChunkedFiles() {
   return 1;
 }
 
-// One small fetch on this thread, before the plan and the transfers: the
-// verifier takes no manifest while transfers check theirs. A version the
-// trusted index does not name, or a manifest no mirror serves as it names
-// it, leaves the client to be read.
-const manifest::Manifest* CHTTPDownloader::InstalledManifest() {
-  if (installed_version_ <= 0 || !verifier_.Enabled()) return nullptr;
+// Fetched on the plan's thread while the transfers run, so it is checked
+// without the verifier keeping it. A version the trusted index does not
+// name, or a manifest no mirror serves as it names it, leaves the client
+// to be read.
+std::optional<manifest::Manifest> CHTTPDownloader::InstalledManifest() {
   const std::int32_t version = installed_version_;
-  if (!verifier_.HasManifest(version)) {
-    const std::string name = std::to_string(version) + ".manifest";
-    auto accept = [&](const std::string& path) { return verifier_.AcceptManifest(version, path, std::string()); };
-    const bool got = FetchSmallFile((list_base_ + "/" + name).c_str(), name.c_str(), SmallFileNotice::kSilent, accept);
-    patchfs::RemoveFile(TemporaryFolder() + name);
-    if (!got) {
-      if (owner_ && !Stopped())
-        owner_->LogDiagnostic("no trusted manifest of the installed version " + std::to_string(version) +
-                              ": the local files are read to plan");
-      return nullptr;
-    }
+  if (version <= 0 || !verifier_.Enabled()) return std::nullopt;
+  if (const manifest::Manifest* accepted = verifier_.ManifestOf(version)) return *accepted;
+  manifest::Manifest m;
+  std::string why;
+  auto accept = [&](const std::string& text) { return verifier_.ReadManifest(version, text, &m, &why); };
+  const std::string address = list_base_ + "/" + std::to_string(version) + ".manifest";
+  delivery::Room::Small got = room_->FetchSmall(address, PatchVerifier::kManifestLimit, accept, [this] { return Stopped(); });
+  if (got.failure == delivery::Failure::kNone) return m;
+  if (owner_ && !Stopped()) {
+    owner_->LogDiagnostic("no trusted manifest of the installed version " + std::to_string(version) +
+                          ": the local files are read to plan (" + (why.empty() ? got.why : why) + ")");
   }
-  return verifier_.ManifestOf(version);
+  return std::nullopt;
 }
 
 int CHTTPDownloader::AwaitChunkPlan() {
@@ -99,6 +98,7 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry) {
   entry->archiveBytes = job->plan.fetch_bytes;
   room_->ledger().Plan(entry, job->plan.fetch_bytes);
   MakeWorkFolders(entry->folder);
+  std::uint64_t before = 0, fetched = 0;  // by the builds before this one, and in all
   chunks::BuildInputs in;
   in.index = &job->index;
   in.plan = &job->plan;
@@ -107,14 +107,31 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry) {
   in.base_urls = FileBases();
   in.mirrors = &room_->mirrors();
   in.transports = {&Transport()};  // the slot this transfer holds
-  in.progress = [this, entry](std::uint64_t fetched) {
+  in.progress = [this, entry, &before, &fetched](std::uint64_t now) {
+    fetched = before + now;
     Delivered(entry, fetched);
     YieldStep();
   };
   in.stop = [this] { return Stopped(); };
   std::string why;
   chunks::BuildFailure failure = chunks::BuildFailure::kNone;
-  if (!chunks::BuildFile(in, &why, &failure)) {
+  bool built = chunks::BuildFile(in, &why, &failure);
+  // A local file that is not what its version's index says is read after
+  // all, and the file built again from what the first build left.
+  if (!built && failure == chunks::BuildFailure::kLocalChanged && !Stopped()) {
+    if (owner_) owner_->LogDiagnostic(std::string("planning ") + entry->fileName + " again: " + why);
+    if (chunked_.Replan(entry, in.stop, &why)) {
+      if (owner_) {
+        owner_->LogDiagnostic(std::string("building ") + entry->fileName + " from chunks again: " +
+                              std::to_string(job->plan.fetch_bytes) + " bytes to fetch");
+      }
+      before = fetched;
+      entry->archiveBytes = before + job->plan.fetch_bytes;
+      room_->ledger().Plan(entry, entry->archiveBytes);
+      built = chunks::BuildFile(in, &why, &failure);
+    }
+  }
+  if (!built) {
     if (Stopped()) return -1;
     if (failure == chunks::BuildFailure::kOutput) return StopForOutput(*entry, *job, why);
     if (owner_) owner_->LogDiagnostic(std::string("fetching ") + entry->fileName + " whole: " + why);

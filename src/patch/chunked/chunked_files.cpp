@@ -45,6 +45,7 @@ void ChunkedFiles::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   jobs_.clear();
   seeds_.clear();
+  near_seeds_.clear();
   bound_.clear();
 }
 
@@ -56,6 +57,28 @@ void ChunkedFiles::Bind(const manifest::Manifest& newest, const std::vector<Patc
 void ChunkedFiles::Drop(const PatchFileEntry* entry) {
   std::lock_guard<std::mutex> lock(mutex_);
   jobs_.erase(entry);
+}
+
+bool ChunkedFiles::Replan(const PatchFileEntry* entry, const std::function<bool()>& stop, std::string* why) {
+  Job* job = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = jobs_.find(entry);
+    if (it == jobs_.end()) return false;
+    job = it->second.get();
+  }
+  chunks::PlanInputs in;
+  in.partial_path = job->output;  // what the first build wrote stays
+  in.seeds = near_seeds_;         // numbered as seeds_, the others passed over
+  in.stop = stop;
+  chunks::BuildPlan plan;
+  if (!chunks::PlanBuild(job->index, in, &plan, why)) return false;
+  if (!plan.worth_it) {
+    *why = "most of it is missing";
+    return false;
+  }
+  job->plan = std::move(plan);
+  return true;
 }
 
 const ChunkedFiles::Job* ChunkedFiles::Find(const PatchFileEntry* entry) const {
@@ -111,12 +134,16 @@ int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<Patch
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.clear();
     seeds_.clear();
+    near_seeds_.clear();
   }
   if (newest.chunks.empty()) return 1;
   Pending pending;
   if (!FetchIndexes(newest, downloads, ctx, &pending)) return 0;
   if (pending.empty()) return 1;
-  std::vector<Seed> seeds = ListSeeds(newest, pending, ctx);
+  std::optional<manifest::Manifest> installed;
+  if (ctx.installed) installed = ctx.installed();
+  if (ctx.stop && ctx.stop()) return 0;
+  std::vector<Seed> seeds = ListSeeds(newest, installed ? &*installed : nullptr, pending, ctx);
   if (!KnowSeeds(&seeds, true, ctx)) return 0;
   // A known file is not read, and one known only by the manifest waits for
   // a file that needs it; what no index describes is scanned.
@@ -127,8 +154,8 @@ int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<Patch
     far += seeds[i].known && !seeds[i].near ? 1 : 0;
     if (!seeds[i].index && !(seeds[i].known && !seeds[i].near)) to_scan[i] = seeds_[i];
   }
-  if (ctx.log && ctx.installed) {
-    ctx.log("planning from the indexes of version " + std::to_string(ctx.installed->version) + ": " +
+  if (ctx.log && installed) {
+    ctx.log("planning from the indexes of version " + std::to_string(installed->version) + ": " +
             std::to_string(known) + " local files known unread, " + std::to_string(far) + " kept in reserve");
   }
   Scans scans;
@@ -161,7 +188,8 @@ int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<Patch
 // The newest manifest's bound files first (the numbers they always had),
 // then the installed version's and the ones the delete list removes; each
 // client path once.
-std::vector<ChunkedFiles::Seed> ChunkedFiles::ListSeeds(const manifest::Manifest& newest, const Pending& pending,
+std::vector<ChunkedFiles::Seed> ChunkedFiles::ListSeeds(const manifest::Manifest& newest,
+                                                        const manifest::Manifest* installed, const Pending& pending,
                                                         const Context& ctx) {
   std::vector<std::string> paths;
   std::set<std::string> seen;
@@ -169,8 +197,8 @@ std::vector<ChunkedFiles::Seed> ChunkedFiles::ListSeeds(const manifest::Manifest
     if (seen.insert(patchpath::ToLowerAnsi(path)).second) paths.push_back(path);
   };
   for (const manifest::ChunkBinding& b : newest.chunks) add(b.file_path);
-  if (ctx.installed)
-    for (const manifest::ChunkBinding& b : ctx.installed->chunks) add(b.file_path);
+  if (installed)
+    for (const manifest::ChunkBinding& b : installed->chunks) add(b.file_path);
   for (const std::string& path : ctx.leaving) add(path);
   std::set<std::string> near;
   for (const auto& [entry, job] : pending) near.insert(patchpath::ToLowerAnsi(ClientPath(*entry)));
@@ -178,8 +206,9 @@ std::vector<ChunkedFiles::Seed> ChunkedFiles::ListSeeds(const manifest::Manifest
   std::vector<Seed> seeds(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
     seeds_.push_back(ctx.install_folder + paths[i]);
-    if (ctx.installed) seeds[i].known = BindingOf(*ctx.installed, paths[i]);
+    if (installed) seeds[i].known = BindingOf(*installed, paths[i]);
     seeds[i].near = near.count(patchpath::ToLowerAnsi(paths[i])) != 0;
+    near_seeds_.push_back(seeds[i].near ? seeds_.back() : std::string());
   }
   return seeds;
 }

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,9 +55,10 @@ class ChunkedFiles {
     delivery::Room* room = nullptr;
     std::function<bool()> stop;
     std::function<void(const std::string&)> log;
-    // The trusted manifest of the installed version, or null: every local
-    // file is then read and cut.
-    const manifest::Manifest* installed = nullptr;
+    // The trusted manifest of the installed version, fetched on the plan's
+    // thread once a file needs a plan; nothing (or no function): every
+    // local file is read and cut.
+    std::function<std::optional<manifest::Manifest>()> installed;
     // Client paths of the files the delete list removes once the patch is
     // installed: until then they are sources like any other.
     std::vector<std::string> leaving;
@@ -80,6 +82,12 @@ class ChunkedFiles {
   const std::vector<std::string>& Seeds() const { return seeds_; }
   // After a chunk path failed for good: the entry is fetched whole.
   void Drop(const PatchFileEntry* entry);
+  // After the build found a local file other than its known index says:
+  // the entry's plan made again from what its output holds and the bytes of
+  // the files near it (at its path, removed by the delete list), read this
+  // time. False (the entry to be fetched whole) when that is not worth it.
+  // Only the entry's own transfer calls it, between its builds.
+  bool Replan(const PatchFileEntry* entry, const std::function<bool()>& stop, std::string* why);
 
   // Where an entry's file is extracted to (and built): the temporary folder's
   // copy of its folder, and its name.
@@ -105,7 +113,8 @@ class ChunkedFiles {
   static int FetchIndexes(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
                    const Context& ctx, Pending* out);
   // Fills seeds_ and describes each of them.
-  std::vector<Seed> ListSeeds(const manifest::Manifest& newest, const Pending& pending, const Context& ctx);
+  std::vector<Seed> ListSeeds(const manifest::Manifest& newest, const manifest::Manifest* installed,
+                              const Pending& pending, const Context& ctx);
   // The known indexes of the seeds that are `near` (or the others); 0 only after a stop.
   int KnowSeeds(std::vector<Seed>* seeds, bool near, const Context& ctx) const;
   // Where the chunks of the files cut with `params` lie; null only after a stop.
@@ -122,4 +131,5 @@ class ChunkedFiles {
   std::map<const PatchFileEntry*, std::unique_ptr<Job>> jobs_;
   std::set<const PatchFileEntry*> bound_;
   std::vector<std::string> seeds_;
+  std::vector<std::string> near_seeds_;  // seeds_ with only the near ones named
 };

@@ -76,6 +76,10 @@ class PatchVerifier {
 
   // The newest manifest accepted, or null.
   const manifest::Manifest* NewestManifest() const { return Newest(); }
+  // Reads a manifest of `version` as AcceptManifest would, without keeping
+  // it: only reads the verifier, so the plan's thread may ask it while the
+  // transfers check theirs.
+  bool ReadManifest(std::int32_t version, const std::string& text, manifest::Manifest* out, std::string* why) const;
   // The manifest accepted for `version`, or null.
   const manifest::Manifest* ManifestOf(std::int32_t version) const {
     auto it = manifests_.find(version);

@@ -117,7 +117,8 @@ int CopyAndDigest(const InOrderInputs& in, BuildState* state, crypto::Sha256Dige
       return 0;
     }
     if (run.check && !CopiedChunksMatch(in, run, block.data())) {
-      state->Fail("a chunk of " + files.Name(run.file) + " is not the one its version's index names");
+      state->Fail("a chunk of " + files.Name(run.file) + " is not the one its version's index names",
+                  BuildFailure::kLocalChanged);
       return 0;
     }
     if (run.copy && !in.output->WriteAt((*in.chunk_offsets)[run.first], block.data(), block.size())) {
