@@ -6,6 +6,7 @@
 
 #include "patch/chunks/build/chunk_builder.h"
 #include "patch/engine_support.h"
+#include "patch/manifest/file_digest.h"
 #include "patch/http_downloader.h"
 #include "patch/write_failure.h"
 
@@ -51,17 +52,25 @@ int CHTTPDownloader::PlanChunkedFiles() {
 // Fetched on the plan's thread while the transfers run, so it is checked
 // without the verifier keeping it. A version the trusted index does not
 // name, or a manifest no mirror serves as it names it, leaves the client
-// to be read.
+// to be read. Kept beside the chunk indexes, a rerun after a stop reads it
+// from there (checked again) instead of fetching it.
 std::optional<manifest::Manifest> CHTTPDownloader::InstalledManifest() {
   const std::int32_t version = installed_version_;
-  if (version <= 0 || !verifier_.Enabled()) return std::nullopt;
+  if (version <= 0 || !verifier_.Enabled() || !verifier_.MayName(version)) return std::nullopt;
   if (const manifest::Manifest* accepted = verifier_.ManifestOf(version)) return *accepted;
   manifest::Manifest m;
-  std::string why;
-  auto accept = [&](const std::string& text) { return verifier_.ReadManifest(version, text, &m, &why); };
+  std::string why, text;
+  const std::string kept = TemporaryFolder() + "chunks\\" + std::to_string(version) + ".manifest";
+  if (manifest::ReadSmallFile(kept, PatchVerifier::kManifestLimit, &text) && verifier_.ReadManifest(version, text, &m, &why))
+    return m;
+  auto accept = [&](const std::string& body) { return verifier_.ReadManifest(version, body, &m, &why); };
   const std::string address = list_base_ + "/" + std::to_string(version) + ".manifest";
   delivery::Room::Small got = room_->FetchSmall(address, PatchVerifier::kManifestLimit, accept, [this] { return Stopped(); });
-  if (got.failure == delivery::Failure::kNone) return m;
+  if (got.failure == delivery::Failure::kNone) {
+    patchfs::CreateFolder(TemporaryFolder() + "chunks");
+    if (patchfs::File f = patchfs::Open(kept, "wb")) std::fwrite(got.body.data(), 1, got.body.size(), f.get());
+    return m;
+  }
   if (owner_ && !Stopped()) {
     owner_->LogDiagnostic("no trusted manifest of the installed version " + std::to_string(version) +
                           ": the local files are read to plan (" + (why.empty() ? got.why : why) + ")");

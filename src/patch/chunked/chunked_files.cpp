@@ -148,26 +148,26 @@ int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<Patch
   // A known file is not read, and one known only by the manifest waits for
   // a file that needs it; what no index describes is scanned.
   std::vector<std::string> to_scan(seeds_.size());
-  std::size_t known = 0, far = 0;
+  std::size_t known = 0, reserve = 0;
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     known += seeds[i].index ? 1 : 0;
-    far += seeds[i].known && !seeds[i].near ? 1 : 0;
-    if (!seeds[i].index && !(seeds[i].known && !seeds[i].near)) to_scan[i] = seeds_[i];
+    reserve += seeds[i].known && !seeds[i].nearby ? 1 : 0;
+    if (!seeds[i].index && !(seeds[i].known && !seeds[i].nearby)) to_scan[i] = seeds_[i];
   }
   if (ctx.log && installed) {
     ctx.log("planning from the indexes of version " + std::to_string(installed->version) + ": " +
-            std::to_string(known) + " local files known unread, " + std::to_string(far) + " kept in reserve");
+            std::to_string(known) + " local files known unread, " + std::to_string(reserve) + " kept in reserve");
   }
   Scans scans;
-  bool far_known = far == 0;
+  bool reserve_asked = reserve == 0;
   for (auto& [entry, job] : pending) {
     job->output = OutputPath(ctx.temporary_folder, *entry);
     chunks::ChunkLocator* located = Locate(job->index.params, pending, seeds, to_scan, ctx, &scans);
     if (!located) return 0;
     Verdict verdict = PlanJob(*entry, located, ctx, job.get());
-    if (verdict == Verdict::kMostlyMissing && !far_known) {
+    if (verdict == Verdict::kMostlyMissing && !reserve_asked) {
       // The rest of the known files, for a file the nearer ones do not make.
-      far_known = true;
+      reserve_asked = true;
       if (!KnowSeeds(&seeds, false, ctx)) return 0;
       for (auto& [params, locator] : scans)
         for (std::size_t i = 0; i < seeds.size(); ++i)
@@ -200,23 +200,23 @@ std::vector<ChunkedFiles::Seed> ChunkedFiles::ListSeeds(const manifest::Manifest
   if (installed)
     for (const manifest::ChunkBinding& b : installed->chunks) add(b.file_path);
   for (const std::string& path : ctx.leaving) add(path);
-  std::set<std::string> near;
-  for (const auto& [entry, job] : pending) near.insert(patchpath::ToLowerAnsi(ClientPath(*entry)));
-  for (const std::string& path : ctx.leaving) near.insert(patchpath::ToLowerAnsi(path));
+  std::set<std::string> nearby;
+  for (const auto& [entry, job] : pending) nearby.insert(patchpath::ToLowerAnsi(ClientPath(*entry)));
+  for (const std::string& path : ctx.leaving) nearby.insert(patchpath::ToLowerAnsi(path));
   std::vector<Seed> seeds(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
     seeds_.push_back(ctx.install_folder + paths[i]);
     if (installed) seeds[i].known = BindingOf(*installed, paths[i]);
-    seeds[i].near = near.count(patchpath::ToLowerAnsi(paths[i])) != 0;
-    near_seeds_.push_back(seeds[i].near ? seeds_.back() : std::string());
+    seeds[i].nearby = nearby.count(patchpath::ToLowerAnsi(paths[i])) != 0;
+    near_seeds_.push_back(seeds[i].nearby ? seeds_.back() : std::string());
   }
   return seeds;
 }
 
-int ChunkedFiles::KnowSeeds(std::vector<Seed>* seeds, bool near, const Context& ctx) const {
+int ChunkedFiles::KnowSeeds(std::vector<Seed>* seeds, bool nearby, const Context& ctx) const {
   std::vector<std::size_t> wanted;
   for (std::size_t i = 0; i < seeds->size(); ++i)
-    if ((*seeds)[i].known && (*seeds)[i].near == near && !(*seeds)[i].index) wanted.push_back(i);
+    if ((*seeds)[i].known && (*seeds)[i].nearby == nearby && !(*seeds)[i].index) wanted.push_back(i);
   if (wanted.empty() || !ctx.room) return 1;
   std::vector<std::unique_ptr<chunks::ChunkIndex>> got(wanted.size());
   auto fetch = [&](std::size_t k) {

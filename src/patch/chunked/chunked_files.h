@@ -102,7 +102,7 @@ class ChunkedFiles {
   // One local file the plans may copy from, numbered as seeds_ numbers it.
   struct Seed {
     const manifest::ChunkBinding* known = nullptr;  // by the installed version's manifest
-    bool near = false;  // at a path being built, or removed by the delete list
+    bool nearby = false;  // at a path being built, or removed by the delete list
     std::unique_ptr<chunks::ChunkIndex> index;  // the known index, once fetched and fitting the file
   };
   enum class Verdict { kPlanned, kMostlyMissing, kWhole };
@@ -115,8 +115,8 @@ class ChunkedFiles {
   // Fills seeds_ and describes each of them.
   std::vector<Seed> ListSeeds(const manifest::Manifest& newest, const manifest::Manifest* installed,
                               const Pending& pending, const Context& ctx);
-  // The known indexes of the seeds that are `near` (or the others); 0 only after a stop.
-  int KnowSeeds(std::vector<Seed>* seeds, bool near, const Context& ctx) const;
+  // The known indexes of the seeds that are `nearby` (or the others); 0 only after a stop.
+  int KnowSeeds(std::vector<Seed>* seeds, bool nearby, const Context& ctx) const;
   // Where the chunks of the files cut with `params` lie; null only after a stop.
   static chunks::ChunkLocator* Locate(const chunks::ChunkerParams& params, const Pending& pending,
                                       const std::vector<Seed>& seeds, const std::vector<std::string>& to_scan,
@@ -131,5 +131,5 @@ class ChunkedFiles {
   std::map<const PatchFileEntry*, std::unique_ptr<Job>> jobs_;
   std::set<const PatchFileEntry*> bound_;
   std::vector<std::string> seeds_;
-  std::vector<std::string> near_seeds_;  // seeds_ with only the near ones named
+  std::vector<std::string> near_seeds_;  // seeds_ with only the nearby ones named
 };

@@ -39,6 +39,8 @@ class PatchVerifier {
     bound_set_ = true;
   }
   bool HasBindings() const { return bound_set_; }
+  // False only when the trusted index lacks `version`: no manifest of it counts.
+  bool MayName(std::int32_t version) const { return !bound_set_ || bound_.count(version) != 0; }
   // The version index at `path`: the one the trusted record names (`want`),
   // signed by a threshold of the release keys, naming exactly `versions`.
   // Accepted, it binds the manifests.
