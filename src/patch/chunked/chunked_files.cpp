@@ -140,41 +140,12 @@ int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<Patch
   Pending pending;
   if (!FetchIndexes(newest, downloads, ctx, &pending)) return 0;
   if (pending.empty()) return 1;
-  std::optional<manifest::Manifest> installed;
-  if (ctx.installed) installed = ctx.installed();
-  if (ctx.stop && ctx.stop()) return 0;
-  std::vector<Seed> seeds = ListSeeds(newest, installed ? &*installed : nullptr, pending, ctx);
-  if (!KnowSeeds(&seeds, true, ctx)) return 0;
-  // A known file is not read, and one known only by the manifest waits for
-  // a file that needs it; what no index describes is scanned.
-  std::vector<std::string> to_scan(seeds_.size());
-  std::size_t known = 0, reserve = 0;
-  for (std::size_t i = 0; i < seeds.size(); ++i) {
-    known += seeds[i].index ? 1 : 0;
-    reserve += seeds[i].known && !seeds[i].nearby ? 1 : 0;
-    if (!seeds[i].index && !(seeds[i].known && !seeds[i].nearby)) to_scan[i] = seeds_[i];
-  }
-  if (ctx.log && installed) {
-    ctx.log("planning from the indexes of version " + std::to_string(installed->version) + ": " +
-            std::to_string(known) + " local files known unread, " + std::to_string(reserve) + " kept in reserve");
-  }
-  Scans scans;
-  bool reserve_asked = reserve == 0;
+  Sources sources;
+  if (!FindSources(newest, pending, ctx, &sources)) return 0;
   for (auto& [entry, job] : pending) {
     job->output = OutputPath(ctx.temporary_folder, *entry);
-    chunks::ChunkLocator* located = Locate(job->index.params, pending, seeds, to_scan, ctx, &scans);
-    if (!located) return 0;
-    Verdict verdict = PlanJob(*entry, located, ctx, job.get());
-    if (verdict == Verdict::kMostlyMissing && !reserve_asked) {
-      // The rest of the known files, for a file the nearer ones do not make.
-      reserve_asked = true;
-      if (!KnowSeeds(&seeds, false, ctx)) return 0;
-      for (auto& [params, locator] : scans)
-        for (std::size_t i = 0; i < seeds.size(); ++i)
-          if (seeds[i].index) chunks::RecordKnown(*seeds[i].index, static_cast<std::uint32_t>(i), locator.get());
-      verdict = PlanJob(*entry, located, ctx, job.get());
-    }
-    if (verdict == Verdict::kMostlyMissing) TellMostlyMissing(*entry, ctx);
+    Verdict verdict = Verdict::kWhole;
+    if (!PlanOne(*entry, pending, ctx, &sources, job.get(), &verdict)) return 0;
     if (verdict != Verdict::kPlanned) {
       if (ctx.stop && ctx.stop()) return 0;
       continue;
@@ -182,6 +153,51 @@ int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<Patch
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_[entry] = std::move(job);
   }
+  return 1;
+}
+
+// A known file is not read, and one known only by the manifest waits in
+// reserve for a file that needs it; what no index describes is scanned.
+int ChunkedFiles::FindSources(const manifest::Manifest& newest, const Pending& pending, const Context& ctx,
+                              Sources* out) {
+  std::optional<manifest::Manifest>& installed = out->installed;
+  if (ctx.installed) installed = ctx.installed();
+  if (ctx.stop && ctx.stop()) return 0;
+  out->seeds = ListSeeds(newest, installed ? &*installed : nullptr, pending, ctx);
+  if (!KnowSeeds(&out->seeds, true, ctx)) return 0;
+  out->to_scan.assign(seeds_.size(), std::string());
+  std::size_t known = 0, reserve = 0;
+  for (std::size_t i = 0; i < out->seeds.size(); ++i) {
+    const Seed& seed = out->seeds[i];
+    known += seed.index ? 1 : 0;
+    reserve += seed.known && !seed.nearby ? 1 : 0;
+    if (!seed.index && !(seed.known && !seed.nearby)) out->to_scan[i] = seeds_[i];
+  }
+  out->reserve_asked = reserve == 0;
+  if (ctx.log && installed) {
+    ctx.log("planning from the indexes of version " + std::to_string(installed->version) + ": " +
+            std::to_string(known) + " local files known unread, " + std::to_string(reserve) + " kept in reserve");
+  }
+  return 1;
+}
+
+int ChunkedFiles::PlanOne(const PatchFileEntry& entry, const Pending& pending, const Context& ctx, Sources* sources,
+                          Job* job, Verdict* verdict) const {
+  chunks::ChunkLocator* located = Locate(job->index.params, pending, sources->seeds, sources->to_scan, ctx,
+                                         &sources->scans);
+  if (!located) return 0;
+  *verdict = PlanJob(entry, located, ctx, job);
+  if (*verdict == Verdict::kMostlyMissing && !sources->reserve_asked) {
+    // The rest of the known files, for a file the nearer ones do not make.
+    sources->reserve_asked = true;
+    if (!KnowSeeds(&sources->seeds, false, ctx)) return 0;
+    for (auto& [params, locator] : sources->scans)
+      for (std::size_t i = 0; i < sources->seeds.size(); ++i)
+        if (const auto& index = sources->seeds[i].index)
+          chunks::RecordKnown(*index, static_cast<std::uint32_t>(i), locator.get());
+    *verdict = PlanJob(entry, located, ctx, job);
+  }
+  if (*verdict == Verdict::kMostlyMissing) TellMostlyMissing(entry, ctx);
   return 1;
 }
 

@@ -106,12 +106,25 @@ class ChunkedFiles {
     std::unique_ptr<chunks::ChunkIndex> index;  // the known index, once fetched and fitting the file
   };
   enum class Verdict { kPlanned, kMostlyMissing, kWhole };
+  // Where the plans find local chunks, filled in as they need it.
+  struct Sources {
+    std::optional<manifest::Manifest> installed;  // the seeds' bindings point into it
+    std::vector<Seed> seeds;
+    std::vector<std::string> to_scan;  // seeds_, but empty for the files not read
+    Scans scans;
+    bool reserve_asked = false;  // the known files not near any build
+  };
 
   static bool FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx, chunks::ChunkIndex* index,
                          std::string* why);
   // The indexes of the entries that have one; 0 only after a stop.
   static int FetchIndexes(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
                    const Context& ctx, Pending* out);
+  // Fills seeds_ and `out`; 0 only after a stop.
+  int FindSources(const manifest::Manifest& newest, const Pending& pending, const Context& ctx, Sources* out);
+  // The entry's plan in `verdict`; 0 only after a stop.
+  int PlanOne(const PatchFileEntry& entry, const Pending& pending, const Context& ctx, Sources* sources,
+              Job* job, Verdict* verdict) const;
   // Fills seeds_ and describes each of them.
   std::vector<Seed> ListSeeds(const manifest::Manifest& newest, const manifest::Manifest* installed,
                               const Pending& pending, const Context& ctx);
