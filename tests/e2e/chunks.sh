@@ -207,7 +207,9 @@ case_chunks_known() {
   make_client 0 81 1001 101
   cp -r "$work/v101/." "$client/"
   set +e
-  (cd "$client" && strace -f -y -qq -s 200 -e trace=openat,read,pread64,readv,preadv,sendto,sendmsg,write \
+  # The leak checker of a sanitizer build cannot run under a tracer.
+  (cd "$client" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+     strace -f -y -qq -s 200 -e trace=openat,read,pread64,readv,preadv,sendto,sendmsg,write \
      -o "$work/trace.txt" "$bin/tolmark-launch" --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt")
   status=$?
   set -e
