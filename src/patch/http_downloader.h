@@ -10,12 +10,14 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "patch/chunked/chunked_files.h"
+#include "patch/delete_list.h"
 #include "patch/file_system.h"
 #include "patch/manifest/patch_verifier.h"
 #include "patch/delivery/room.h"
@@ -128,9 +130,29 @@ class CHTTPDownloader {
   // the client; empty when the patch left the launcher alone.
   const std::string& ReplacedLauncher() const { return replaced_launcher_; }
 
-  // Deletion.
+  // The installed version (the version file's) and where its list and
+  // manifest lie: a patch plans its chunks from that version's trusted
+  // manifest instead of reading the client. 0 (a repair) trusts no file to
+  // be what its version says.
+  void KnowInstalled(std::int32_t version, const std::string& list_base) {
+    installed_version_ = version;
+    list_base_ = list_base;
+  }
+
+  // Deletion. The delete list is taken (checked against the newest
+  // manifest, refused unsigned) before the downloads, and its files are
+  // removed only once the patch's files are installed, before the version
+  // file: until then they are sources for the files the patch builds, so a
+  // renamed or moved file costs nothing. A run killed in between leaves the
+  // old version file, and the next run takes and applies the list again.
+  int TakeDeleteList();
+  // Client paths of the files the taken list removes.
+  std::vector<std::string> LeavingFiles() const;
+  // Removes what the taken list names, but for the files this patch installs.
+  int DeleteListedFiles();
+  // Takes and applies the list at once.
   int ApplyDeleteList();
-  int DeleteFolderFiles(const std::string& folder);
+  int DeleteFolderFiles(const std::string& folder, const std::set<std::string>& kept = {});
   void DeleteUnnecessaryDirectory(const std::string& folder);
 
   const std::vector<PatchFileEntry*>& result_list() const { return result_list_; }
@@ -240,6 +262,9 @@ class CHTTPDownloader {
                                          std::string* base_path);
   int StopForOutput(const PatchFileEntry& entry, const ChunkedFiles::Job& job, const std::string& why);
   std::vector<std::string> FileBases();
+  // The installed version's manifest, when a trusted index names it; its
+  // absence only means the client is read as before.
+  std::optional<manifest::Manifest> InstalledManifest();
   bool InstallEntry(const PatchFileEntry& entry, bool by_copy = false);
   std::string ExtractedPath(const PatchFileEntry& entry) const;
   std::string InstalledPath(const PatchFileEntry& entry) const;
@@ -269,6 +294,9 @@ class CHTTPDownloader {
   bool small_file_refused_ = false;  // every mirror's copy failed its check
   bool disk_full_told_ = false;
   std::string replaced_launcher_;
+  std::int32_t installed_version_ = 0;
+  std::string list_base_;
+  std::vector<deletelist::Item> leaving_;  // the taken delete list, not yet applied
   std::set<std::string> installed_folders_;  // of this installation's moves
   std::vector<std::string> repaired_files_;  // the last small file was answered with an error page
 };

@@ -13,6 +13,7 @@
 #include "patch/chunks/build/build_plan.h"
 #include "patch/chunks/build/chunk_builder.h"
 #include "patch/chunks/build/range_fetcher.h"
+#include "patch/chunks/build/seed_scan.h"
 #include "small_disk.h"
 
 namespace {
@@ -345,6 +346,92 @@ TEST_F(ChunkBuildLocal, ASeedChangedAfterThePlanFailsTheBuild) {
   chunks::BuildInputs in{&p.index, &plan, pin.seeds, pin.partial_path};
   EXPECT_EQ(chunks::BuildFile(in, &why), 0);
   EXPECT_NE(why.find("does not match its index"), std::string::npos) << why;
+}
+
+// A local file described by the index of its installed version instead of
+// its bytes: the plan places every chunk without opening it (the file does
+// not even exist while the plan is made), and the build holds each copied
+// chunk to its digest as it reads it.
+TEST_F(ChunkBuildLocal, AKnownFileIsPlacedUnreadAndEachCopyIsCheckedAsItIsRead) {
+  const std::string old = RandomBytes(300 * KiB, 70) + TextBytes(300 * KiB, 71);
+  const Published known = Publish(old);
+  // The new version: the old bytes moved behind 40 KiB of new ones, which a
+  // local copy cannot give.
+  const std::string fresh = RandomBytes(40 * KiB, 72);
+  const Published target = Publish(fresh + old);
+  chunks::ChunkLocator located;
+  for (const chunks::ChunkEntry& c : target.index.chunks) located.Want(c.sha256, c.length);
+  chunks::RecordKnown(known.index, 0, &located);
+  chunks::PlanInputs pin;
+  pin.seeds = {dir_.File("seed")};
+  pin.scanned = &located;
+  chunks::BuildPlan plan;
+  std::string why;
+  ASSERT_EQ(chunks::PlanBuild(target.index, pin, &plan, &why), 1) << why;
+  ASSERT_TRUE(plan.worth_it);
+  std::uint64_t copied = 0;
+  for (std::size_t i = 0; i < plan.sources.size(); ++i) {
+    if (plan.sources[i].kind != chunks::ChunkSource::Kind::kCopy) continue;
+    EXPECT_TRUE(plan.sources[i].check) << "chunk " << i << " was placed unread";
+    copied += target.index.chunks[i].length;
+  }
+  EXPECT_GT(copied, old.size() - 40 * KiB);
+
+  // No server here: the chunks the known file cannot give come from a
+  // second local file that is read (its copies unchecked), which holds the
+  // new bytes and where they meet the old ones.
+  WriteFile(dir_.path() / "fresh", fresh + old.substr(0, 128 * KiB));
+  chunks::ChunkLocator scanned_too = located;
+  chunks::ChunkLocator rest;
+  for (std::size_t i = 0; i < plan.sources.size(); ++i)
+    if (plan.sources[i].kind == chunks::ChunkSource::Kind::kFetch)
+      rest.Want(target.index.chunks[i].sha256, target.index.chunks[i].length);
+  ASSERT_EQ(chunks::ScanSeeds(target.index.params, {std::string(), dir_.File("fresh")}, nullptr, &rest), 1);
+  for (const chunks::ChunkEntry& c : target.index.chunks)
+    if (const chunks::LocalChunk* where = rest.Find(c.sha256)) scanned_too.Found(c.sha256, *where);
+  pin.seeds = {dir_.File("seed"), dir_.File("fresh")};
+  pin.scanned = &scanned_too;
+  ASSERT_EQ(chunks::PlanBuild(target.index, pin, &plan, &why), 1) << why;
+  ASSERT_TRUE(plan.ranges.empty());
+
+  struct Case {
+    const char* label;
+    std::string seed;
+    int result;
+    chunks::BuildFailure failure;
+  };
+  std::string damaged = old;
+  damaged[400 * KiB] ^= 0x20;
+  const Case cases[] = {
+      {"as its version left it", old, 1, chunks::BuildFailure::kNone},
+      {"one byte changed", damaged, 0, chunks::BuildFailure::kLocalChanged},
+      {"cut short", old.substr(0, 200 * KiB), 0, chunks::BuildFailure::kOther},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir_.path() / "seed", c.seed);
+    fs::remove(dir_.path() / "out");
+    chunks::BuildInputs in{&target.index, &plan, pin.seeds, dir_.File("out")};
+    chunks::BuildFailure failure = chunks::BuildFailure::kNone;
+    EXPECT_EQ(chunks::BuildFile(in, &why, &failure), c.result) << c.label << ": " << why;
+    EXPECT_EQ(failure, c.failure) << c.label << ": " << why;
+    if (c.result) {
+      EXPECT_TRUE(ReadFile(dir_.path() / "out") == fresh + old) << c.label;
+    }
+  }
+  // After the damaged copy, what the output holds before it is kept: a plan
+  // made again, reading the local file now, fetches nothing it had.
+  WriteFile(dir_.path() / "seed", damaged);
+  fs::remove(dir_.path() / "out");
+  chunks::BuildInputs in{&target.index, &plan, pin.seeds, dir_.File("out")};
+  ASSERT_EQ(chunks::BuildFile(in, &why), 0);
+  chunks::PlanInputs again;
+  again.partial_path = dir_.File("out");
+  again.seeds = pin.seeds;
+  chunks::BuildPlan replan;
+  ASSERT_EQ(chunks::PlanBuild(target.index, again, &replan, &why), 1) << why;
+  EXPECT_GT(replan.in_place_bytes, 0u);
+  EXPECT_LE(replan.missing_bytes, 2 * target.index.params.max_size) << "only the damaged chunk is missing";
+  for (const chunks::ChunkSource& source : replan.sources) EXPECT_FALSE(source.check);
 }
 
 }  // namespace

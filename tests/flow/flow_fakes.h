@@ -321,6 +321,7 @@ class FakeEngine : public flow::PatchEnginePort {
   }
   int UncompressDownloadFile() override { return Step("UncompressDownloadFile"); }
   int InstallExtractedFiles() override { return Step("InstallExtractedFiles"); }
+  int DeleteListedFiles() override { return Step("DeleteListedFiles"); }
   int CopyVersion() override { return Step("CopyVersion"); }
   std::string replaced_launcher;
   std::string ReplacedLauncher() override { return replaced_launcher; }

@@ -72,6 +72,7 @@ TEST_F(WorkerTest, FullPatchRunsEveryStepInOrderThenStartsTheClient) {
       "status0:RT-00000022",
       "eng:UncompressDownloadFile",
       "eng:InstallExtractedFiles",
+      "eng:DeleteListedFiles",
       "eng:CopyVersion",
       "eng:DeleteUnnecessaryDirectory:" + temp,
       "sleep:1000",
@@ -144,6 +145,7 @@ TEST_F(WorkerTest, EachFailingStepShowsItsMessageAndNeverStartsTheClient) {
       {"DownloadPatchFile", nullptr},
       {"UncompressDownloadFile", "Error UncompressDownloadFile()"},
       {"InstallExtractedFiles", "RT-00000058"},
+      {"DeleteListedFiles", nullptr},
       {"CopyVersion", "Error CopyVersion()"},
   };
   for (const Case& c : cases) {
@@ -171,6 +173,10 @@ TEST_F(WorkerTest, EachFailingStepShowsItsMessageAndNeverStartsTheClient) {
       EXPECT_TRUE(boxes.empty()) << c.step;
     }
     EXPECT_EQ(l.IndexOf("launch"), -1) << c.step;
+    // The version file comes last: a run that failed before it patches again.
+    if (std::string(c.step) != "CopyVersion") {
+      EXPECT_EQ(l.IndexOf("eng:CopyVersion"), -1) << c.step;
+    }
     EXPECT_EQ(run.outcome(), Outcome::kPatchFailed) << c.step;
   }
 }

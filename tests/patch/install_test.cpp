@@ -307,6 +307,43 @@ TEST_F(InstallTest, DeleteListLeavesTheTrustStateAlone) {
   EXPECT_FALSE(fs::exists(NativeInstall() / "Online" / "other.dat"));
 }
 
+// In a patch the list is taken before the downloads and applied after the
+// installation: until then its files are still there to build from, and
+// what the patch installed under a name the list gives (or in a folder it
+// empties) is the patch's, as when the list went first.
+TEST_F(InstallTest, ATakenDeleteListRemovesItsFilesOnlyAfterTheInstallation) {
+  for (const char* f : {"data/old.pak", "maps/gone/x.map", "maps/gone/again.map", "Online/trust.dat", "kept.dat"})
+    WriteFile(NativeInstall() / f, "old");
+  WriteFile(NativeTemp() / "delete.txt", "data\\old.pak\nmaps\\gone\\\nOnline\\\nreturns.dat\n");
+  WriteFile(NativeInstall() / "returns.dat", "old");
+  ASSERT_EQ(engine_.TakeDeleteList(), 1);
+  EXPECT_FALSE(fs::exists(NativeTemp() / "delete.txt"));
+  std::vector<std::string> leaving = engine_.LeavingFiles();
+  std::sort(leaving.begin(), leaving.end());
+  EXPECT_EQ(leaving, (std::vector<std::string>{"data\\old.pak", "maps\\gone\\again.map", "maps\\gone\\x.map",
+                                               "returns.dat"}));
+  EXPECT_EQ(ReadFile(NativeInstall() / "data" / "old.pak"), "old") << "taking the list deletes nothing";
+
+  MakeArchive(ArchivePath("maps/gone", "again.map"), "again.map", "new map");
+  MakeArchive(ArchivePath("", "returns.dat"), "returns.dat", "new");
+  AddRow("\\maps\\gone\\", "again.map");
+  AddRow("\\", "returns.dat");
+  Collect();
+  ASSERT_EQ(engine_.UncompressDownloadFile(), 1);
+  ASSERT_EQ(engine_.InstallExtractedFiles(), 1);
+  ASSERT_EQ(engine_.DeleteListedFiles(), 1);
+  EXPECT_FALSE(fs::exists(NativeInstall() / "data" / "old.pak"));
+  EXPECT_FALSE(fs::exists(NativeInstall() / "maps" / "gone" / "x.map"));
+  EXPECT_EQ(ReadFile(NativeInstall() / "maps" / "gone" / "again.map"), "new map");
+  EXPECT_EQ(ReadFile(NativeInstall() / "returns.dat"), "new");
+  EXPECT_EQ(ReadFile(NativeInstall() / "Online" / "trust.dat"), "old");
+  EXPECT_EQ(ReadFile(NativeInstall() / "kept.dat"), "old");
+  // Applied once: a second call has nothing left to remove.
+  WriteFile(NativeInstall() / "data" / "old.pak", "back");
+  ASSERT_EQ(engine_.DeleteListedFiles(), 1);
+  EXPECT_TRUE(fs::exists(NativeInstall() / "data" / "old.pak"));
+}
+
 TEST_F(InstallTest, TemporaryFolderIsEmptiedButKept) {
   WriteFile(NativeTemp() / "Online" / "x.zip", "z");
   WriteFile(NativeTemp() / "Online" / "x.dat", "d");

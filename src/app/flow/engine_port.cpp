@@ -67,6 +67,7 @@ bool EnginePort::CanRepair() { return engine_.VerificationEnabled(); }
 int EnginePort::KeepIntactFiles() { return engine_.KeepIntactFiles(); }
 int EnginePort::CheckFreeSpace() { return engine_.CheckFreeSpace(); }
 int EnginePort::FetchListIfPresent(const std::string& base, std::int32_t version) {
+  engine_.KnowInstalled(0, std::string());  // a repair reads what it mends
   return engine_.FetchListIfPresent(base.c_str(), version);
 }
 std::vector<std::string> EnginePort::RepairedFiles() { return engine_.repaired_files(); }
@@ -75,9 +76,15 @@ int EnginePort::DownloadSmallFile(const std::string& address, const std::string&
   return engine_.DownloadSmallFile(address.c_str(), name.c_str());
 }
 
-int EnginePort::ApplyDeleteList() { return engine_.ApplyDeleteList(); }
+// The list is checked and taken before the downloads; its files go once
+// the patch is installed (DeleteListedFiles).
+int EnginePort::ApplyDeleteList() { return engine_.TakeDeleteList(); }
+int EnginePort::DeleteListedFiles() { return engine_.DeleteListedFiles(); }
 
+// A patch starts from the version the version file names: its manifest
+// describes the client's files without reading them.
 int EnginePort::DownLoadPatchFileListInfo(const std::string& base, const std::vector<std::int32_t>& versions) {
+  engine_.KnowInstalled(ctx_->current_local_version, base);
   return engine_.DownLoadPatchFileListInfo(base.c_str(), versions);
 }
 

@@ -40,6 +40,7 @@ class EnginePort : public PatchEnginePort, public PatchHost {
   std::vector<std::string> RepairedFiles() override;
   int DownloadSmallFile(const std::string& address, const std::string& name) override;
   int ApplyDeleteList() override;
+  int DeleteListedFiles() override;
   int DownLoadPatchFileListInfo(const std::string& base, const std::vector<std::int32_t>& versions) override;
   int ParseVersionInfoText(std::int32_t version) override;
   int CompareNecessaryFileList(const std::string& file_base) override;

@@ -50,7 +50,10 @@ class PatchEnginePort {
   // What the last repair found missing or damaged (client-relative paths).
   virtual std::vector<std::string> RepairedFiles() { return {}; }
   virtual int DownloadSmallFile(const std::string& address, const std::string& name) = 0;
+  // Checks the delete list just fetched and takes it; its files stay until
+  // DeleteListedFiles, after the installation and before the version file.
   virtual int ApplyDeleteList() = 0;
+  virtual int DeleteListedFiles() { return 1; }
   virtual int DownLoadPatchFileListInfo(const std::string& base, const std::vector<std::int32_t>& versions) = 0;
   // Parses the temporary folder's list of `version` into a new version file list.
   virtual int ParseVersionInfoText(std::int32_t version) = 0;

@@ -43,6 +43,10 @@ int PatchSequence::Run() {
        "", false},
       {[&] { return engine.UncompressDownloadFile(); }, "Error UncompressDownloadFile()"},
       {[&] { return engine.InstallExtractedFiles(); }, GetRunText(58)},
+      // The files the delete list names were sources until the patch was in
+      // place; the version file comes after them, so a run killed before
+      // they are gone leaves a patch the next run makes again.
+      {[&] { return engine.DeleteListedFiles(); }, ""},
       {[&] { return engine.CopyVersion(); }, "Error CopyVersion()"},
       // Its own result does not matter: a folder left half empty does no harm.
       {[&] {

@@ -1,10 +1,12 @@
 // The engine's side of files built from chunks: planning them once the
 // download list is known, and building one in place of its archive's
 // transfer, on the slot that transfer holds.
+#include <algorithm>
 #include <limits>
 
 #include "patch/chunks/build/chunk_builder.h"
 #include "patch/engine_support.h"
+#include "patch/manifest/file_digest.h"
 #include "patch/http_downloader.h"
 #include "patch/write_failure.h"
 
@@ -27,7 +29,12 @@ int CHTTPDownloader::PlanChunkedFiles() {
   const manifest::Manifest* newest = verifier_.Enabled() ? verifier_.NewestManifest() : nullptr;
   if (!newest || newest->chunks.empty()) return 1;
   chunked_.Bind(*newest, download_list_);
+  const bool any_bound = std::any_of(download_list_.begin(), download_list_.end(),
+                                     [this](const PatchFileEntry* e) { return chunked_.Bound(e); });
+  if (!any_bound) return 1;
   ChunkedFiles::Context ctx;
+  ctx.installed = [this] { return InstalledManifest(); };
+  ctx.leaving = LeavingFiles();
   ctx.install_folder = InstallFolder();
   ctx.temporary_folder = TemporaryFolder();
   ctx.file_bases = FileBases();
@@ -40,6 +47,35 @@ int CHTTPDownloader::PlanChunkedFiles() {
     return chunked_.Plan(*newest, download_list_, ctx);
   }).share();
   return 1;
+}
+
+// Fetched on the plan's thread while the transfers run, so it is checked
+// without the verifier keeping it. A version the trusted index does not
+// name, or a manifest no mirror serves as it names it, leaves the client
+// to be read. Kept beside the chunk indexes, a rerun after a stop reads it
+// from there (checked again) instead of fetching it.
+std::optional<manifest::Manifest> CHTTPDownloader::InstalledManifest() {
+  const std::int32_t version = installed_version_;
+  if (version <= 0 || !verifier_.Enabled() || !verifier_.MayName(version)) return std::nullopt;
+  if (const manifest::Manifest* accepted = verifier_.ManifestOf(version)) return *accepted;
+  manifest::Manifest m;
+  std::string why, text;
+  const std::string kept = TemporaryFolder() + "chunks\\" + std::to_string(version) + ".manifest";
+  if (manifest::ReadSmallFile(kept, PatchVerifier::kManifestLimit, &text) && verifier_.ReadManifest(version, text, &m, &why))
+    return m;
+  auto accept = [&](const std::string& body) { return verifier_.ReadManifest(version, body, &m, &why); };
+  const std::string address = list_base_ + "/" + std::to_string(version) + ".manifest";
+  delivery::Room::Small got = room_->FetchSmall(address, PatchVerifier::kManifestLimit, accept, [this] { return Stopped(); });
+  if (got.failure == delivery::Failure::kNone) {
+    patchfs::CreateFolder(TemporaryFolder() + "chunks");
+    if (patchfs::File f = patchfs::Open(kept, "wb")) std::fwrite(got.body.data(), 1, got.body.size(), f.get());
+    return m;
+  }
+  if (owner_ && !Stopped()) {
+    owner_->LogDiagnostic("no trusted manifest of the installed version " + std::to_string(version) +
+                          ": the local files are read to plan (" + (why.empty() ? got.why : why) + ")");
+  }
+  return std::nullopt;
 }
 
 int CHTTPDownloader::AwaitChunkPlan() {
@@ -71,6 +107,7 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry) {
   entry->archiveBytes = job->plan.fetch_bytes;
   room_->ledger().Plan(entry, job->plan.fetch_bytes);
   MakeWorkFolders(entry->folder);
+  std::uint64_t before = 0, fetched = 0;  // by the builds before this one, and in all
   chunks::BuildInputs in;
   in.index = &job->index;
   in.plan = &job->plan;
@@ -79,14 +116,31 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry) {
   in.base_urls = FileBases();
   in.mirrors = &room_->mirrors();
   in.transports = {&Transport()};  // the slot this transfer holds
-  in.progress = [this, entry](std::uint64_t fetched) {
+  in.progress = [this, entry, &before, &fetched](std::uint64_t now) {
+    fetched = before + now;
     Delivered(entry, fetched);
     YieldStep();
   };
   in.stop = [this] { return Stopped(); };
   std::string why;
   chunks::BuildFailure failure = chunks::BuildFailure::kNone;
-  if (!chunks::BuildFile(in, &why, &failure)) {
+  bool built = chunks::BuildFile(in, &why, &failure);
+  // A local file that is not what its version's index says is read after
+  // all, and the file built again from what the first build left.
+  if (!built && failure == chunks::BuildFailure::kLocalChanged && !Stopped()) {
+    if (owner_) owner_->LogDiagnostic(std::string("planning ") + entry->fileName + " again: " + why);
+    if (chunked_.Replan(entry, in.stop, &why)) {
+      if (owner_) {
+        owner_->LogDiagnostic(std::string("building ") + entry->fileName + " from chunks again: " +
+                              std::to_string(job->plan.fetch_bytes) + " bytes to fetch");
+      }
+      before = fetched;
+      entry->archiveBytes = before + job->plan.fetch_bytes;
+      room_->ledger().Plan(entry, entry->archiveBytes);
+      built = chunks::BuildFile(in, &why, &failure);
+    }
+  }
+  if (!built) {
     if (Stopped()) return -1;
     if (failure == chunks::BuildFailure::kOutput) return StopForOutput(*entry, *job, why);
     if (owner_) owner_->LogDiagnostic(std::string("fetching ") + entry->fileName + " whole: " + why);

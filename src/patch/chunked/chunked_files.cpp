@@ -4,6 +4,7 @@
 #include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
 #include "patch/delivery/room.h"
+#include "platform/positional_file.h"
 
 namespace {
 
@@ -24,6 +25,12 @@ void KeepIndex(const std::string& path, const std::string& text) {
   if (patchfs::File f = patchfs::Open(path, "wb")) std::fwrite(text.data(), 1, text.size(), f.get());
 }
 
+// The size of a local file without reading it; -1 when it cannot be opened.
+std::int64_t FileSize(const std::string& path) {
+  platform::PositionalFile file;
+  return file.Open(path, platform::PositionalFile::Mode::kRead) ? file.Size() : -1;
+}
+
 }  // namespace
 
 std::string ChunkedFiles::OutputPath(const std::string& temporary_folder, const PatchFileEntry& entry) {
@@ -38,6 +45,7 @@ void ChunkedFiles::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   jobs_.clear();
   seeds_.clear();
+  near_seeds_.clear();
   bound_.clear();
 }
 
@@ -49,6 +57,28 @@ void ChunkedFiles::Bind(const manifest::Manifest& newest, const std::vector<Patc
 void ChunkedFiles::Drop(const PatchFileEntry* entry) {
   std::lock_guard<std::mutex> lock(mutex_);
   jobs_.erase(entry);
+}
+
+bool ChunkedFiles::Replan(const PatchFileEntry* entry, const std::function<bool()>& stop, std::string* why) {
+  Job* job = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = jobs_.find(entry);
+    if (it == jobs_.end()) return false;
+    job = it->second.get();
+  }
+  chunks::PlanInputs in;
+  in.partial_path = job->output;  // what the first build wrote stays
+  in.seeds = near_seeds_;         // numbered as seeds_, the others passed over
+  in.stop = stop;
+  chunks::BuildPlan plan;
+  if (!chunks::PlanBuild(job->index, in, &plan, why)) return false;
+  if (!plan.worth_it) {
+    *why = "most of it is missing";
+    return false;
+  }
+  job->plan = std::move(plan);
+  return true;
 }
 
 const ChunkedFiles::Job* ChunkedFiles::Find(const PatchFileEntry* entry) const {
@@ -94,31 +124,129 @@ bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Conte
 }
 
 // Every bound file the client holds may give chunks to any other, so the
-// files to build are planned together: their indexes first, then one scan
-// of the client's bound files for the chunks of them all (a file is read
-// once however many are built), then each file's plan.
+// files to build are planned together: their indexes first, then where
+// their chunks lie (by the known indexes of the local files, else by one
+// scan of the files no trusted manifest describes, each read once however
+// many are built), then each file's plan.
 int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
                        const Context& ctx) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.clear();
     seeds_.clear();
+    near_seeds_.clear();
   }
   if (newest.chunks.empty()) return 1;
-  for (const manifest::ChunkBinding& b : newest.chunks) seeds_.push_back(ctx.install_folder + b.file_path);
   Pending pending;
   if (!FetchIndexes(newest, downloads, ctx, &pending)) return 0;
-  Scans scans;
+  if (pending.empty()) return 1;
+  Sources sources;
+  if (!FindSources(newest, pending, ctx, &sources)) return 0;
   for (auto& [entry, job] : pending) {
-    const chunks::ChunkLocator* scanned = ScanFor(job->index.params, pending, seeds_, ctx, &scans);
-    if (!scanned) return 0;
     job->output = OutputPath(ctx.temporary_folder, *entry);
-    if (!PlanJob(*entry, scanned, ctx, job.get())) {
+    Verdict verdict = Verdict::kWhole;
+    if (!PlanOne(*entry, pending, ctx, &sources, job.get(), &verdict)) return 0;
+    if (verdict != Verdict::kPlanned) {
       if (ctx.stop && ctx.stop()) return 0;
       continue;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_[entry] = std::move(job);
+  }
+  return 1;
+}
+
+// A known file is not read, and one known only by the manifest waits in
+// reserve for a file that needs it; what no index describes is scanned.
+int ChunkedFiles::FindSources(const manifest::Manifest& newest, const Pending& pending, const Context& ctx,
+                              Sources* out) {
+  std::optional<manifest::Manifest>& installed = out->installed;
+  if (ctx.installed) installed = ctx.installed();
+  if (ctx.stop && ctx.stop()) return 0;
+  out->seeds = ListSeeds(newest, installed ? &*installed : nullptr, pending, ctx);
+  if (!KnowSeeds(&out->seeds, true, ctx)) return 0;
+  out->to_scan.assign(seeds_.size(), std::string());
+  std::size_t known = 0, reserve = 0;
+  for (std::size_t i = 0; i < out->seeds.size(); ++i) {
+    const Seed& seed = out->seeds[i];
+    known += seed.index ? 1 : 0;
+    reserve += seed.known && !seed.nearby ? 1 : 0;
+    if (!seed.index && !(seed.known && !seed.nearby)) out->to_scan[i] = seeds_[i];
+  }
+  out->reserve_asked = reserve == 0;
+  if (ctx.log && installed) {
+    ctx.log("planning from the indexes of version " + std::to_string(installed->version) + ": " +
+            std::to_string(known) + " local files known unread, " + std::to_string(reserve) + " kept in reserve");
+  }
+  return 1;
+}
+
+int ChunkedFiles::PlanOne(const PatchFileEntry& entry, const Pending& pending, const Context& ctx, Sources* sources,
+                          Job* job, Verdict* verdict) const {
+  chunks::ChunkLocator* located = Locate(job->index.params, pending, sources->seeds, sources->to_scan, ctx,
+                                         &sources->scans);
+  if (!located) return 0;
+  *verdict = PlanJob(entry, located, ctx, job);
+  if (*verdict == Verdict::kMostlyMissing && !sources->reserve_asked) {
+    // The rest of the known files, for a file the nearer ones do not make.
+    sources->reserve_asked = true;
+    if (!KnowSeeds(&sources->seeds, false, ctx)) return 0;
+    for (auto& [params, locator] : sources->scans)
+      for (std::size_t i = 0; i < sources->seeds.size(); ++i)
+        if (const auto& index = sources->seeds[i].index)
+          chunks::RecordKnown(*index, static_cast<std::uint32_t>(i), locator.get());
+    *verdict = PlanJob(entry, located, ctx, job);
+  }
+  if (*verdict == Verdict::kMostlyMissing) TellMostlyMissing(entry, ctx);
+  return 1;
+}
+
+// The newest manifest's bound files first (the numbers they always had),
+// then the installed version's and the ones the delete list removes; each
+// client path once.
+std::vector<ChunkedFiles::Seed> ChunkedFiles::ListSeeds(const manifest::Manifest& newest,
+                                                        const manifest::Manifest* installed, const Pending& pending,
+                                                        const Context& ctx) {
+  std::vector<std::string> paths;
+  std::set<std::string> seen;
+  auto add = [&](const std::string& path) {
+    if (seen.insert(patchpath::ToLowerAnsi(path)).second) paths.push_back(path);
+  };
+  for (const manifest::ChunkBinding& b : newest.chunks) add(b.file_path);
+  if (installed)
+    for (const manifest::ChunkBinding& b : installed->chunks) add(b.file_path);
+  for (const std::string& path : ctx.leaving) add(path);
+  std::set<std::string> nearby;
+  for (const auto& [entry, job] : pending) nearby.insert(patchpath::ToLowerAnsi(ClientPath(*entry)));
+  for (const std::string& path : ctx.leaving) nearby.insert(patchpath::ToLowerAnsi(path));
+  std::vector<Seed> seeds(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    seeds_.push_back(ctx.install_folder + paths[i]);
+    if (installed) seeds[i].known = BindingOf(*installed, paths[i]);
+    seeds[i].nearby = nearby.count(patchpath::ToLowerAnsi(paths[i])) != 0;
+    near_seeds_.push_back(seeds[i].nearby ? seeds_.back() : std::string());
+  }
+  return seeds;
+}
+
+int ChunkedFiles::KnowSeeds(std::vector<Seed>* seeds, bool nearby, const Context& ctx) const {
+  std::vector<std::size_t> wanted;
+  for (std::size_t i = 0; i < seeds->size(); ++i)
+    if ((*seeds)[i].known && (*seeds)[i].nearby == nearby && !(*seeds)[i].index) wanted.push_back(i);
+  if (wanted.empty() || !ctx.room) return 1;
+  std::vector<std::unique_ptr<chunks::ChunkIndex>> got(wanted.size());
+  auto fetch = [&](std::size_t k) {
+    auto index = std::make_unique<chunks::ChunkIndex>();
+    std::string why;
+    if (FetchIndex(*(*seeds)[wanted[k]].known, ctx, index.get(), &why)) got[k] = std::move(index);
+  };
+  std::size_t taken = ctx.room->ForEach(wanted.size(), fetch, ctx.stop);
+  if (taken < wanted.size() && ctx.stop && ctx.stop()) return 0;
+  for (std::size_t k = 0; k < wanted.size(); ++k) {
+    Seed& seed = (*seeds)[wanted[k]];
+    // A file of another size than its version's is not what that index
+    // describes (changed, cut short, or gone): only its bytes can tell.
+    if (got[k] && FileSize(seeds_[wanted[k]]) == static_cast<std::int64_t>(got[k]->file_size)) seed.index = std::move(got[k]);
   }
   return 1;
 }
@@ -152,11 +280,12 @@ int ChunkedFiles::FetchIndexes(const manifest::Manifest& newest, const std::vect
   return 1;
 }
 
-// The shared scan for the files cut with `params` (indexes written at one
-// time share them; others get a scan of their own), made on first need.
-const chunks::ChunkLocator* ChunkedFiles::ScanFor(const chunks::ChunkerParams& params, const Pending& pending,
-                                                  const std::vector<std::string>& seeds, const Context& ctx,
-                                                  Scans* scans) {
+// The places of the chunks of the files cut with `params` (indexes written
+// at one time share them; others get their own), found on first need: the
+// known files' indexes first, then a scan of the rest for what those lack.
+chunks::ChunkLocator* ChunkedFiles::Locate(const chunks::ChunkerParams& params, const Pending& pending,
+                                           const std::vector<Seed>& seeds, const std::vector<std::string>& to_scan,
+                                           const Context& ctx, Scans* scans) {
   for (const auto& [p, locator] : *scans)
     if (p == params) return locator.get();
   auto locator = std::make_unique<chunks::ChunkLocator>();
@@ -164,29 +293,43 @@ const chunks::ChunkLocator* ChunkedFiles::ScanFor(const chunks::ChunkerParams& p
     if (!(job->index.params == params)) continue;
     for (const chunks::ChunkEntry& c : job->index.chunks) locator->Want(c.sha256, c.length);
   }
-  if (!chunks::ScanSeeds(params, seeds, ctx.stop, locator.get())) return nullptr;
+  for (std::size_t i = 0; i < seeds.size(); ++i)
+    if (seeds[i].index) chunks::RecordKnown(*seeds[i].index, static_cast<std::uint32_t>(i), locator.get());
+  chunks::ChunkLocator rest;
+  for (const auto& [entry, job] : pending) {
+    if (!(job->index.params == params)) continue;
+    for (const chunks::ChunkEntry& c : job->index.chunks)
+      if (!locator->Find(c.sha256)) rest.Want(c.sha256, c.length);
+  }
+  if (!chunks::ScanSeeds(params, to_scan, ctx.stop, &rest)) return nullptr;
+  for (const auto& [entry, job] : pending) {
+    if (!(job->index.params == params)) continue;
+    for (const chunks::ChunkEntry& c : job->index.chunks)
+      if (const chunks::LocalChunk* where = rest.Find(c.sha256)) locator->Found(c.sha256, *where);
+  }
   scans->emplace_back(params, std::move(locator));
   return scans->back().second.get();
 }
 
-bool ChunkedFiles::PlanJob(const PatchFileEntry& entry, const chunks::ChunkLocator* scanned, const Context& ctx,
-                           Job* job) {
+ChunkedFiles::Verdict ChunkedFiles::PlanJob(const PatchFileEntry& entry, const chunks::ChunkLocator* scanned,
+                                            const Context& ctx, Job* job) {
   chunks::PlanInputs in;
   in.partial_path = job->output;
   in.stop = ctx.stop;
-  in.scanned = scanned;  // the seeds were scanned for every job at once
+  in.scanned = scanned;  // the seeds were located for every job at once
   std::string why;
   if (!chunks::PlanBuild(job->index, in, &job->plan, &why)) {
     if (ctx.log && !(ctx.stop && ctx.stop())) ctx.log("fetching " + ClientPath(entry) + " whole: " + why);
-    return false;
+    return Verdict::kWhole;
   }
-  if (!job->plan.worth_it) {
-    if (ctx.log) ctx.log("fetching " + ClientPath(entry) + " whole: most of it is missing");
-    return false;
-  }
+  if (!job->plan.worth_it) return Verdict::kMostlyMissing;
   if (ctx.log) {
     ctx.log("building " + ClientPath(entry) + " from chunks: " + std::to_string(job->plan.fetch_bytes) +
             " bytes to fetch in " + std::to_string(job->plan.ranges.size()) + " ranges");
   }
-  return true;
+  return Verdict::kPlanned;
+}
+
+void ChunkedFiles::TellMostlyMissing(const PatchFileEntry& entry, const Context& ctx) {
+  if (ctx.log) ctx.log("fetching " + ClientPath(entry) + " whole: most of it is missing");
 }

@@ -49,6 +49,15 @@ bool PatchVerifier::AcceptManifest(std::int32_t version, const std::string& mani
   return true;
 }
 
+bool PatchVerifier::ReadManifest(std::int32_t version, const std::string& text, manifest::Manifest* out,
+                                 std::string* why) const {
+  if (!enabled_ || !key_valid_) {
+    *why = enabled_ ? "the deployment's public key is malformed" : "the patch set is not signed";
+    return false;
+  }
+  return bound_set_ ? ReadBound(text, version, out, why) : ReadSigned(text, version, out, why);
+}
+
 // One signature line names no key and counts for whichever release key it
 // verifies under, so it meets a threshold of one. Where more must sign, the
 // manifest carries a line per key ("signature <key> <signature>"), each

@@ -39,6 +39,8 @@ class PatchVerifier {
     bound_set_ = true;
   }
   bool HasBindings() const { return bound_set_; }
+  // False only when the trusted index lacks `version`: no manifest of it counts.
+  bool MayName(std::int32_t version) const { return !bound_set_ || bound_.count(version) != 0; }
   // The version index at `path`: the one the trusted record names (`want`),
   // signed by a threshold of the release keys, naming exactly `versions`.
   // Accepted, it binds the manifests.
@@ -80,6 +82,15 @@ class PatchVerifier {
   bool DeltasFor(const PatchFileEntry& entry, std::vector<manifest::DeltaBinding>* out, manifest::FileDigest* result);
   // The newest manifest accepted, or null.
   const manifest::Manifest* NewestManifest() const { return Newest(); }
+  // Reads a manifest of `version` as AcceptManifest would, without keeping
+  // it: only reads the verifier, so the plan's thread may ask it while the
+  // transfers check theirs.
+  bool ReadManifest(std::int32_t version, const std::string& text, manifest::Manifest* out, std::string* why) const;
+  // The manifest accepted for `version`, or null.
+  const manifest::Manifest* ManifestOf(std::int32_t version) const {
+    auto it = manifests_.find(version);
+    return it == manifests_.end() ? nullptr : &it->second;
+  }
 
   // What the last refusal was about, for the log.
   const std::string& failure() const { return failure_; }

@@ -4,7 +4,8 @@
 // full, the folder cannot be made or written to), which the whole
 // archive's transfer into the same folder would meet again, or whether
 // something else failed (a mirror, a chunk of the wrong bytes, a local file
-// changed since the plan), after which the archive is worth fetching.
+// changed since the plan), after which the archive is worth fetching, or a
+// local file that is not what its version's index says.
 #pragma once
 
 namespace chunks {
@@ -13,6 +14,11 @@ enum class BuildFailure {
   kNone,
   kOutput,  // the output file: the build stops, the player is told why
   kOther,   // the archive is fetched instead
+  // A chunk copied from a local file placed by its known index, unread, is
+  // not what that index says (the file was damaged or changed): the caller
+  // may plan the file again reading that file, keeping what the output
+  // holds already, or fetch the archive.
+  kLocalChanged,
 };
 
 }  // namespace chunks

@@ -35,7 +35,7 @@ void ChooseSources(const ChunkIndex& index, const ChunkLocator& in_place, const 
     const LocalChunk* local = in_place.Find(index.chunks[i].sha256);
     if (!local) local = seeds.Find(index.chunks[i].sha256);
     if (local) {
-      source = {ChunkSource::Kind::kCopy, local->file, local->offset};
+      source = {ChunkSource::Kind::kCopy, local->file, local->offset, local->unread};
       plan->copy_bytes += index.chunks[i].length;
     }
   }

@@ -52,6 +52,9 @@ struct ChunkSource {
   Kind kind = Kind::kFetch;
   std::uint32_t file = 0;    // kCopy: position in PlanInputs::seeds, or kOutputFile
   std::uint64_t offset = 0;  // kCopy: where the bytes lie in that file
+  // kCopy: placed from the local file's known index without reading it, so
+  // the copy pass digests the chunk as it reads it.
+  bool check = false;
 };
 
 // One missing chunk's stored bytes in a pack, and every place in the file
@@ -91,7 +94,8 @@ struct PlanInputs {
   // Where the seeds' chunks lie when the caller has scanned the seeds
   // already, once for every file it plans (ScanSeeds); `seeds` is then not
   // read, and the build takes the list that scan numbered. Null: PlanBuild
-  // scans the seeds itself.
+  // scans the seeds itself. Places it holds unread (RecordKnown) give
+  // copies the build checks.
   const ChunkLocator* scanned = nullptr;
 };
 

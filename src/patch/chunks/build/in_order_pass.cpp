@@ -1,6 +1,7 @@
 #include "patch/chunks/build/in_order_pass.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/background_digest.h"
 
@@ -39,6 +40,7 @@ struct Run {
   std::uint32_t file = kOutputFile;
   std::uint64_t offset = 0;   // where the run's bytes lie in `file`
   std::uint64_t length = 0;
+  bool check = false;         // copied chunks placed unread: each is digested
 };
 
 // Where chunk i's bytes are read from.
@@ -46,7 +48,7 @@ Run Start(const InOrderInputs& in, std::size_t i) {
   const ChunkSource& s = in.plan->sources[i];
   Run run{i, i + 1, s.kind == ChunkSource::Kind::kCopy, kOutputFile, (*in.chunk_offsets)[i],
           in.index->chunks[i].length};
-  if (run.copy) run.file = s.file, run.offset = s.offset;
+  if (run.copy) run.file = s.file, run.offset = s.offset, run.check = s.check;
   return run;
 }
 
@@ -56,7 +58,8 @@ Run NextRun(const InOrderInputs& in, std::size_t first) {
   Run run = Start(in, first);
   while (run.end < in.index->chunks.size()) {
     const Run next = Start(in, run.end);
-    if (next.copy != run.copy || next.file != run.file || next.offset != run.offset + run.length ||
+    if (next.copy != run.copy || next.check != run.check || next.file != run.file ||
+        next.offset != run.offset + run.length ||
         run.length + next.length > kRunBytes)
       break;
     run.end = next.end;
@@ -70,6 +73,20 @@ bool WaitForFetched(const InOrderInputs& in, const Run& run, BuildState* state) 
     if (in.plan->sources[i].kind == ChunkSource::Kind::kFetch &&
         !in.written->WaitFor(static_cast<std::uint32_t>(i), state))
       return false;
+  }
+  return true;
+}
+
+// A copy placed from its local file's known index holds what that index
+// says only while the file is as its version left it: each chunk read is
+// held to its digest before it is written.
+bool CopiedChunksMatch(const InOrderInputs& in, const Run& run, const unsigned char* data) {
+  std::uint64_t at = 0;
+  for (std::size_t i = run.first; i < run.end; ++i) {
+    const ChunkEntry& c = in.index->chunks[i];
+    if (crypto::Sha256Of(std::string_view(reinterpret_cast<const char*>(data + at), c.length)) != c.sha256)
+      return false;
+    at += c.length;
   }
   return true;
 }
@@ -97,6 +114,11 @@ int CopyAndDigest(const InOrderInputs& in, BuildState* state, crypto::Sha256Dige
     platform::PositionalFile* from = files.Get(run.file);
     if (!from || !from->ReadAt(run.offset, block.data(), block.size())) {
       state->Fail("cannot read " + files.Name(run.file));
+      return 0;
+    }
+    if (run.check && !CopiedChunksMatch(in, run, block.data())) {
+      state->Fail("a chunk of " + files.Name(run.file) + " is not the one its version's index names",
+                  BuildFailure::kLocalChanged);
       return 0;
     }
     if (run.copy && !in.output->WriteAt((*in.chunk_offsets)[run.first], block.data(), block.size())) {

@@ -5,9 +5,13 @@
 // are read back. Every byte goes in file order into the whole file's
 // SHA-256, so the check against the signed digest reads nothing again.
 //
-// A copied chunk is not digested again on its own: the plan digested those
-// very bytes, and a source that changed since shows in the whole file's
-// digest (the build then fails, and the caller fetches the archive).
+// A copied chunk the plan found by reading its source is not digested
+// again on its own: the plan digested those very bytes, and a source that
+// changed since shows in the whole file's digest (the build then fails, and
+// the caller fetches the archive). One the plan placed from the source's
+// known index, unread, is digested as it is read: a local file damaged or
+// changed since its version was installed fails the build at that chunk,
+// before any of its bytes are written.
 #pragma once
 
 #include <cstdint>

@@ -116,6 +116,14 @@ std::vector<std::uint64_t> ChunkOffsets(const ChunkIndex& index) {
   return offsets;
 }
 
+void RecordKnown(const ChunkIndex& known, std::uint32_t file, ChunkLocator* locator) {
+  std::uint64_t at = 0;
+  for (const ChunkEntry& c : known.chunks) {
+    if (locator->Seeks(c.sha256)) locator->Found(c.sha256, {file, at, true});
+    at += c.length;
+  }
+}
+
 ScanResult FindInPlace(const ChunkIndex& index, const std::string& path, const StopCheck& stop,
                        std::vector<bool>* in_place) {
   in_place->assign(index.chunks.size(), false);

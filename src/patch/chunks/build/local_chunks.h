@@ -33,6 +33,9 @@ struct DigestHash {
 struct LocalChunk {
   std::uint32_t file = 0;
   std::uint64_t offset = 0;
+  // Placed by the local file's known index, not found in its bytes: the
+  // copy pass checks it as it reads it.
+  bool unread = false;
 };
 
 // The digests still sought and where the ones found lie (the first place
@@ -60,6 +63,12 @@ class ChunkLocator {
 
 // Where each chunk starts in the file.
 std::vector<std::uint64_t> ChunkOffsets(const ChunkIndex& index);
+
+// Records in `locator`, as file number `file`, where every chunk it seeks
+// lies in a local file that `known` describes (the index a trusted manifest
+// binds that file to), without reading the file: each place is marked
+// unread.
+void RecordKnown(const ChunkIndex& known, std::uint32_t file, ChunkLocator* locator);
 
 // Marks in `in_place` (one flag per chunk) the chunks whose bytes the file
 // at `path` holds at their own offsets.

@@ -61,8 +61,9 @@ int ScanSeeds(const ChunkerParams& params, const std::vector<std::string>& seeds
   auto scan = [&] {
     std::vector<unsigned char> buffer;  // one per thread for all its files
     for (std::size_t s; !finds.Complete() && !stopped && (s = next++) < seeds.size();) {
-      // A seed that is missing or cannot be read only gives nothing.
-      if (ScanLocalFile(chunker, seeds[s], static_cast<std::uint32_t>(s), stop, *locator, sink, buffer) ==
+      // A seed that is missing or cannot be read only gives nothing; an
+      // empty path is one the caller knows without reading it.
+      if (!seeds[s].empty() && ScanLocalFile(chunker, seeds[s], static_cast<std::uint32_t>(s), stop, *locator, sink, buffer) ==
           ScanResult::kStopped)
         stopped = true;
       finds.FileDone(s);

@@ -14,7 +14,8 @@ namespace chunks {
 // every chunk it wants lies (numbered by position in `seeds`), until all
 // are found. Two files are cut at a time, one on each of two threads; what
 // is recorded is what a scan of one file after another records (a chunk
-// found in several places, at the earliest). 0 when stopped.
+// found in several places, at the earliest). An empty path in `seeds` is
+// passed over (it keeps the numbers of the others). 0 when stopped.
 int ScanSeeds(const ChunkerParams& params, const std::vector<std::string>& seeds, const StopCheck& stop,
               ChunkLocator* locator);
 
