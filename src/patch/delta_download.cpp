@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "patch/chunked/chunked_files.h"
-#include "patch/delete_list.h"
 #include "patch/delta/zstd_delta.h"
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
@@ -43,12 +42,7 @@ const manifest::DeltaBinding* CHTTPDownloader::HeldBase(const PatchFileEntry& en
                                                         std::string* base_path) {
   const std::string install = InstallFolder();
   std::vector<std::string> candidates = {ChunkedFiles::InstalledPath(install, entry)};
-  std::string text;
-  if (manifest::ReadSmallFile(TemporaryFolder() + "delete.txt", kSmallFileLimit, &text)) {
-    for (const deletelist::Item& item : deletelist::Read(text)) {
-      if (!item.folder) candidates.push_back(patchpath::WithBackslash(install) + item.path);
-    }
-  }
+  for (const std::string& leaving : LeavingFiles()) candidates.push_back(patchpath::WithBackslash(install) + leaving);
   for (const std::string& path : candidates) {
     if (const manifest::DeltaBinding* d = BaseAt(path, deltas)) {
       *base_path = path;

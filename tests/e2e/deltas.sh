@@ -6,6 +6,7 @@
 #   deltas-damaged    the player's copy was changed: the archive instead, the client whole
 #   deltas-refused    a delta that is not the one the manifest binds: refused, the archive instead
 #   deltas-kill       a run killed as it builds from the delta; the rerun ends the patch
+#   deltas-moved      the file moved to another folder: built from its old name, which then goes
 
 # $work/v$1/data/game.bin: 400 KB, a few bytes changed every 3000.
 make_game_version() {  # version
@@ -89,7 +90,9 @@ case_deltas_kill() {
   delta_client 102
   # Killed as the file built from the delta is created (its delta fetched).
   set +e
-  (cd "$client" && strace -f -qq -o /dev/null -e trace=openat -e inject=openat:signal=KILL:when=1 \
+  # The leak checker of a sanitizer build cannot run under a tracer.
+  (cd "$client" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    strace -f -qq -o /dev/null -e trace=openat -e inject=openat:signal=KILL:when=1 \
     -P "$client/Temporary ZeruVoroz/data/game.bin" "$bin/tolmark-launch" --version-port "$version_port" \
     >"$work/out.txt" 2>"$work/err.txt")
   local s=$?
@@ -101,4 +104,20 @@ case_deltas_kill() {
   run_launcher
   expect_patched
   expect_from_delta
+}
+
+case_deltas_moved() {
+  for v in 101 102 103; do make_game_version "$v"; done
+  mkdir -p "$work/v103/data/moved"
+  mv "$work/v103/data/game.bin" "$work/v103/data/moved/game.bin"
+  make_tree 101 102 103
+  start_nginx "$tree"
+  start_versiond "100, 101, 102, 103"
+  delta_client 102
+  run_launcher
+  expect_patched
+  [ ! -e "$client/data/game.bin" ] || fail "the old name was left"
+  grep -q '^GET /files/\.deltas/[0-9a-f]*\.zst ' "$work/nginx/access.log" || fail "no delta was fetched"
+  grep -q '^GET /files/data/moved/game\.bin\.v103\.zip ' "$work/nginx/access.log" && fail "the moved file was fetched whole"
+  grep -qF 'built game.bin from a delta' "$work/err.txt" || fail "not built from a delta: $(cat "$work/err.txt")"
 }
