@@ -37,19 +37,39 @@ const manifest::DeltaBinding* BaseAt(const std::string& path, const std::vector<
 // A file moved or renamed has its base at the old name, which the delete
 // list of the patch removes once the patch is in: the file's own path is
 // tried first, then every file the list names.
+std::vector<std::string> CHTTPDownloader::BaseCandidates(const PatchFileEntry& entry,
+                                                         const std::vector<std::string>& leaving) {
+  const std::string install = InstallFolder();
+  std::vector<std::string> candidates = {ChunkedFiles::InstalledPath(install, entry)};
+  for (const std::string& file : leaving) candidates.push_back(patchpath::WithBackslash(install) + file);
+  return candidates;
+}
+
 const manifest::DeltaBinding* CHTTPDownloader::HeldBase(const PatchFileEntry& entry,
                                                         const std::vector<manifest::DeltaBinding>& deltas,
                                                         std::string* base_path) {
-  const std::string install = InstallFolder();
-  std::vector<std::string> candidates = {ChunkedFiles::InstalledPath(install, entry)};
-  for (const std::string& leaving : LeavingFiles()) candidates.push_back(patchpath::WithBackslash(install) + leaving);
-  for (const std::string& path : candidates) {
+  for (const std::string& path : BaseCandidates(entry, LeavingFiles())) {
     if (const manifest::DeltaBinding* d = BaseAt(path, deltas)) {
       *base_path = path;
       return d;
     }
   }
   return nullptr;
+}
+
+// Whether a local file has the size of one of the entry's delta bases: such
+// a file is built from its delta, and its chunk index is not fetched.
+bool CHTTPDownloader::DeltaLikely(const PatchFileEntry& entry, const std::vector<std::string>& leaving) {
+  std::vector<manifest::DeltaBinding> deltas;
+  manifest::FileDigest result;
+  if (!verifier_.DeltasFor(entry, &deltas, &result)) return false;
+  for (const std::string& path : BaseCandidates(entry, leaving)) {
+    const std::int64_t size = manifest::FileSize(path);
+    for (const manifest::DeltaBinding& d : deltas) {
+      if (static_cast<std::int64_t>(d.base.size) == size) return true;
+    }
+  }
+  return false;
 }
 
 bool CHTTPDownloader::FetchDelta(const manifest::DeltaBinding& d, const std::string& path) {

@@ -260,6 +260,8 @@ class CHTTPDownloader {
   bool FetchDelta(const manifest::DeltaBinding& d, const std::string& path);
   const manifest::DeltaBinding* HeldBase(const PatchFileEntry& entry, const std::vector<manifest::DeltaBinding>& deltas,
                                          std::string* base_path);
+  std::vector<std::string> BaseCandidates(const PatchFileEntry& entry, const std::vector<std::string>& leaving);
+  bool DeltaLikely(const PatchFileEntry& entry, const std::vector<std::string>& leaving);
   int StopForOutput(const PatchFileEntry& entry, const ChunkedFiles::Job& job, const std::string& why);
   std::vector<std::string> FileBases();
   // The installed version's manifest, when a trusted index names it; its
@@ -297,6 +299,8 @@ class CHTTPDownloader {
   std::int32_t installed_version_ = 0;
   std::string list_base_;
   std::vector<deletelist::Item> leaving_;  // the taken delete list, not yet applied
+  // The downloads the chunk plan covers: those a delta builds are left out.
+  std::vector<PatchFileEntry*> plan_list_;
   std::set<std::string> installed_folders_;  // of this installation's moves
   std::vector<std::string> repaired_files_;  // the last small file was answered with an error page
 };

@@ -28,13 +28,18 @@ int CHTTPDownloader::PlanChunkedFiles() {
   chunked_.Clear();
   const manifest::Manifest* newest = verifier_.Enabled() ? verifier_.NewestManifest() : nullptr;
   if (!newest || newest->chunks.empty()) return 1;
-  chunked_.Bind(*newest, download_list_);
-  const bool any_bound = std::any_of(download_list_.begin(), download_list_.end(),
+  const std::vector<std::string> leaving = LeavingFiles();
+  plan_list_.clear();
+  for (PatchFileEntry* entry : download_list_) {
+    if (!DeltaLikely(*entry, leaving)) plan_list_.push_back(entry);
+  }
+  chunked_.Bind(*newest, plan_list_);
+  const bool any_bound = std::any_of(plan_list_.begin(), plan_list_.end(),
                                      [this](const PatchFileEntry* e) { return chunked_.Bound(e); });
   if (!any_bound) return 1;
   ChunkedFiles::Context ctx;
   ctx.installed = [this] { return InstalledManifest(); };
-  ctx.leaving = LeavingFiles();
+  ctx.leaving = leaving;
   ctx.install_folder = InstallFolder();
   ctx.temporary_folder = TemporaryFolder();
   ctx.file_bases = FileBases();
@@ -44,7 +49,7 @@ int CHTTPDownloader::PlanChunkedFiles() {
     if (owner_) owner_->LogDiagnostic(text);
   };
   chunk_plan_ = std::async(std::launch::async, [this, newest, ctx] {
-    return chunked_.Plan(*newest, download_list_, ctx);
+    return chunked_.Plan(*newest, plan_list_, ctx);
   }).share();
   return 1;
 }
