@@ -635,7 +635,7 @@ case_refused_names() {
 # The cases of the chunk path publish no deltas: a delta would build the
 # files they patch for less.
 publish_args=()
-case $case_name in chunks-* | mirrors-pack-* | mirrors-index-* | disk-chunks-*) publish_args=(--delta-versions 0) ;; esac
+case $case_name in chunks-* | mirrors-pack-* | mirrors-index-* | disk-chunks-* | install-flush-order) publish_args=(--delta-versions 0) ;; esac
 case_name_function=${case_name//-/_}
 case $case_name in tampered-*) case_name_function=tampered ;; mirrors-*) case_name_function=mirrors ;; esac
 "case_${case_name_function}"

@@ -72,7 +72,7 @@ make_tree() {  # versions...
   tree=$work/tree
   for v in "$@"; do
     "$bin/tolmark-patchset" --version "$v" --tree "$tree" --files "$work/v$v" --notes "$work/notes$v.txt" \
-      --sign-key "$src_dir/samples/signing/sample.key" >/dev/null
+      --sign-key "$src_dir/samples/signing/sample.key" "${publish_args[@]}" >/dev/null
   done
 }
 
@@ -1005,6 +1005,10 @@ case_disk_full_chunks() {
   expect_fetched_within_one_patch "$(files_bytes "$log")"
 }
 
+# The cases of the chunk path publish no deltas: a delta would build the
+# files they patch for less.
+publish_args=()
+case $case_name in chunks | panel-figures | disk-full-chunks) publish_args=(--delta-versions 0) ;; esac
 case_function=${case_name//-/_}
 case $case_name in tampered-*) case_function=tampered ;; esac
 "case_${case_function}"
