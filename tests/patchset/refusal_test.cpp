@@ -5,6 +5,9 @@
 // and sequences launchers cannot read, and names the launcher refuses.
 #include <functional>
 #include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "root_sign.h"
 #include "signed_tree_fixture.h"
@@ -164,6 +167,22 @@ TEST_F(RefusalTest, EachMistakeIsRefusedByNameAndLeavesTheTreeAsItWas) {
   }
 }
 
+// A list's rows but for their archives' digests, which take in the time
+// each archive was written.
+std::string RowsWithoutDigests(const std::string& list) {
+  std::istringstream in(list);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string f; std::getline(cells, f, '\t');) fields.push_back(f);
+    if (fields.size() > 4) fields[4] = "-";
+    for (const std::string& f : fields) out += f + "\t";
+    out += "\n";
+  }
+  return out;
+}
+
 // Without --previous a signed tree's manifests say what players hold: the
 // version comes out as with the right --previous, and the right one passes.
 TEST_F(RefusalTest, TheManifestsStandForAMatchingPrevious) {
@@ -177,7 +196,7 @@ TEST_F(RefusalTest, TheManifestsStandForAMatchingPrevious) {
   std::string error;
   ASSERT_EQ(PublishPatchSet(with, &a, &error), 1) << error;
   ASSERT_EQ(PublishPatchSet(without, &b, &error), 1) << error;
-  EXPECT_EQ(b.published.list, a.published.list);
+  EXPECT_EQ(RowsWithoutDigests(b.published.list), RowsWithoutDigests(a.published.list));
   EXPECT_EQ(b.changes, a.changes);
   EXPECT_EQ(a.changes, "  change\tData/world.pak\n  add\tnew.dat\n  change\tOnline/vsn.dat\n");
   with.dry_run = false;
