@@ -48,7 +48,7 @@ std::vector<std::string> CHTTPDownloader::BaseCandidates(const PatchFileEntry& e
 const manifest::DeltaBinding* CHTTPDownloader::HeldBase(const PatchFileEntry& entry,
                                                         const std::vector<manifest::DeltaBinding>& deltas,
                                                         std::string* base_path) {
-  for (const std::string& path : BaseCandidates(entry, LeavingFiles())) {
+  for (const std::string& path : BaseCandidates(entry, leaving_files_)) {
     if (const manifest::DeltaBinding* d = BaseAt(path, deltas)) {
       *base_path = path;
       return d;

@@ -301,6 +301,7 @@ class CHTTPDownloader {
   std::vector<deletelist::Item> leaving_;  // the taken delete list, not yet applied
   // The downloads the chunk plan covers: those a delta builds are left out.
   std::vector<PatchFileEntry*> plan_list_;
+  std::vector<std::string> leaving_files_;  // LeavingFiles() as the patch's plan found them
   std::set<std::string> installed_folders_;  // of this installation's moves
   std::vector<std::string> repaired_files_;  // the last small file was answered with an error page
 };

@@ -26,9 +26,12 @@ std::vector<std::string> CHTTPDownloader::FileBases() {
 int CHTTPDownloader::PlanChunkedFiles() {
   AwaitChunkPlan();
   chunked_.Clear();
+  // Listed once a patch: every transfer that looks for a moved file's
+  // delta base asks for them.
+  leaving_files_ = LeavingFiles();
+  const std::vector<std::string>& leaving = leaving_files_;
   const manifest::Manifest* newest = verifier_.Enabled() ? verifier_.NewestManifest() : nullptr;
   if (!newest || newest->chunks.empty()) return 1;
-  const std::vector<std::string> leaving = LeavingFiles();
   plan_list_.clear();
   for (PatchFileEntry* entry : download_list_) {
     if (!DeltaLikely(*entry, leaving)) plan_list_.push_back(entry);
