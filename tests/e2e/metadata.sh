@@ -17,11 +17,7 @@ metadata_client_at_102() {
   for k in 1 2 3; do head -c $((1 << 20)) /dev/urandom >"$work/v101/data/other$k.dat"; done
   make_pak_version 102 101 600000:80000
   cp "$work"/v101/data/other*.dat "$work/v102/data/"
-  make_tree 101 102
-  start_nginx "$tree"
-  start_versiond "100, 101, 102"
-  make_client 0 81 1001 101
-  cp -r "$work/v101/." "$client/"
+  serve_102_to_client_101
   run_launcher
   expect_status 0
   expect_same_files "$work/v102"
