@@ -30,6 +30,8 @@ enum class Made { kBound, kNotWorth, kFailed };
 
 Made MakeOne(const DeltaInput& in, const DeltaTarget& t, const DeltaBase& base, int n,
              manifest::DeltaBinding* out, bool* existed, std::string* error) {
+  // Past one zstd window no delta can be made: the base is not even read back.
+  if (delta::WindowLogFor(base.file.size, t.file.size) == 0) return Made::kNotWorth;
   const fs::path store = fs::u8path(in.tree) / "files" / ".deltas";
   std::error_code ec;
   fs::create_directories(store, ec);
