@@ -194,6 +194,27 @@ TEST_F(DownloadTest, AFailedResumeKeepsThePartForTheNextAttempt) {
   EXPECT_NE(NginxLog().find("GET /" + site_ + "/files/a.zip range=bytes=300- status=206"), std::string::npos);
 }
 
+// The long header of an archive of 4 GiB or more, here in front of a small
+// one: the part after it is resumed from its own end, and hashed and kept
+// without the header's 16 bytes.
+TEST_F(DownloadTest, APartBehindTheLongHeaderResumesAfterIt) {
+  std::string data = RandomBytes(600000, 21);
+  Serve("files/a.zip", data);
+  PatchFileEntry e = Entry("\\", data);
+  const std::string header("\xff\xff\xff\xff\x07\0\0\0\xc0\x27\x09\0\0\0\0\0", 16);  // 600,000
+  WriteFile(NativeTemp() / "a.zip.tmp", header + data.substr(0, 250000));
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), header + data);
+  AwaitInLog("range=bytes=250000-");
+  EXPECT_NE(NginxLog().find("GET /" + site_ + "/files/a.zip range=bytes=250000- status=206"), std::string::npos)
+      << NginxLog();
+  // Kept whole with its long header, it is reused by the next run.
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), header + data);
+  EXPECT_EQ(NginxLog().find("/" + site_ + "/files/a.zip range=- status=200"), std::string::npos);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
 TEST_F(DownloadTest, ServerIgnoringTheRangeRestartsTheTransferFile) {
   std::string data = RandomBytes(400000, 7);
   Serve("files/a.zip", data);
