@@ -274,7 +274,12 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
     CreateMemberFolders(folder, member);
     return 0;
   }
-  ZipMemberReader reader(archive, info, extra, std::min<std::size_t>(info.size_file_extra, sizeof extra));
+  ZipMemberReader reader(archive, info, extra, std::min<std::size_t>(info.size_file_extra, sizeof extra),
+                         [](std::uint64_t at, char* buffer, std::uint32_t size) -> long {
+                           ArchiveSource& s = ThreadBuffers().source;
+                           if (SeekArchive(nullptr, &s, at, ZLIB_FILEFUNC_SEEK_SET) != 0) return -1;
+                           return static_cast<long>(ReadArchive(nullptr, &s, buffer, size));
+                         });
   err = reader.Open();
   if (err != UNZ_OK) {
     TOLMARK_DIAGNOSTIC("error %d with zipfile in unzOpenCurrentFile\n", err);

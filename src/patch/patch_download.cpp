@@ -173,7 +173,7 @@ int CHTTPDownloader::DownloadFromMirror(const std::string& url, const std::strin
   // A server that gave no length left 0 in the header; the archive kept
   // must say its length, so that a later run can reuse it.
   std::int64_t body = static_cast<std::int64_t>(hasher.Digest().size);
-  if (body != length) WriteHeaderLength(transfer, transferfile::HeaderSizeFor(length), body);
+  if (body != length) WriteHeaderLength(transfer, transferfile::HeaderSize(entry->version, length), body);
   return FinishArchive(transfer, archive, entry, &hasher, last);
 }
 

@@ -48,8 +48,9 @@ bool IsOfVersion(const Header& h, std::int32_t version) {
 
 }  // namespace
 
-std::int64_t HeaderSizeFor(std::int64_t archive_length) {
-  return archive_length >= kShortLimit ? kLongHeaderSize : kShortHeaderSize;
+std::int64_t HeaderSize(std::int32_t version, std::int64_t archive_length) {
+  const bool long_header = archive_length >= kShortLimit || static_cast<std::uint32_t>(version) == kLongMarker;
+  return long_header ? kLongHeaderSize : kShortHeaderSize;
 }
 
 Header ParseHeader(const unsigned char* bytes, std::size_t size, std::int64_t file_length) {
@@ -78,7 +79,7 @@ Header ReadHeader(const std::string& path) {
 std::size_t PutHeader(unsigned char (&out)[kMaxHeaderSize], std::int32_t version, std::int64_t archive_length) {
   const auto v = static_cast<std::uint32_t>(version);
   const auto length = static_cast<std::uint64_t>(archive_length < 0 ? 0 : archive_length);
-  if (HeaderSizeFor(archive_length) == kShortHeaderSize) {
+  if (HeaderSize(version, archive_length) == kShortHeaderSize) {
     PutLe(out, v, 4);
     PutLe(out + 4, length, 4);
     return kShortHeaderSize;

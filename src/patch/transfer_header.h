@@ -36,8 +36,10 @@ struct Header {
   std::int64_t file_length = 0;          // the whole transfer file, header included
 };
 
-// The bytes of the header an archive of `archive_length` bytes gets.
-std::int64_t HeaderSizeFor(std::int64_t archive_length);
+// The bytes of the header an archive of `archive_length` bytes gets: the
+// long one from 4 GiB on, and for a version whose bits are the marker (no
+// entry has it, but a short header would read back as a long one).
+std::int64_t HeaderSize(std::int32_t version, std::int64_t archive_length);
 
 // The header of a file whose first `size` bytes (fewer than the header for
 // a cut file) are `bytes` and whose length is `file_length`.

@@ -47,13 +47,21 @@ TEST(TransferHeader, IsWrittenByteForByteAndReadBack) {
     unsigned char out[kMaxHeaderSize] = {};
     const std::size_t size = PutHeader(out, 7, c.length);
     EXPECT_EQ(Hex(out, size), c.bytes) << c.length;
-    EXPECT_EQ(static_cast<std::int64_t>(size), HeaderSizeFor(c.length)) << c.length;
+    EXPECT_EQ(static_cast<std::int64_t>(size), HeaderSize(7, c.length)) << c.length;
     const Header h = ParseHeader(out, size, static_cast<std::int64_t>(size) + c.length);
     EXPECT_EQ(h.version, 7) << c.length;
     EXPECT_EQ(h.size, static_cast<std::int64_t>(size)) << c.length;
     EXPECT_EQ(h.archive_length, c.length) << c.length;
     EXPECT_EQ(IsComplete(h, 7), c.length > 0) << c.length;
   }
+  // A version whose bits are the marker gets the long header at any
+  // length, or it would read back as another header.
+  unsigned char out[kMaxHeaderSize] = {};
+  const std::size_t size = PutHeader(out, -1, 5);
+  EXPECT_EQ(Hex(out, size), "ff ff ff ff ff ff ff ff 05 00 00 00 00 00 00 00");
+  const Header h = ParseHeader(out, size, 21);
+  EXPECT_EQ(h.version, -1);
+  EXPECT_EQ(h.archive_length, 5);
 }
 
 // A header cut short, a length past what the engine counts, and the
