@@ -11,10 +11,13 @@
 //   0  0xFFFFFFFF, a version no entry has
 //   4  entry version, 32-bit little-endian
 //   8  archive length, 64-bit little-endian
-// As in ZIP64, the 32-bit field that cannot hold the value says 0xFFFFFFFF
-// and the full value follows; it is the first field so that a launcher that
-// knows only the short header finds no version of its own in it and neither
-// resumes, reuses nor deletes the file.
+// As in ZIP64, 0xFFFFFFFF says "the value is in the wider fields that
+// follow". It stands in the first field, not the length, so that a launcher
+// that knows only the short header finds no version of its own there: it
+// never resumes such a part, nor takes the file for a whole archive. With
+// 0xFFFFFFFF as the length it would have resumed 8 bytes off, or taken a
+// part of 2^32 + 7 bytes for a whole archive. A version whose bits are the
+// marker (no entry has one) gets the long header too.
 #pragma once
 
 #include <cstddef>
