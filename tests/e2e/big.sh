@@ -11,6 +11,12 @@
 #                   chunk store: the client builds it from its copy and the
 #                   new chunks
 
+# Skipped (77) where the disk lacks the room the case needs at its peak.
+big_need_gib() {
+  local free; free=$(df -B1 --output=avail "$work" | tail -1)
+  [ "$free" -ge $(($1 << 30)) ] || { echo "SKIP [$case_name]: $1 GiB free needed, $((free >> 30)) GiB free"; exit 77; }
+}
+
 # Random bytes at the speed of the disk: a cipher's stream over zeros (the
 # cipher ends on the pipe head closes).
 big_random() {  # bytes file
@@ -35,6 +41,9 @@ big_archive_tree() {  # bytes
   [ "$(stat -c %s "$big_zip")" -gt "$1" ] || fail "the archive is smaller than its random file"
 }
 
+# A case that passed leaves no gigabytes behind (a failed one keeps all).
+big_clean() { rm -rf "$work/tree" "$work/client" "$work"/v1*; }
+
 expect_big_installed() {
   expect_status 0
   expect_launched_with_ticket
@@ -43,6 +52,7 @@ expect_big_installed() {
 }
 
 case_big_archive_2g() {
+  big_need_gib 7
   big_archive_tree $(((2048 + 1) << 20))
   start_nginx "$tree"
   start_versiond "100, 101, 102"
@@ -51,11 +61,13 @@ case_big_archive_2g() {
   expect_big_installed
   grep -q '^GET /files/data/big\.dat\.v102\.zip range=- status=200' "$work/nginx/access.log" ||
     fail "the archive was not fetched: $(cat "$work/nginx/access.log")"
+  big_clean
 }
 
 # Full speed up to 4 GiB + 4 MiB of a response, then slow: the kill lands
 # past 4 GiB with most of the last 64 MiB still to come.
 case_big_archive_4g() {
+  big_need_gib 14
   big_archive_tree $(((4096 + 64) << 20))
   local archive_bytes; archive_bytes=$(stat -c %s "$big_zip")
   start_nginx "$tree" "limit_rate_after 4100m; limit_rate 8m;"
@@ -89,12 +101,14 @@ case_big_archive_4g() {
   local resumed=$((kept - 16))
   grep -q "^GET /files/data/big\.dat\.v102\.zip range=bytes=$resumed- status=206 bytes=$((archive_bytes - resumed)) " \
     "$work/nginx/access.log" || fail "the rerun did not fetch the rest from $resumed: $(cat "$work/nginx/access.log")"
+  big_clean
 }
 
 # Four random edits of 1 MiB in a sparse 8 GiB file; the client holds
 # version 101's copy (sparse too) and builds 102's from chunks.
 case_big_chunks_8g() {
   local size=$((8 << 30)) at
+  big_need_gib 10
   make_version_files 101
   make_version_files 102
   truncate -s "$size" "$work/v101/data/big.pak"
@@ -116,4 +130,5 @@ case_big_chunks_8g() {
   grep -q 'building data\\big.pak from chunks' "$work/err.txt" || fail "no chunk plan: $(cat "$work/err.txt")"
   local served; served=$(awk '/^GET \/files\// { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$work/nginx/access.log")
   [ "$served" -lt $((64 << 20)) ] || fail "$served bytes served for 4 MiB of edits"
+  big_clean
 }
