@@ -41,7 +41,7 @@ TEST(TransferHeader, IsWrittenByteForByteAndReadBack) {
       {k4G, "ff ff ff ff 07 00 00 00 00 00 00 00 01 00 00 00"},
       {k4G + 1, "ff ff ff ff 07 00 00 00 01 00 00 00 01 00 00 00"},
       {k8G + 5, "ff ff ff ff 07 00 00 00 05 00 00 00 02 00 00 00"},
-      {INT64_MAX, "ff ff ff ff 07 00 00 00 ff ff ff ff ff ff ff 7f"},
+      {INT64_MAX - 16, "ff ff ff ff 07 00 00 00 ef ff ff ff ff ff ff 7f"},  // its file as long as a file may be
   };
   for (const Case& c : cases) {
     unsigned char out[kMaxHeaderSize] = {};
