@@ -89,3 +89,17 @@ while True: held.append(s.accept())
   [ -s "$1" ] || fail "the listener that never answers did not start"
   mute_port=$(cat "$1")
 }
+
+# What the patch that brought a client to VERSION left it for the next one,
+# as a player's client holds it (Online/trust.known): that version's
+# manifest and the chunk indexes it binds, taken from TREE. A client copied
+# from a release folder has none of it, as if installed by hand.
+launcher_known() {  # folder tree version
+  local known=$1/Online/trust.known manifest=$2/lists/$3.manifest sha
+  [ -f "$manifest" ] || return 0
+  mkdir -p "$known"
+  cp "$manifest" "$known/$3.manifest"
+  while IFS=$'\t' read -r _ _ path _ sha; do
+    cp "$2/files/$path" "$known/$sha.index"
+  done < <(grep $'^chunks\t' "$manifest")
+}

@@ -13,8 +13,9 @@ served_log_lines() {
 
 # The bytes of LOG (a timed log) by kind: "lists manifests indexes packs
 # archives deltas total requests". Lists are the version lists, the version
-# index and the notices; indexes the chunk indexes and whatever lies under
-# files/.chunks/ that is not a pack (pages of an index, say).
+# index and the notices; manifests also their deltas (lists/deltas/);
+# indexes the chunk indexes and whatever lies under files/.chunks/ that is
+# not a pack (their deltas).
 served_by_kind() {  # log
   awk '{
       u = $5; b = $4; n++
@@ -22,7 +23,7 @@ served_by_kind() {  # log
       else if (u ~ /\/files\/\.chunks\/.*\.pack$/) k = "packs"
       else if (u ~ /\/files\/\.chunks\//) k = "indexes"
       else if (u ~ /\/files\//) k = "archives"
-      else if (u ~ /\.manifest$/) k = "manifests"
+      else if (u ~ /\.manifest$/ || u ~ /\/lists\/deltas\//) k = "manifests"
       else k = "lists"
       s[k] += b; t += b
     } END {

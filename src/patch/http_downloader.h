@@ -178,6 +178,19 @@ class CHTTPDownloader {
   // Runs job(k) for every k below `count` on the room's slots at once,
   // taking no new job after a stop; returns how many jobs were taken.
   std::size_t RunOnSlots(std::size_t count, const std::function<void(std::size_t)>& job);
+  // The manifest of `version` as the trusted index binds it, from the
+  // temporary folder or the one kept beside the client.
+  bool HeldManifest(std::int32_t version, std::string* text);
+  // The version whose manifest a delta to `version`'s starts from: the
+  // highest below it accepted this run, else the installed one; 0 if none.
+  std::int32_t ManifestBaseFor(std::int32_t version) const;
+  // 1 when "<version>.manifest" in the temporary folder is built from the
+  // held manifest of `from` by a delta the mirrors serve and is the bound
+  // one; 0 to fetch it whole.
+  int FetchManifestDelta(const std::string& base, std::int32_t version, std::int32_t from);
+  // After the version file is in: keeps the installed version's manifest
+  // and indexes for the next patch.
+  void KeepKnownMetadata();
   // `fetched`: the manifest file is in the temporary folder already.
   int FetchManifest(const std::string& base, std::int32_t version, bool with_list, bool fetched = false);
   int FetchVersionIndex(const std::string& base);

@@ -190,5 +190,7 @@ int CHTTPDownloader::CopyVersion() {
   // An old version file left in place makes the next run patch again; a
   // failure here must not let the client start as if it were current.
   if (!InstallEntry(*version_file_entry_)) return 0;
-  return platform::FlushFolder(FolderOf(InstalledPath(*version_file_entry_))) ? 1 : 0;
+  if (!platform::FlushFolder(FolderOf(InstalledPath(*version_file_entry_)))) return 0;
+  KeepKnownMetadata();
+  return 1;
 }

@@ -67,6 +67,8 @@ int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version
     const std::string path = temp + name + ".manifest";
     if (fetched && accept(path)) {
       // taken from the copy fetched ahead
+    } else if (FetchManifestDelta(base, version, ManifestBaseFor(version)) && accept(path)) {
+      // built from a manifest the client holds
     } else if (!FetchSmallFile((base + "/" + name + ".manifest").c_str(), (name + ".manifest").c_str(),
                                SmallFileNotice::kAbsentQuiet, accept)) {
       // A manifest no mirror has is refused like a bad one; a broken

@@ -54,8 +54,16 @@ std::set<std::string> CHTTPDownloader::FetchListsAhead(const std::string& base,
   }
   if (room_->slots() <= 1 || names.size() < 2) return {};
   std::vector<char> arrived(names.size(), 0);
+  // A manifest comes by a delta from the installed version's where the
+  // client holds that one: on every slot at once, so from that one alone.
   RunOnSlots(names.size(), [&](std::size_t k) {
-    arrived[k] = FetchSmallFile((base + "/" + names[k]).c_str(), names[k].c_str(), SmallFileNotice::kSilent) != 0;
+    const std::string& name = names[k];
+    const bool manifest = name.size() > 9 && name.compare(name.size() - 9, 9, ".manifest") == 0;
+    if (manifest && FetchManifestDelta(base, std::stoi(name), installed_version_)) {
+      arrived[k] = 1;
+      return;
+    }
+    arrived[k] = FetchSmallFile((base + "/" + name).c_str(), name.c_str(), SmallFileNotice::kSilent) != 0;
   });
   std::set<std::string> whole;
   for (std::size_t k = 0; k < names.size(); ++k)

@@ -41,6 +41,16 @@ make_pak_version() {  # version from edits...
   done
 }
 
+# 101 and 102 published and served (nginx given LINES), a client at 101
+# holding 101's files.
+serve_102_to_client_101() {  # [nginx lines]
+  make_tree 101 102
+  start_nginx "$tree" "$@"
+  start_versiond "100, 101, 102"
+  make_client 0 81 1001 101
+  cp -r "$work/v101/." "$client/"
+}
+
 # Bytes the run fetched from the patch tree's files, and the requests.
 fetched_bytes() { awk '/^GET \/files\// { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$work/nginx/access.log"; }
 pack_bytes() { awk '/^GET \/files\/\.chunks\/.*\.pack / { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$work/nginx/access.log"; }
@@ -88,11 +98,7 @@ case_chunks_moved() {
   make_pak_version 102 101 1500000:40000
   mv "$work/v102/data/pak.dat" "$work/v102/data/moved.dat"
   cp "$work/v101/data/pak.dat" "$work/v102/data/pak.dat"
-  make_tree 101 102
-  start_nginx "$tree"
-  start_versiond "100, 101, 102"
-  make_client 0 81 1001 101
-  cp -r "$work/v101/." "$client/"
+  serve_102_to_client_101
   run_launcher
   expect_status 0
   expect_same_files "$work/v102"
@@ -120,11 +126,7 @@ case_chunks_corrupt() {
 case_chunks_no_range() {
   make_pak_version 101 -
   make_pak_version 102 101 600000:80000
-  make_tree 101 102
-  start_nginx "$tree" "max_ranges 0;"
-  start_versiond "100, 101, 102"
-  make_client 0 81 1001 101
-  cp -r "$work/v101/." "$client/"
+  serve_102_to_client_101 "max_ranges 0;"
   run_launcher
   expect_status 0
   expect_same_files "$work/v102"
@@ -134,11 +136,7 @@ case_chunks_no_range() {
 case_chunks_kill() {
   make_pak_version 101 -
   make_pak_version 102 101 300000:200000 1400000:200000:insert 2600000:200000
-  make_tree 101 102
-  start_nginx "$tree" "limit_rate 100k;"
-  start_versiond "100, 101, 102"
-  make_client 0 81 1001 101
-  cp -r "$work/v101/." "$client/"
+  serve_102_to_client_101 "limit_rate 100k;"
   (cd "$client" && exec $(launch_command) --version-port "$version_port" --parallel 1 >"$work/out.txt" 2>"$work/err.txt") &
   local pid=$!
   # The new chunks lie side by side in one pack: one range of about 650 KB,
@@ -201,11 +199,7 @@ case_chunks_known() {
   for k in 1 2 3 4; do head -c $((2 << 20)) /dev/urandom >"$work/v101/data/other$k.dat"; done
   make_pak_version 102 101 600000:80000 2000000:50000:insert
   cp "$work"/v101/data/other*.dat "$work/v102/data/"
-  make_tree 101 102
-  start_nginx "$tree"
-  start_versiond "100, 101, 102"
-  make_client 0 81 1001 101
-  cp -r "$work/v101/." "$client/"
+  serve_102_to_client_101
   set +e
   # The leak checker of a sanitizer build cannot run under a tracer.
   (cd "$client" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \

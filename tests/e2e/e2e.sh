@@ -529,6 +529,7 @@ case_implausible_version() {
 . "$src_dir/tests/e2e/attacks.sh"
 . "$src_dir/tests/e2e/chunks.sh"
 . "$src_dir/tests/e2e/deltas.sh"
+. "$src_dir/tests/e2e/metadata.sh"
 . "$src_dir/tests/e2e/disk.sh"
 . "$src_dir/tests/e2e/install.sh"
 . "$src_dir/tests/e2e/mirrors.sh"
@@ -596,7 +597,7 @@ patch_from() {  # client version, newest version
   cmp -s "$client/Online/vsn.dat" <(version_file "$2") || fail "from $1: vsn.dat is not $2's"
   (cd "$client" && find . -type f ! -path './Temporary ZeruVoroz/*' ! -name System.gts ! -name System.gcs \
     ! -name Tolmark.exe ! -name launched.txt ! -name 'mine.*' ! -path ./Online/ntn.con ! -path ./Online/vsn.dat \
-    ! -path ./Online/trust.dat) |
+    ! -path ./Online/trust.dat ! -path './Online/trust.known/*') |
     while read -r f; do [ -e "$work/h$2/$f" ] || fail "from $1 to $2: $f is left over"; done
   [ "$(cat "$client/mine.cfg")$(cat "$client/sub/mine.sav")" = minemine ] || fail "from $1: the player's files changed"
 }
@@ -637,6 +638,8 @@ case_refused_names() {
 # files they patch for less.
 publish_args=()
 case $case_name in chunks-* | mirrors-pack-* | mirrors-index-* | disk-chunks-* | install-flush-order) publish_args=(--delta-versions 0) ;; esac
+# Metadata deltas with the pack still built from chunks: no file is small enough for a delta of its own.
+case $case_name in metadata-*) publish_args=(--delta-threshold 1000000000) ;; esac
 case_name_function=${case_name//-/_}
 case $case_name in tampered-*) case_name_function=tampered ;; mirrors-*) case_name_function=mirrors ;; esac
 "case_${case_name_function}"

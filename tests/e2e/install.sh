@@ -68,6 +68,8 @@ check_install_order() {  # client events-file
     $2 == "rename" {
       from = $3; to = $4
       if (index(to, client) != 1 || index(to, temp) == 1) next
+      # What the launcher keeps for its next patch is checked by digest when read, not flushed.
+      if (to ~ /Online\/trust\.known\//) next
       if (!(from in flushed)) { print "renamed in unflushed: " from " -> " to; bad = 1 }
       if (to ~ /Online\/trust\.[a-z]+$/) next
       if (to ~ /Online\/vsn\.dat$/) version_seen = 1

@@ -57,7 +57,8 @@ TEST_F(ChunkFiguresTest, TheDryRunPredictsThePacksAndIndexThePublicationWrites) 
   std::uint64_t pack = 0, index = 0;
   for (const auto& [rel, bytes] : Snapshot()) {
     if (before.count(rel) || rel.rfind("files/.chunks/", 0) != 0) continue;
-    (rel.find(".pack") != std::string::npos ? pack : index) += bytes.size();
+    if (rel.ends_with(".pack")) pack += bytes.size();
+    if (rel.ends_with(".index")) index += bytes.size();  // the players without the last one's
   }
   ASSERT_GT(pack, 0u);
   ASSERT_GT(index, 0u);

@@ -226,7 +226,8 @@ TEST_F(ChunkStoreTest, SameInputGivesTheSameStore) {
   ASSERT_EQ(BuildPatchSet(failing, &error), 0);
   EXPECT_FALSE(fs::exists(root_ / "tree" / "lists" / "2"));
   const Store after_failure = ReadStore();
-  EXPECT_EQ(after_failure.size(), first.size() + 2);  // world.pak's new pack and index
+  // world.pak's new pack and index, and the delta to that index from version 1's
+  EXPECT_EQ(after_failure.size(), first.size() + 3);
   MustBuild(Options(2));
   EXPECT_EQ(ReadStore(), after_failure);
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "chunk_bytes.h"
+#include "patch/delta/text_delta.h"
 #include "patch/delta/zstd_delta.h"
 #include "patch/manifest/manifest.h"
 #include "patch_set_builder.h"
@@ -193,6 +194,74 @@ TEST_F(DeltaPublishTest, AMovedFileHasDeltasFromItsOldName) {
   EXPECT_EQ(by_path["bin\\game.exe"].base.sha256, crypto::Sha256Of(Rebuilt(program_, 1)));
   EXPECT_EQ(by_path["data\\noise.pak"].base.sha256, crypto::Sha256Of(Version(1)["noise.pak"]));
   EXPECT_LT(by_path["data\\noise.pak"].delta.size, 100u);
+}
+
+// The metadata a launcher fetches each patch: every new manifest from each
+// of the last versions' manifests, every index bound anew from the same
+// file's index in them, named by both digests; none where the file did
+// not change, and a second publication of the same input adds nothing.
+TEST_F(DeltaPublishTest, ManifestsAndIndexesHaveDeltasFromTheRecentOnes) {
+  auto files = [this](int v) {
+    Files f = Version(v);
+    std::string pak = NoiseBytes(3u << 20, 7);
+    pak.replace(static_cast<std::size_t>(v) * 300000, 5000, NoiseBytes(5000, 100 + v));
+    f["data.pak"] = pak;                  // chunked, a few chunks new each version
+    f["same.pak"] = NoiseBytes(2u << 20, 8);  // chunked, never changes
+    return f;
+  };
+  auto publish = [&](int v, const std::string& tree) {
+    for (const auto& [rel, data] : files(v)) {
+      fs::create_directories(Client(v));
+      std::ofstream(Client(v) / rel, std::ios::binary) << data;
+    }
+    PatchSetOptions o = Options(v, tree);
+    o.delta_versions = 2;
+    MustBuild(o);
+  };
+  for (int v = 1; v <= 4; ++v) publish(v, "tree");
+  auto folder = [&](const fs::path& rel) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(root_ / "tree" / rel, ec), end; !ec && it != end; ++it)
+      out[it->path().filename().string()] = ReadFile(it->path());
+    return out;
+  };
+  auto text = [&](int v) { return ReadFile(root_ / "tree" / "lists" / (std::to_string(v) + ".manifest")); };
+  const auto manifest_deltas = folder("lists/deltas");
+  EXPECT_EQ(manifest_deltas.size(), 1u + 2u + 2u);  // 2 from 1; 3 from 2 and 1; 4 from 3 and 2
+  for (int v = 2; v <= 4; ++v) {
+    for (int from = std::max(1, v - 2); from < v; ++from) {
+      const std::string name = delta::PairName(crypto::Sha256Of(text(from)), crypto::Sha256Of(text(v)));
+      ASSERT_TRUE(manifest_deltas.count(name)) << from << " -> " << v;
+      std::string built, why;
+      ASSERT_TRUE(delta::ApplyTextDelta(text(from), manifest_deltas.at(name), text(v).size(), &built, &why)) << why;
+      EXPECT_EQ(built, text(v));
+      EXPECT_LT(manifest_deltas.at(name).size(), text(v).size() / 2);
+    }
+  }
+  // data.pak's index changes each version, same.pak's never.
+  const auto index_deltas = folder("files/.chunks/deltas");
+  EXPECT_EQ(index_deltas.size(), 1u + 2u + 2u);
+  const manifest::Manifest m3 = Manifest("tree", 3), m4 = Manifest("tree", 4);
+  auto binding = [](const manifest::Manifest& m, const std::string& path) {
+    return *std::find_if(m.chunks.begin(), m.chunks.end(), [&](const auto& b) { return b.file_path == path; });
+  };
+  EXPECT_EQ(binding(m3, "same.pak"), binding(m4, "same.pak"));
+  const manifest::ChunkBinding from = binding(m3, "data.pak"), to = binding(m4, "data.pak");
+  const std::string name = delta::PairName(from.index.sha256, to.index.sha256);
+  ASSERT_TRUE(index_deltas.count(name));
+  std::string built, why;
+  const std::string base = ReadFile(root_ / "tree" / "files" / fs::path(from.index_path));
+  ASSERT_TRUE(delta::ApplyTextDelta(base, index_deltas.at(name), static_cast<std::size_t>(to.index.size), &built, &why))
+      << why;
+  EXPECT_EQ(manifest::DigestOf(built), to.index);
+  EXPECT_LT(index_deltas.at(name).size(), to.index.size / 4);
+  // The same input published again: the same files, and none more.
+  for (int v = 1; v <= 4; ++v) publish(v, "again");
+  std::map<std::string, std::string> again;
+  for (fs::directory_iterator it(root_ / "again" / "lists" / "deltas"), end; it != end; ++it)
+    again[it->path().filename().string()] = ReadFile(it->path());
+  EXPECT_EQ(again.size(), manifest_deltas.size());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "archive_pack.h"
 #include "chunk_figures.h"
+#include "deltas/metadata_deltas.h"
 #include "deltas/version_deltas.h"
 #include "download_figures.h"
 #include "published_state.h"
@@ -198,7 +199,7 @@ bool PublishChunks(const PatchSetOptions& o, const std::vector<ClientFile>& curr
 // After the chunk store (a delta is kept only where smaller than the
 // chunks), before the manifest that binds the deltas.
 bool PublishDeltas(const PatchSetOptions& o, const VersionPlan& plan, const TreeHistory& history,
-                   PublishedVersion* v, std::string* report, std::string* error) {
+                   PublishedVersion* v, MetadataDeltaFigures* figures, std::string* report, std::string* error) {
   if (o.sign_key.empty()) return true;
   VersionDeltaInput in;
   in.tree = o.tree;
@@ -206,17 +207,31 @@ bool PublishDeltas(const PatchSetOptions& o, const VersionPlan& plan, const Tree
   in.plan = &plan;
   in.threshold = o.delta_threshold;
   in.versions = o.delta_versions;
-  return PublishVersionDeltas(in, v, report, error);
+  return PublishVersionDeltas(in, v, report, error) &&
+         WriteIndexDeltas(MetadataDeltaInput{o.tree, &history, o.delta_versions}, *v, figures, error);
+}
+
+// After the manifest, before the list: like the deltas of files, nothing
+// names them, and a launcher that finds none fetches the manifest whole.
+bool PublishManifestDeltas(const PatchSetOptions& o, const TreeHistory& history, MetadataDeltaFigures* figures,
+                           std::string* report, std::string* error) {
+  if (o.sign_key.empty()) return true;
+  if (!WriteManifestDeltas(MetadataDeltaInput{o.tree, &history, o.delta_versions}, o.version, figures, error))
+    return false;
+  *report += MetadataDeltaFiguresText(*figures);
+  return true;
 }
 
 // `signed_part` is null for an unsigned publication.
 bool WriteVersion(const PatchSetOptions& o, const PublishedVersion& v, std::vector<PartFile>* archives,
-                  const SignedPublication* signed_part, std::string* report, std::string* error) {
+                  const SignedPublication* signed_part, const TreeHistory& history, MetadataDeltaFigures* figures,
+                  std::string* report, std::string* error) {
   fs::path root = fs::u8path(o.tree);
   for (PartFile& archive : *archives) {
     if (!archive.Place(error)) return false;
   }
   if (signed_part && !WriteSignedFiles(o, *signed_part, v, error)) return false;
+  if (signed_part && !PublishManifestDeltas(o, history, figures, report, error)) return false;
   if (o.hook && !o.hook(v, error)) return false;
   // The list is the step that publishes the version: the archives it names
   // are in place. From the list on, what launchers read changes, so a run
@@ -281,10 +296,13 @@ int PublishPatchSet(const PatchSetOptions& o, PatchSetOutcome* outcome, std::str
                       ", whose publication an earlier run did not finish\n" + outcome->report;
   }
   if (o.dry_run) return 1;
+  MetadataDeltaFigures metadata;
   if (!PublishChunks(o, current, plan, history, has_previous, outcome, error) ||
-      !PublishDeltas(o, plan, history, &v, &outcome->report, error))
+      !PublishDeltas(o, plan, history, &v, &metadata, &outcome->report, error))
     return 0;
-  return WriteVersion(o, v, &archives, sign ? &signed_part : nullptr, &outcome->report, error) ? 1 : 0;
+  return WriteVersion(o, v, &archives, sign ? &signed_part : nullptr, history, &metadata, &outcome->report, error)
+             ? 1
+             : 0;
 }
 
 int BuildPatchSet(const PatchSetOptions& options, std::string* error) {

@@ -107,6 +107,27 @@ void AddEarlierIndexes(const fs::path& root, const std::string& named, std::set<
   }
 }
 
+// The deltas that build a manifest or index the record reaches went up with
+// it: they are named by the digest of what they build, after the dash.
+void AddMetadataDeltas(const fs::path& root, const trust::VersionIndex& index, std::set<std::string>* out) {
+  std::set<std::string> built;
+  for (const auto& [version, digest] : index.manifests) built.insert(crypto::ToHex(digest.sha256));
+  const std::string chunks = "files/.chunks/", suffix = ".index";
+  for (const std::string& rel : *out) {
+    if (rel.rfind(chunks, 0) == 0 && rel.size() == chunks.size() + 64 + suffix.size() && rel.ends_with(suffix))
+      built.insert(rel.substr(chunks.size(), 64));
+  }
+  for (const char* folder : {"lists/deltas", "files/.chunks/deltas"}) {
+    std::error_code ec;
+    for (fs::directory_iterator it(root / folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = Utf8Path(it->path().filename());
+      const std::size_t dash = name.find('-');
+      if (dash != std::string::npos && built.count(name.substr(dash + 1, 64)))
+        out->insert(std::string(folder) + "/" + name);
+    }
+  }
+}
+
 }  // namespace
 
 bool FilesOfRecord(const std::string& tree, const std::string& record_text, std::set<std::string>* out,
@@ -137,6 +158,7 @@ bool FilesOfRecord(const std::string& tree, const std::string& record_text, std:
     if (!AddVersion(root, version, digest, out, &m, error)) return false;
   }
   if (!index.manifests.empty()) AddUnchangedNotices(root, m, out);
+  AddMetadataDeltas(root, index, out);
   std::string current;
   if (ReadPathFile(root / "lists" / "latest", &current) && current == record_text) out->insert("lists/latest");
   return true;

@@ -57,6 +57,8 @@ int EnginePort::SetContext() {
 int EnginePort::FetchNewestManifest() {
   std::vector<std::int32_t> versions = ServerVersions();
   if (versions.empty()) return 1;
+  // Manifests come as deltas from the installed version's where the client holds it.
+  engine_.KnowInstalled(ctx_->current_local_version, FileListBase());
   return engine_.FetchNewestManifest(FileListBase().c_str(), *std::max_element(versions.begin(), versions.end()));
 }
 

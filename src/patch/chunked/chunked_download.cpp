@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "patch/chunks/build/chunk_builder.h"
+#include "patch/chunked/known_metadata.h"
+#include "patch/patch_paths.h"
 #include "patch/engine_support.h"
 #include "patch/manifest/file_digest.h"
 #include "patch/http_downloader.h"
@@ -45,6 +47,7 @@ int CHTTPDownloader::PlanChunkedFiles() {
   ctx.leaving = leaving;
   ctx.install_folder = InstallFolder();
   ctx.temporary_folder = TemporaryFolder();
+  if (installed_version_ > 0) ctx.known_folder = known::Folder(patchpath::WithBackslash(InstallFolder()));
   ctx.file_bases = FileBases();
   ctx.room = room_;
   ctx.stop = [this] { return Stopped(); };
@@ -69,8 +72,7 @@ std::optional<manifest::Manifest> CHTTPDownloader::InstalledManifest() {
   manifest::Manifest m;
   std::string why, text;
   const std::string kept = TemporaryFolder() + "chunks\\" + std::to_string(version) + ".manifest";
-  if (manifest::ReadSmallFile(kept, PatchVerifier::kManifestLimit, &text) && verifier_.ReadManifest(version, text, &m, &why))
-    return m;
+  if (HeldManifest(version, &text) && verifier_.ReadManifest(version, text, &m, &why)) return m;
   auto accept = [&](const std::string& body) { return verifier_.ReadManifest(version, body, &m, &why); };
   const std::string address = list_base_ + "/" + std::to_string(version) + ".manifest";
   delivery::Room::Small got = room_->FetchSmall(address, PatchVerifier::kManifestLimit, accept, [this] { return Stopped(); });

@@ -1,5 +1,7 @@
 #include "patch/chunked/chunked_files.h"
 
+#include "patch/chunked/index_fetch.h"
+
 #include "patch/file_system.h"
 #include "patch/manifest/file_digest.h"
 #include "patch/patch_paths.h"
@@ -15,14 +17,6 @@ const manifest::ChunkBinding* BindingOf(const manifest::Manifest& m, const std::
   for (const manifest::ChunkBinding& b : m.chunks)
     if (patchpath::ToLowerAnsi(b.file_path) == want) return &b;
   return nullptr;
-}
-
-// Written plainly, not flushed: a rerun takes the kept index only when it
-// is the bound one to the byte, so a copy a crash cut short is fetched
-// again, and a flush per file cost more than all the fetches on a patch of
-// many files.
-void KeepIndex(const std::string& path, const std::string& text) {
-  if (patchfs::File f = patchfs::Open(path, "wb")) std::fwrite(text.data(), 1, text.size(), f.get());
 }
 
 // The size of a local file without reading it; -1 when it cannot be opened.
@@ -89,38 +83,16 @@ const ChunkedFiles::Job* ChunkedFiles::Find(const PatchFileEntry* entry) const {
 
 // The index is small beside its file, but it is read whole: no more than
 // its binding's size is taken, and it must be the bound one to the byte.
-bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx, chunks::ChunkIndex* index,
-                              std::string* why) {
-  if (binding.index.size > chunks::kMaxIndexBytes) {
-    *why = "its index is larger than a launcher reads";
-    return false;
-  }
-  // An index an interrupted run fetched is kept beside its build: a rerun
-  // takes it again when it is still the bound one, instead of fetching it.
-  const std::string kept_folder = ctx.temporary_folder + "chunks\\";
-  const std::string kept = kept_folder + crypto::ToHex(binding.index.sha256) + ".index";
+bool ChunkedFiles::FetchIndex(const manifest::ChunkBinding& binding, const manifest::ChunkBinding* base,
+                              const Context& ctx, chunks::ChunkIndex* index, std::string* why) {
+  chunked::IndexSources sources;
+  sources.temporary_chunks = ctx.temporary_folder + "chunks\\";
+  sources.known_folder = ctx.known_folder;
+  sources.file_bases = ctx.file_bases;
+  sources.room = ctx.room;
+  sources.stop = ctx.stop;
   std::string text;
-  if (manifest::ReadSmallFile(kept, static_cast<std::size_t>(binding.index.size), &text) &&
-      manifest::DigestOf(text) == binding.index)
-    return chunks::ParseIndex(text, index, why) != 0;
-  if (!ctx.room) {
-    *why = "no address to fetch its index from";
-    return false;
-  }
-  std::vector<std::string> addresses;
-  for (const std::string& base : ctx.file_bases) addresses.push_back(base + "/" + binding.index_path);
-  // A mirror whose index is not the bound one is passed over like one that fails.
-  delivery::Room::Small got = ctx.room->FetchFirst(
-      addresses, static_cast<std::size_t>(binding.index.size),
-      [&binding](const std::string& body) { return manifest::DigestOf(body) == binding.index; }, ctx.stop);
-  if (got.failure != delivery::Failure::kNone) {
-    *why = "its index could not be fetched: " + got.why;
-    return false;
-  }
-  patchfs::CreateFolder(ctx.temporary_folder.substr(0, ctx.temporary_folder.size() - 1));
-  patchfs::CreateFolder(kept_folder.substr(0, kept_folder.size() - 1));
-  KeepIndex(kept, got.body);
-  return chunks::ParseIndex(got.body, index, why) != 0;
+  return chunked::IndexText(binding, base, sources, &text, why) && chunks::ParseIndex(text, index, why) != 0;
 }
 
 // Every bound file the client holds may give chunks to any other, so the
@@ -137,10 +109,14 @@ int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<Patch
     near_seeds_.clear();
   }
   if (newest.chunks.empty()) return 1;
-  Pending pending;
-  if (!FetchIndexes(newest, downloads, ctx, &pending)) return 0;
-  if (pending.empty()) return 1;
+  // The installed version's bindings are the bases of the new indexes'
+  // deltas, and then of the plans.
   Sources sources;
+  if (ctx.installed) sources.installed = ctx.installed();
+  if (ctx.stop && ctx.stop()) return 0;
+  Pending pending;
+  if (!FetchIndexes(newest, sources.installed ? &*sources.installed : nullptr, downloads, ctx, &pending)) return 0;
+  if (pending.empty()) return 1;
   if (!FindSources(newest, pending, ctx, &sources)) return 0;
   for (auto& [entry, job] : pending) {
     job->output = OutputPath(ctx.temporary_folder, *entry);
@@ -160,9 +136,7 @@ int ChunkedFiles::Plan(const manifest::Manifest& newest, const std::vector<Patch
 // reserve for a file that needs it; what no index describes is scanned.
 int ChunkedFiles::FindSources(const manifest::Manifest& newest, const Pending& pending, const Context& ctx,
                               Sources* out) {
-  std::optional<manifest::Manifest>& installed = out->installed;
-  if (ctx.installed) installed = ctx.installed();
-  if (ctx.stop && ctx.stop()) return 0;
+  const std::optional<manifest::Manifest>& installed = out->installed;
   out->seeds = ListSeeds(newest, installed ? &*installed : nullptr, pending, ctx);
   if (!KnowSeeds(&out->seeds, true, ctx)) return 0;
   out->to_scan.assign(seeds_.size(), std::string());
@@ -238,7 +212,7 @@ int ChunkedFiles::KnowSeeds(std::vector<Seed>* seeds, bool nearby, const Context
   auto fetch = [&](std::size_t k) {
     auto index = std::make_unique<chunks::ChunkIndex>();
     std::string why;
-    if (FetchIndex(*(*seeds)[wanted[k]].known, ctx, index.get(), &why)) got[k] = std::move(index);
+    if (FetchIndex(*(*seeds)[wanted[k]].known, nullptr, ctx, index.get(), &why)) got[k] = std::move(index);
   };
   std::size_t taken = ctx.room->ForEach(wanted.size(), fetch, ctx.stop);
   if (taken < wanted.size() && ctx.stop && ctx.stop()) return 0;
@@ -251,21 +225,25 @@ int ChunkedFiles::KnowSeeds(std::vector<Seed>* seeds, bool nearby, const Context
   return 1;
 }
 
-int ChunkedFiles::FetchIndexes(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
-                               const Context& ctx, Pending* out) {
+int ChunkedFiles::FetchIndexes(const manifest::Manifest& newest, const manifest::Manifest* installed,
+                               const std::vector<PatchFileEntry*>& downloads, const Context& ctx, Pending* out) {
   struct Wanted {
     PatchFileEntry* entry;
     const manifest::ChunkBinding* binding;
+    const manifest::ChunkBinding* base;
     std::unique_ptr<Job> job = std::make_unique<Job>();
     bool fetched = false;
     std::string why;
   };
   std::vector<Wanted> wanted;
-  for (PatchFileEntry* entry : downloads)
-    if (const manifest::ChunkBinding* binding = BindingOf(newest, ClientPath(*entry))) wanted.push_back({entry, binding});
+  for (PatchFileEntry* entry : downloads) {
+    const std::string path = ClientPath(*entry);
+    if (const manifest::ChunkBinding* binding = BindingOf(newest, path))
+      wanted.push_back({entry, binding, installed ? BindingOf(*installed, path) : nullptr});
+  }
   auto fetch = [&](std::size_t i) {
     Wanted& w = wanted[i];  // the index reader refuses unusable parameters
-    w.fetched = FetchIndex(*w.binding, ctx, &w.job->index, &w.why);
+    w.fetched = FetchIndex(*w.binding, w.base, ctx, &w.job->index, &w.why);
   };
   std::size_t taken = ctx.room ? ctx.room->ForEach(wanted.size(), fetch, ctx.stop) : 0;
   if (taken < wanted.size() && ctx.stop && ctx.stop()) return 0;

@@ -62,6 +62,9 @@ class ChunkedFiles {
     // Client paths of the files the delete list removes once the patch is
     // installed: until then they are sources like any other.
     std::vector<std::string> leaving;
+    // Where the installed version's indexes were kept by its patch
+    // (patch/chunked/known_metadata.h); empty for none.
+    std::string known_folder;
   };
 
   // Forgets every job (a new patch or repair plans afresh).
@@ -115,12 +118,13 @@ class ChunkedFiles {
     bool reserve_asked = false;  // the known files not near any build
   };
 
-  static bool FetchIndex(const manifest::ChunkBinding& binding, const Context& ctx, chunks::ChunkIndex* index,
-                         std::string* why);
+  // `base`: the installed version's binding of the same file, or null.
+  static bool FetchIndex(const manifest::ChunkBinding& binding, const manifest::ChunkBinding* base,
+                         const Context& ctx, chunks::ChunkIndex* index, std::string* why);
   // The indexes of the entries that have one; 0 only after a stop.
-  static int FetchIndexes(const manifest::Manifest& newest, const std::vector<PatchFileEntry*>& downloads,
-                   const Context& ctx, Pending* out);
-  // Fills seeds_ and `out`; 0 only after a stop.
+  static int FetchIndexes(const manifest::Manifest& newest, const manifest::Manifest* installed,
+                          const std::vector<PatchFileEntry*>& downloads, const Context& ctx, Pending* out);
+  // Fills seeds_ and `out` (whose `installed` is already set); 0 only after a stop.
   int FindSources(const manifest::Manifest& newest, const Pending& pending, const Context& ctx, Sources* out);
   // The entry's plan in `verdict`; 0 only after a stop.
   int PlanOne(const PatchFileEntry& entry, const Pending& pending, const Context& ctx, Sources* sources,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,17 @@ class PatchVerifier {
   bool HasBindings() const { return bound_set_; }
   // False only when the trusted index lacks `version`: no manifest of it counts.
   bool MayName(std::int32_t version) const { return !bound_set_ || bound_.count(version) != 0; }
+  // The size and digest the trusted index gives the manifest of `version`,
+  // or null (no index, or not named there).
+  const manifest::FileDigest* BoundManifest(std::int32_t version) const {
+    auto it = bound_.find(version);
+    return it == bound_.end() ? nullptr : &it->second;
+  }
+  // The highest version below `version` whose manifest is accepted; 0 if none.
+  std::int32_t AcceptedBelow(std::int32_t version) const {
+    auto it = manifests_.lower_bound(version);
+    return it == manifests_.begin() ? 0 : std::prev(it)->first;
+  }
   // The version index at `path`: the one the trusted record names (`want`),
   // signed by a threshold of the release keys, naming exactly `versions`.
   // Accepted, it binds the manifests.
