@@ -1,4 +1,5 @@
-// Any bytes as the start of a transfer file found on disk, with any length,
+// Any bytes as the start of a transfer file found on disk (either header),
+// with any length,
 // and as the Content-Range of the answer to a resumed request. A file is
 // never both resumable and whole; a resume asks only for bytes the archive
 // has; a header written and read back gives what was written; reading the
@@ -21,17 +22,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&length_bits, data + 4, 4);
   const std::int64_t file_length = length_bits % 4096 == 0 ? length_bits : length_bits % 64;
   const std::uint8_t* head = data + 8;
-  const std::size_t head_size = std::min<std::size_t>(size - 8, kHeaderSize);
+  const std::size_t head_size = std::min<std::size_t>(size - 8, kMaxHeaderSize);
   const Header h = ParseHeader(head, head_size, file_length);
   const bool resume = CanResume(h, version), whole = IsComplete(h, version);
   if (resume && whole) std::abort();
   if (resume && (ResumeOffset(h) <= 0 || ResumeOffset(h) >= h.archive_length)) std::abort();
-  if (whole && h.archive_length != file_length - kHeaderSize) std::abort();
+  if (whole && h.archive_length != file_length - h.size) std::abort();
+  if (h.size != kShortHeaderSize && h.size != kLongHeaderSize) std::abort();
+  if (ArchiveStart(head, head_size) != 0 && ArchiveStart(head, head_size) != h.size) std::abort();
 
-  unsigned char written[kHeaderSize];
-  PutHeader(written, h.version, h.archive_length);
-  const Header back = ParseHeader(written, sizeof written, file_length);
-  if (head_size == kHeaderSize && (back.version != h.version || back.archive_length != h.archive_length)) std::abort();
+  unsigned char written[kMaxHeaderSize];
+  const std::size_t written_size = PutHeader(written, h.version, h.archive_length);
+  const Header back = ParseHeader(written, written_size, file_length);
+  if (head_size >= static_cast<std::size_t>(h.size) &&
+      (back.version != h.version || back.archive_length != h.archive_length))
+    std::abort();
 
   // The rest of the input is the file itself, read as the engine reads it;
   // for one input in eight only, as writing a file costs more than all the

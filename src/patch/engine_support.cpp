@@ -39,12 +39,6 @@ void ShowError(const std::string& text) { ShowOneBox(text, platform::kMbOk | pla
 
 void ShowNotice(const std::string& text) { ShowOneBox(text, platform::kMbOk | platform::kMbIconWarning); }
 
-bool IsTooLarge(long long length) { return length > 2147483647LL; }
-
-void ShowTooLarge(const char* name) {
-  ShowError(std::string("The file ") + name + " is 2 GiB or larger and cannot be downloaded.");
-}
-
 std::string FillTwoStrings(const std::string& pattern, const std::string& a, const std::string& b) {
   const std::string* values[2] = {&a, &b};
   int used = 0;

@@ -19,11 +19,6 @@ inline constexpr char kUnverifiedText[] =
     "The patch files could not be verified, so nothing more was installed.\n"
     "Please try again later.";
 
-// Sizes are 32-bit signed in the transfer file and the progress figures;
-// a file of 2 GiB or more is refused rather than wrapped.
-bool IsTooLarge(long long length);
-void ShowTooLarge(const char* name);
-
 // Fills the first two "%s" of a text from the run text table with `a` and
 // `b`; other "%" are taken literally, so the table can never act as a
 // format string. Values without a place in the text are appended.

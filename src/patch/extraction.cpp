@@ -15,6 +15,7 @@
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
 #include "patch/patch_paths.h"
+#include "patch/transfer_header.h"
 #include "patch/write_failure.h"
 #include "patch/zip_member_reader.h"
 #include "patch/zip_errors.h"
@@ -61,6 +62,7 @@ struct ArchiveSource {
   std::uint64_t size = 0;
   std::uint64_t pos = 0;
   std::string held_path;  // whose whole bytes `bytes` holds, if any
+  std::uint64_t start = 0;  // a large archive's first byte in its file, past the transfer header
 };
 
 struct ExtractionBuffers {
@@ -75,6 +77,17 @@ ExtractionBuffers& ThreadBuffers() {
   return buffers;
 }
 
+// The ZIP reader finds leading bytes from the end of a plain directory, but
+// seeks to a ZIP64 one by the offset the archive records: the transfer
+// header is taken off in front of the reader instead.
+std::uint64_t ArchiveStartIn(ArchiveSource& s) {
+  unsigned char lead[transferfile::kMaxHeaderSize] = {};
+  const uLong n = s.plain.zread_file(s.plain.opaque, s.file, lead, sizeof lead);
+  const auto start = static_cast<std::uint64_t>(transferfile::ArchiveStart(lead, n));
+  if (s.plain.zseek64_file(s.plain.opaque, s.file, start, ZLIB_FILEFUNC_SEEK_SET) != 0) return 0;
+  return start;
+}
+
 // `name` is the archive's path as the engine writes it.
 voidpf ZCALLBACK OpenArchive(voidpf opaque, const void* name, int mode) {
   auto* buffers = static_cast<ExtractionBuffers*>(opaque);
@@ -82,6 +95,7 @@ voidpf ZCALLBACK OpenArchive(voidpf opaque, const void* name, int mode) {
   const std::string path = static_cast<const char*>(name);
   s.file = nullptr;
   s.pos = 0;
+  s.start = 0;
   // The second try of an archive whose bytes were read whole but are not a
   // ZIP reads them from memory: the file is the engine's own and unchanged,
   // and only a read that failed is worth doing again.
@@ -97,6 +111,7 @@ voidpf ZCALLBACK OpenArchive(voidpf opaque, const void* name, int mode) {
   if (!file) return nullptr;
   std::setvbuf(static_cast<std::FILE*>(file), buffers->stream.data(), _IOFBF, buffers->stream.size());
   s.file = file;
+  s.start = ArchiveStartIn(s);
   return &s;
 }
 
@@ -114,12 +129,15 @@ uLong ZCALLBACK WriteArchive(voidpf, voidpf, const void*, uLong) { return 0; }
 
 TOLMARK_NOT_TRACED ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream) {
   auto& s = *static_cast<ArchiveSource*>(stream);
-  return s.file ? s.plain.ztell64_file(s.plain.opaque, s.file) : s.pos;
+  return s.file ? s.plain.ztell64_file(s.plain.opaque, s.file) - s.start : s.pos;
 }
 
 TOLMARK_NOT_TRACED long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto& s = *static_cast<ArchiveSource*>(stream);
-  if (s.file) return s.plain.zseek64_file(s.plain.opaque, s.file, offset, origin);
+  if (s.file) {
+    if (origin == ZLIB_FILEFUNC_SEEK_SET) offset += s.start;
+    return s.plain.zseek64_file(s.plain.opaque, s.file, offset, origin);
+  }
   std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : (origin == ZLIB_FILEFUNC_SEEK_CUR ? s.pos : s.size);
   // minizip steps back over an extra field it has read with a negative
   // offset from the current position, passed as an unsigned one.
@@ -256,7 +274,12 @@ int CHTTPDownloader::ExtractCurrentMember(void* archive, const std::string& fold
     CreateMemberFolders(folder, member);
     return 0;
   }
-  ZipMemberReader reader(archive, info, extra, std::min<std::size_t>(info.size_file_extra, sizeof extra));
+  ZipMemberReader reader(archive, info, extra, std::min<std::size_t>(info.size_file_extra, sizeof extra),
+                         [](std::uint64_t at, char* buffer, std::uint32_t size) -> long {
+                           ArchiveSource& s = ThreadBuffers().source;
+                           if (SeekArchive(nullptr, &s, at, ZLIB_FILEFUNC_SEEK_SET) != 0) return -1;
+                           return static_cast<long>(ReadArchive(nullptr, &s, buffer, size));
+                         });
   err = reader.Open();
   if (err != UNZ_OK) {
     TOLMARK_DIAGNOSTIC("error %d with zipfile in unzOpenCurrentFile\n", err);

@@ -18,6 +18,7 @@
 
 #include "patch/chunked/chunked_files.h"
 #include "patch/delete_list.h"
+#include "patch/disk_cost.h"
 #include "patch/file_system.h"
 #include "patch/manifest/patch_verifier.h"
 #include "patch/delivery/room.h"
@@ -230,9 +231,10 @@ class CHTTPDownloader {
   // A small file that cannot be written: its transfer ends unread and the
   // part written goes; 0, the fetch's result.
   int RefuseUnwritable(const std::string& path, std::uint64_t bytes, int slot, bool quiet);
-  patchfs::File OpenTransferFile(const std::string& transfer, bool resume, std::int32_t version, std::int64_t length,
-                                 class ArchiveHasher* hasher);
-  static void WriteHeaderLength(const std::string& transfer, std::int64_t length);
+  // `kept_header`: the header size of a part resumed, 0 for a new file.
+  patchfs::File OpenTransferFile(const std::string& transfer, std::int64_t kept_header, std::int32_t version,
+                                 std::int64_t length, class ArchiveHasher* hasher);
+  static void WriteHeaderLength(const std::string& transfer, std::int64_t header_size, std::int64_t length);
   // `from_transfer`: the transfer file holds the whole archive.
   bool ReuseFinishedArchive(const std::string& archive, const std::string& transfer, bool from_transfer,
                             PatchFileEntry* entry);
@@ -275,6 +277,9 @@ class CHTTPDownloader {
                                          std::string* base_path);
   std::vector<std::string> BaseCandidates(const PatchFileEntry& entry, const std::vector<std::string>& leaving);
   bool DeltaLikely(const PatchFileEntry& entry, const std::vector<std::string>& leaving);
+  // What the free-space check counts for a file, and for the download list.
+  diskcost::FileWay WayOf(const PatchFileEntry& e, bool planned);
+  std::uint64_t SpaceNeeded(std::uint64_t cluster, bool planned);
   int StopForOutput(const PatchFileEntry& entry, const ChunkedFiles::Job& job, const std::string& why);
   std::vector<std::string> FileBases();
   // The installed version's manifest, when a trusted index names it; its

@@ -1,6 +1,7 @@
 // Download of one patch archive, resumable: the bytes go to "<archive>.tmp"
-// behind an 8-byte header (entry version, full length, both 32-bit little
-// endian). A later attempt for the same version asks only for the rest.
+// behind a header of the entry version and the full length (8 bytes, or 16
+// for an archive of 4 GiB or more: transfer_header.h). A later attempt for
+// the same version asks only for the rest.
 // The digests are taken as the bytes arrive, and a finished transfer file
 // becomes the archive by a rename, header and all: a ZIP reader finds its
 // directory from the end and skips leading bytes, so no byte is copied.
@@ -21,7 +22,6 @@
 
 namespace {
 
-using transferfile::kHeaderSize;
 constexpr int kRangeNotSatisfiable = 416;
 
 }  // namespace
@@ -146,14 +146,8 @@ int CHTTPDownloader::DownloadFromMirror(const std::string& url, const std::strin
   // Any answer that does not continue the part carries the whole archive.
   resume = resume && transferfile::ContinuesAt(t.Status(), t.ContentRange(), offset);
   std::int64_t length = resume ? h.archive_length : (t.ContentLength() < 0 ? 0 : t.ContentLength());
-  if (engine::IsTooLarge(length)) {
-    t.Drop();
-    if (!last) return kTryNextMirror;
-    engine::ShowTooLarge(name);
-    return kDownloadFailed;
-  }
   ArchiveHasher hasher(verifier_.Enabled());
-  patchfs::File out = OpenTransferFile(transfer, resume, entry->version, length, &hasher);
+  patchfs::File out = OpenTransferFile(transfer, resume ? h.size : 0, entry->version, length, &hasher);
   if (!out) {
     t.Drop();
     TellWriteFailure(0);
@@ -179,29 +173,33 @@ int CHTTPDownloader::DownloadFromMirror(const std::string& url, const std::strin
   // A server that gave no length left 0 in the header; the archive kept
   // must say its length, so that a later run can reuse it.
   std::int64_t body = static_cast<std::int64_t>(hasher.Digest().size);
-  if (body != length) WriteHeaderLength(transfer, body);
+  if (body != length) WriteHeaderLength(transfer, transferfile::HeaderSize(entry->version, length), body);
   return FinishArchive(transfer, archive, entry, &hasher, last);
 }
 
-void CHTTPDownloader::WriteHeaderLength(const std::string& transfer, std::int64_t length) {
+// A short header cannot take a length of 4 GiB or more: it keeps 0, so a
+// later run fetches the archive again rather than take it for another.
+void CHTTPDownloader::WriteHeaderLength(const std::string& transfer, std::int64_t header_size, std::int64_t length) {
+  transferfile::LengthField field;
+  if (!transferfile::PutLength(header_size, length, &field)) return;
   patchfs::File f = patchfs::Open(transfer, "r+b");
-  unsigned char field[4];
-  transferfile::PutLength(field, length);
-  if (f && std::fseek(f.get(), 4, SEEK_SET) == 0) std::fwrite(field, 1, sizeof field, f.get());
+  if (f && std::fseek(f.get(), static_cast<long>(field.offset), SEEK_SET) == 0)
+    std::fwrite(field.bytes, 1, field.size, f.get());
 }
 
 // The transfer file, ready for the body: appended to on a resume (the part
-// kept is hashed first, the one time it is read), else new with its header.
-patchfs::File CHTTPDownloader::OpenTransferFile(const std::string& transfer, bool resume, std::int32_t version,
-                                                std::int64_t length, ArchiveHasher* hasher) {
-  if (resume) {
-    if (!hasher->UpdateFromFile(transfer, kHeaderSize)) return nullptr;
+// kept, behind its header of `kept_header` bytes, is hashed first, the one
+// time it is read), else new with its header.
+patchfs::File CHTTPDownloader::OpenTransferFile(const std::string& transfer, std::int64_t kept_header,
+                                                std::int32_t version, std::int64_t length, ArchiveHasher* hasher) {
+  if (kept_header > 0) {
+    if (!hasher->UpdateFromFile(transfer, kept_header)) return nullptr;
     return patchfs::Open(transfer, "ab");
   }
   patchfs::File out = patchfs::Open(transfer, "wb");
-  unsigned char header[kHeaderSize];
-  transferfile::PutHeader(header, version, length);
-  if (out && std::fwrite(header, 1, sizeof header, out.get()) != sizeof header) return nullptr;
+  unsigned char header[transferfile::kMaxHeaderSize];
+  const std::size_t size = transferfile::PutHeader(header, version, length);
+  if (out && std::fwrite(header, 1, size, out.get()) != size) return nullptr;
   return out;
 }
 
@@ -215,8 +213,9 @@ bool CHTTPDownloader::ReuseFinishedArchive(const std::string& archive, const std
   if (!from_transfer && !patchfs::Exists(archive)) return false;
   // An archive that an older launcher stripped of its header starts with
   // the ZIP signature; one kept by this launcher still has it.
-  bool has_header = from_transfer || transferfile::IsComplete(transferfile::ReadHeader(archive), entry->version);
-  std::int64_t offset = has_header ? kHeaderSize : 0;
+  const transferfile::Header h = transferfile::ReadHeader(found);
+  bool has_header = from_transfer || transferfile::IsComplete(h, entry->version);
+  std::int64_t offset = has_header ? h.size : 0;
   ArchiveHasher hasher(verifier_.Enabled());
   bool good = hasher.UpdateFromFile(found, offset) &&
               (verifier_.Enabled() ? verifier_.ArchiveDigestMatches(*entry, hasher.Digest())

@@ -1,8 +1,23 @@
 // The header in front of an archive's transfer file ("<archive>.tmp", and
-// the archive it is renamed to): 8 bytes, the entry's version and the
-// archive's full length, both 32-bit little-endian. A later run reads it to
-// tell whether the file it finds is part of the same archive (resumed with
-// a Range request), the whole archive (reused), or neither.
+// the archive it is renamed to). A later run reads it to tell whether the
+// file it finds is part of the same archive (resumed with a Range request),
+// the whole archive (reused), or neither.
+//
+// An archive under 4 GiB has the short header, 8 bytes, as every launcher
+// has always written it:
+//   0  entry version, 32-bit little-endian
+//   4  archive length, 32-bit little-endian (0 while no length is known)
+// An archive of 4 GiB or more has the long header, 16 bytes:
+//   0  0xFFFFFFFF, a version no entry has
+//   4  entry version, 32-bit little-endian
+//   8  archive length, 64-bit little-endian
+// As in ZIP64, 0xFFFFFFFF says "the value is in the wider fields that
+// follow". It stands in the first field, not the length, so that a launcher
+// that knows only the short header finds no version of its own there: it
+// never resumes such a part, nor takes the file for a whole archive. With
+// 0xFFFFFFFF as the length it would have resumed 8 bytes off, or taken a
+// part of 2^32 + 7 bytes for a whole archive. A version whose bits are the
+// marker (no entry has one) gets the long header too.
 #pragma once
 
 #include <cstddef>
@@ -11,22 +26,45 @@
 
 namespace transferfile {
 
-inline constexpr std::int64_t kHeaderSize = 8;
+inline constexpr std::int64_t kShortHeaderSize = 8;
+inline constexpr std::int64_t kLongHeaderSize = 16;
+inline constexpr std::size_t kMaxHeaderSize = 16;
+inline constexpr std::uint32_t kLongMarker = 0xFFFFFFFFu;
 
 struct Header {
   bool present = false;
   std::int32_t version = 0;
-  std::int64_t archive_length = 0;  // as the header records it
-  std::int64_t file_length = 0;     // the whole transfer file, header included
+  std::int64_t size = kShortHeaderSize;  // the header's own bytes
+  std::int64_t archive_length = 0;       // as the header records it
+  std::int64_t file_length = 0;          // the whole transfer file, header included
 };
 
-// The header of a file whose first `size` bytes (fewer than 8 for a cut
-// file) are `bytes` and whose length is `file_length`.
+// The bytes of the header an archive of `archive_length` bytes gets: the
+// long one from 4 GiB on, and for a version whose bits are the marker (no
+// entry has it, but a short header would read back as a long one).
+std::int64_t HeaderSize(std::int32_t version, std::int64_t archive_length);
+
+// The header of a file whose first `size` bytes (fewer than the header for
+// a cut file) are `bytes` and whose length is `file_length`.
 Header ParseHeader(const unsigned char* bytes, std::size_t size, std::int64_t file_length);
 // The header of the file at `path`; not present when it cannot be opened.
 Header ReadHeader(const std::string& path);
-void PutHeader(unsigned char (&out)[kHeaderSize], std::int32_t version, std::int64_t archive_length);
-void PutLength(unsigned char (&out)[4], std::int64_t archive_length);
+// Writes the header for `archive_length` into `out`; returns its size.
+std::size_t PutHeader(unsigned char (&out)[kMaxHeaderSize], std::int32_t version, std::int64_t archive_length);
+
+// The length field of a header of `header_size` bytes, rewritten once a
+// transfer without a length has ended: where it is and its bytes. False
+// when the short header cannot hold `archive_length`.
+struct LengthField {
+  std::int64_t offset = 0;
+  std::size_t size = 0;
+  unsigned char bytes[8] = {};
+};
+bool PutLength(std::int64_t header_size, std::int64_t archive_length, LengthField* out);
+
+// Where the ZIP archive starts in a file whose first bytes are `bytes`:
+// after its header, or at 0 for an archive an older launcher stripped of it.
+std::int64_t ArchiveStart(const unsigned char* bytes, std::size_t size);
 
 // A file of this version that holds part of the archive. One exactly as
 // long as the archive (header included) starts again, as it always has.
@@ -35,7 +73,7 @@ bool CanResume(const Header& h, std::int32_t version);
 // rename, or the archive itself as this launcher keeps it.
 bool IsComplete(const Header& h, std::int32_t version);
 // Where a resumed request asks the rest from (the bytes already kept).
-inline std::int64_t ResumeOffset(const Header& h) { return h.file_length - kHeaderSize; }
+inline std::int64_t ResumeOffset(const Header& h) { return h.file_length - h.size; }
 
 // A resumed answer continues exactly where the transfer file ends: status
 // 206 and a Content-Range that starts at `offset`.

@@ -536,6 +536,7 @@ case_implausible_version() {
 . "$src_dir/tests/e2e/limit.sh"
 . "$src_dir/tests/e2e/publish.sh"
 . "$src_dir/tests/e2e/check.sh"
+. "$src_dir/tests/e2e/big.sh"
 
 case_tampered() {
   prepare_tampered "${case_name#tampered-}"

@@ -194,6 +194,27 @@ TEST_F(DownloadTest, AFailedResumeKeepsThePartForTheNextAttempt) {
   EXPECT_NE(NginxLog().find("GET /" + site_ + "/files/a.zip range=bytes=300- status=206"), std::string::npos);
 }
 
+// The long header of an archive of 4 GiB or more, here in front of a small
+// one: the part after it is resumed from its own end, and hashed and kept
+// without the header's 16 bytes.
+TEST_F(DownloadTest, APartBehindTheLongHeaderResumesAfterIt) {
+  std::string data = RandomBytes(600000, 21);
+  Serve("files/a.zip", data);
+  PatchFileEntry e = Entry("\\", data);
+  const std::string header("\xff\xff\xff\xff\x07\0\0\0\xc0\x27\x09\0\0\0\0\0", 16);  // 600,000
+  WriteFile(NativeTemp() / "a.zip.tmp", header + data.substr(0, 250000));
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), header + data);
+  AwaitInLog("range=bytes=250000-");
+  EXPECT_NE(NginxLog().find("GET /" + site_ + "/files/a.zip range=bytes=250000- status=206"), std::string::npos)
+      << NginxLog();
+  // Kept whole with its long header, it is reused by the next run.
+  ASSERT_EQ(engine_.DownloadPatchFile(NginxUrl("files/a.zip").c_str(), "a.zip", &e), 1);
+  EXPECT_EQ(ReadFile(NativeTemp() / "a.zip"), header + data);
+  EXPECT_EQ(NginxLog().find("/" + site_ + "/files/a.zip range=- status=200"), std::string::npos);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
 TEST_F(DownloadTest, ServerIgnoringTheRangeRestartsTheTransferFile) {
   std::string data = RandomBytes(400000, 7);
   Serve("files/a.zip", data);
@@ -387,19 +408,32 @@ using namespace testing_patch;
 
 class LargeAndStopTest : public DownloadTest {};
 
-TEST_F(LargeAndStopTest, FilesOf2GiBOrMoreAreRefusedClearly) {
+// An archive of 2 GiB or more is fetched like any other: the length the
+// server announces goes into the header (the long one from 4 GiB on), and
+// a body that ends early is kept to be resumed. A small file that long is
+// still refused.
+TEST_F(LargeAndStopTest, ArchivesOf2And4GiBOrMoreAreFetchedAndTheirLengthKept) {
   std::string data = RandomBytes(1000, 14);
   Serve("files/a.zip", data);
   PatchFileEntry e = Entry("\\", data);
-  std::string url = FaultUrl("badlen-2147482648", "files/a.zip");  // reports exactly 2^31 bytes
-  EXPECT_EQ(engine_.DownloadPatchFile(url.c_str(), "a.zip", &e), 0);
-  EXPECT_FALSE(fs::exists(NativeTemp() / "a.zip.tmp"));
-  EXPECT_EQ(engine_.DownloadSmallFile(url.c_str(), "big"), 0);
+  struct Case {
+    std::string more;  // announced beyond the 1000 bytes served
+    std::string header;
+  } cases[] = {
+      {"2147482648", std::string("\x07\0\0\0\0\0\0\x80", 8)},  // exactly 2^31 bytes
+      {"4294966296", std::string("\xff\xff\xff\xff\x07\0\0\0\0\0\0\0\x01\0\0\0", 16)},  // 2^32
+  };
+  for (const Case& c : cases) {
+    std::string url = FaultUrl("badlen-" + c.more, "files/a.zip");
+    EXPECT_EQ(engine_.DownloadPatchFile(url.c_str(), "a.zip", &e), 2) << c.more;  // ended early: resumed later
+    EXPECT_EQ(ReadFile(NativeTemp() / "a.zip.tmp"), c.header + data) << c.more;
+    fs::remove(NativeTemp() / "a.zip.tmp");
+  }
+  EXPECT_EQ(engine_.DownloadSmallFile(FaultUrl("badlen-2147482648", "files/a.zip").c_str(), "big"), 0);
   EXPECT_FALSE(fs::exists(NativeTemp() / "big"));
   auto texts = Texts(boxes_.Boxes());
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0], "The file a.zip is 2 GiB or larger and cannot be downloaded.");
-  EXPECT_EQ(boxes_.Boxes()[0].caption, "Tolmark(Brelinvar) Patch");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "The file big from the patch server is larger than 16 MB and was refused.");
 }
 
 TEST_F(LargeAndStopTest, SmallFilesPastTheirBoundAreRefusedWithOrWithoutALength) {

@@ -92,4 +92,90 @@ TEST_F(FreeSpaceTest, ManySmallFilesAreCountedInWholeClustersOfTheDrive) {
   EXPECT_EQ(ReadFile(NativeInstall() / "data" / "f199.dat"), RandomBytes(1024, 299));
 }
 
+// A file built from a delta or from chunks keeps no archive: it costs the
+// drive what it fetches and the file. A 4 MiB pack with three 64 KiB edits
+// needs about 8.1 MB fetched whole and about half that either other way;
+// 5 MiB free are enough for those ways and not for the archive.
+class FreeSpaceWaysTest : public EngineFixture {
+ protected:
+  static constexpr std::size_t kPack = 4 << 20;
+  void SetUp() override {
+    nginx_ = Nginx();
+    if (!nginx_.available) GTEST_SKIP() << "nginx not running (CTest fixture)";
+    WriteFile(scratch_.path() / "secret.key", crypto::ToHex(TestSeed()) + "\n");
+    pack1_ = RandomBytes(kPack, 40);
+    pack2_ = pack1_;
+    for (std::size_t at : {std::size_t{500000}, std::size_t{2000000}, std::size_t{3500000}})
+      pack2_.replace(at, 65536, RandomBytes(65536, static_cast<int>(at)));
+    for (int v : {1, 2}) {
+      const fs::path c = scratch_.path() / ("c" + std::to_string(v));
+      WriteFile(c / "Online" / "vsn.dat", VersionFileContent(v));
+      WriteFile(c / "data" / "big.pak", v == 1 ? pack1_ : pack2_);
+    }
+  }
+  void TearDown() override {
+    platform::OverrideFreeDiskBytes(-1);
+    platform::OverrideClusterBytes(0);
+    std::error_code ec;
+    if (!site_.empty()) fs::remove_all(ServedRoot() / site_, ec);
+  }
+  void Publish(std::uint64_t chunk_threshold, int delta_versions) {
+    site_ = "ways" + std::to_string(std::random_device()());
+    for (int v : {1, 2}) {
+      PatchSetOptions o;
+      o.version = v;
+      o.tree = (ServedRoot() / site_).string();
+      o.files = (scratch_.path() / ("c" + std::to_string(v))).string();
+      if (v == 2) o.previous = (scratch_.path() / "c1").string();
+      o.sign_key = (scratch_.path() / "secret.key").string();
+      o.chunk_threshold = chunk_threshold;
+      o.delta_versions = delta_versions;
+      std::string error;
+      ASSERT_EQ(BuildPatchSet(o, &error), 1) << error;
+    }
+    WriteFile(NativeInstall() / "Online" / "vsn.dat", VersionFileContent(1));
+    WriteFile(NativeInstall() / "data" / "big.pak", pack1_);
+  }
+  std::string Patch() {
+    CHTTPDownloader engine;
+    engine.SetPublicKey(crypto::ToHex(crypto::PublicKeyOf(TestSeed())));
+    const std::string base = nginx_.Url("/" + site_);
+    VersionFileLists lists;
+    return RunPatchSequence(engine, host_, {base + "/notice", base + "/lists", base + "/files"}, 1, {1, 2}, &lists);
+  }
+
+  TestServer nginx_;
+  std::string site_;
+  std::string pack1_, pack2_;
+};
+
+TEST_F(FreeSpaceWaysTest, AFileBuiltFromADeltaOrChunksCountsWhatItFetchesNotItsArchive) {
+  struct Case {
+    const char* way;
+    std::uint64_t chunk_threshold;
+    int delta_versions;
+    std::string result;  // "" patched
+  } cases[] = {
+      {"delta", 0, 3, ""},
+      {"chunks", 1 << 20, 0, ""},
+      {"whole archive", 0, 0, "CheckFreeSpace"},
+  };
+  for (const Case& c : cases) {
+    Publish(c.chunk_threshold, c.delta_versions);
+    platform::OverrideClusterBytes(4096);
+    platform::OverrideFreeDiskBytes(5 << 20);
+    platform::MessageBoxRecorder boxes;
+    EXPECT_EQ(Patch(), c.result) << c.way;
+    const std::vector<std::string> texts = Texts(boxes.Boxes());
+    if (c.result.empty()) {
+      EXPECT_TRUE(texts.empty()) << c.way << ": " << (texts.empty() ? "" : texts[0]);
+      EXPECT_TRUE(ReadFile(NativeInstall() / "data" / "big.pak") == pack2_) << c.way << ": the pack differs";
+    } else {
+      ASSERT_EQ(texts.size(), 1u) << c.way;
+      EXPECT_NE(texts[0].find("It needs 8.0 MB free"), std::string::npos) << c.way << ": " << texts[0];
+    }
+    TearDown();
+  }
+}
+
 }  // namespace
