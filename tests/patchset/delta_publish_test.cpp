@@ -77,6 +77,7 @@ class DeltaPublishTest : public ::testing::Test {
     o.tree = Tree(tree);
     o.files = Client(v).string();
     o.sign_key = (root_ / "key").string();
+    o.delta_threshold = 64 * 1024;  // small.dat stays below it
     return o;
   }
   void MustBuild(const PatchSetOptions& o) {

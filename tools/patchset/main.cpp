@@ -98,7 +98,7 @@ void Usage(std::FILE* out) {
       "The manifest binds each by the copy's SHA-256; launchers holding that copy\n"
       "fetch the delta alone. Nothing under .deltas is rewritten.\n"
       "  --delta-versions K   deltas from the last K versions (default 3; 0 for none)\n"
-      "  --delta-threshold BYTES  the smallest file given deltas (default 65536)\n"
+      "  --delta-threshold BYTES  the smallest file given deltas (default 4096)\n"
       "refresh signs lists/latest again for the tree's newest version without\n"
       "publishing one: run it before the record expires (launchers refuse a record\n"
       "more than 2 hours past its expiry). --sign-key is a timestamp key of the\n"

@@ -19,7 +19,10 @@
 
 namespace patchset {
 
-inline constexpr std::uint64_t kDefaultDeltaThreshold = 64 * 1024;
+// Small: a script or a table of a few KiB rebuilt each release costs its
+// archive otherwise (the last patch of five real releases of a compiler:
+// 10 KiB served at 64 KiB, 6 KiB at 4 KiB, for a 2 KiB zstd floor).
+inline constexpr std::uint64_t kDefaultDeltaThreshold = 4 * 1024;
 inline constexpr int kDefaultDeltaVersions = 3;
 
 // A file the version installs anew.
