@@ -26,6 +26,15 @@ crypto::SecretSeed TestSeed() {
   return s;
 }
 
+// A patch of the client from version 1 to 2 of the signed tree served as SITE.
+std::string PatchOneToTwo(FakeHost& host, TestServer& nginx, const std::string& site) {
+  CHTTPDownloader engine;
+  engine.SetPublicKey(crypto::ToHex(crypto::PublicKeyOf(TestSeed())));
+  const std::string base = nginx.Url("/" + site);
+  VersionFileLists lists;
+  return RunPatchSequence(engine, host, {base + "/notice", base + "/lists", base + "/files"}, 1, {1, 2}, &lists);
+}
+
 class FreeSpaceTest : public EngineFixture {
  protected:
   void SetUp() override {
@@ -56,13 +65,7 @@ class FreeSpaceTest : public EngineFixture {
     std::error_code ec;
     if (!site_.empty()) fs::remove_all(ServedRoot() / site_, ec);
   }
-  std::string Patch() {
-    CHTTPDownloader engine;
-    engine.SetPublicKey(crypto::ToHex(crypto::PublicKeyOf(TestSeed())));
-    const std::string base = nginx_.Url("/" + site_);
-    VersionFileLists lists;
-    return RunPatchSequence(engine, host_, {base + "/notice", base + "/lists", base + "/files"}, 1, {1, 2}, &lists);
-  }
+  std::string Patch() { return PatchOneToTwo(host_, nginx_, site_); }
 
   TestServer nginx_;
   std::string site_;
@@ -136,13 +139,7 @@ class FreeSpaceWaysTest : public EngineFixture {
     WriteFile(NativeInstall() / "Online" / "vsn.dat", VersionFileContent(1));
     WriteFile(NativeInstall() / "data" / "big.pak", pack1_);
   }
-  std::string Patch() {
-    CHTTPDownloader engine;
-    engine.SetPublicKey(crypto::ToHex(crypto::PublicKeyOf(TestSeed())));
-    const std::string base = nginx_.Url("/" + site_);
-    VersionFileLists lists;
-    return RunPatchSequence(engine, host_, {base + "/notice", base + "/lists", base + "/files"}, 1, {1, 2}, &lists);
-  }
+  std::string Patch() { return PatchOneToTwo(host_, nginx_, site_); }
 
   TestServer nginx_;
   std::string site_;

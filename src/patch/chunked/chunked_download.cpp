@@ -71,14 +71,12 @@ std::optional<manifest::Manifest> CHTTPDownloader::InstalledManifest() {
   if (const manifest::Manifest* accepted = verifier_.ManifestOf(version)) return *accepted;
   manifest::Manifest m;
   std::string why, text;
-  const std::string kept = TemporaryFolder() + "chunks\\" + std::to_string(version) + ".manifest";
   if (HeldManifest(version, &text) && verifier_.ReadManifest(version, text, &m, &why)) return m;
   auto accept = [&](const std::string& body) { return verifier_.ReadManifest(version, body, &m, &why); };
   const std::string address = list_base_ + "/" + std::to_string(version) + ".manifest";
   delivery::Room::Small got = room_->FetchSmall(address, PatchVerifier::kManifestLimit, accept, [this] { return Stopped(); });
   if (got.failure == delivery::Failure::kNone) {
-    patchfs::CreateFolder(TemporaryFolder() + "chunks");
-    if (patchfs::File f = patchfs::Open(kept, "wb")) std::fwrite(got.body.data(), 1, got.body.size(), f.get());
+    known::KeepPlain(TemporaryFolder() + "chunks\\", known::ManifestName(version), got.body);
     return m;
   }
   if (owner_ && !Stopped()) {

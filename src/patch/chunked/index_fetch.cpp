@@ -1,7 +1,5 @@
 #include "patch/chunked/index_fetch.h"
 
-#include <cstdio>
-
 #include "patch/chunked/known_metadata.h"
 #include "patch/chunks/chunk_index.h"
 #include "patch/delta/text_delta.h"
@@ -17,14 +15,8 @@ bool Held(const manifest::ChunkBinding& b, const IndexSources& s, std::string* t
          (!s.known_folder.empty() && known::Read(s.known_folder, name, b.index, text));
 }
 
-// Written plainly, not flushed: a rerun takes the kept index only when it
-// is the bound one to the byte, so a copy a crash cut short is fetched
-// again, and a flush per file cost more than all the fetches on a patch of
-// many files.
 void Keep(const manifest::ChunkBinding& b, const IndexSources& s, const std::string& text) {
-  patchfs::CreateFolder(s.temporary_chunks.substr(0, s.temporary_chunks.size() - 1));
-  if (patchfs::File f = patchfs::Open(s.temporary_chunks + known::IndexName(b.index.sha256), "wb"))
-    std::fwrite(text.data(), 1, text.size(), f.get());
+  known::KeepPlain(s.temporary_chunks, known::IndexName(b.index.sha256), text);
 }
 
 std::vector<std::string> Addresses(const IndexSources& s, const std::string& path) {

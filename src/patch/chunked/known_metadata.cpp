@@ -9,10 +9,6 @@
 namespace known {
 namespace {
 
-void WritePlain(const std::string& path, const std::string& text) {
-  if (patchfs::File f = patchfs::Open(path, "wb")) std::fwrite(text.data(), 1, text.size(), f.get());
-}
-
 // An index fetched this run moves in; one kept from before stays.
 void TakeIndex(const std::string& folder, const std::string& temporary_chunks, const manifest::ChunkBinding& b) {
   const std::string name = IndexName(b.index.sha256);
@@ -20,7 +16,7 @@ void TakeIndex(const std::string& folder, const std::string& temporary_chunks, c
   if (Read(folder, name, b.index, &text)) return;
   if (!Read(temporary_chunks, name, b.index, &text)) return;
   if (platform::MoveFileOver(temporary_chunks + name, folder + name) != platform::ReplaceResult::kOk)
-    WritePlain(folder + name, text);
+    KeepPlain(folder, name, text);
 }
 
 }  // namespace
@@ -31,6 +27,11 @@ std::string ManifestName(std::int32_t version) { return std::to_string(version) 
 
 std::string IndexName(const crypto::Sha256Digest& sha256) { return crypto::ToHex(sha256) + ".index"; }
 
+void KeepPlain(const std::string& folder, const std::string& name, const std::string& text) {
+  patchfs::CreateFolder(folder.substr(0, folder.size() - 1));
+  if (patchfs::File f = patchfs::Open(folder + name, "wb")) std::fwrite(text.data(), 1, text.size(), f.get());
+}
+
 bool Read(const std::string& folder, const std::string& name, const manifest::FileDigest& want, std::string* text) {
   return manifest::ReadSmallFile(folder + name, static_cast<std::size_t>(want.size), text) &&
          manifest::DigestOf(*text) == want;
@@ -38,9 +39,8 @@ bool Read(const std::string& folder, const std::string& name, const manifest::Fi
 
 void KeepInstalled(const std::string& folder, const Installed& installed) {
   if (!installed.manifest) return;
-  patchfs::CreateFolder(folder.substr(0, folder.size() - 1));
   std::set<std::string> kept{ManifestName(installed.version)};
-  WritePlain(folder + ManifestName(installed.version), installed.manifest_text);
+  KeepPlain(folder, ManifestName(installed.version), installed.manifest_text);
   for (const manifest::ChunkBinding& b : installed.manifest->chunks) {
     TakeIndex(folder, installed.temporary_chunks, b);
     kept.insert(IndexName(b.index.sha256));

@@ -27,6 +27,12 @@ std::string Folder(const std::string& install_folder);
 std::string ManifestName(std::int32_t version);
 std::string IndexName(const crypto::Sha256Digest& sha256);
 
+// Writes `text` to `folder` + `name` (the folder made when missing),
+// plainly, not flushed: every reader checks the digest, so a copy a crash
+// cut short is passed over, and a flush per file would cost a patch of
+// many files more than its fetches.
+void KeepPlain(const std::string& folder, const std::string& name, const std::string& text);
+
 // The text of `folder` + `name` when it is `want` to the byte.
 bool Read(const std::string& folder, const std::string& name, const manifest::FileDigest& want, std::string* text);
 
