@@ -60,13 +60,43 @@ function(tolmark_add_program name)
   endif()
 endfunction()
 
-# tolmark_add_gtest(name SOURCES src... LIBS lib... [PROPERTIES prop value...])
+# The kinds of test, as ctest labels: `unit` needs nothing but the test
+# program, `server` a real server (nginx, the fault server, tolmark-versiond)
+# started by a fixture or by the test, `wine` runs a Windows program. Every
+# test of the Windows build runs under Wine, so there each one is `wine`.
+set(TOLMARK_TEST_KINDS unit server wine)
+
+# tolmark_test_kind(out kind): the label a test of that kind carries here.
+function(tolmark_test_kind out kind)
+  if(NOT kind IN_LIST TOLMARK_TEST_KINDS)
+    message(FATAL_ERROR "test kind '${kind}' is not one of ${TOLMARK_TEST_KINDS}")
+  endif()
+  if(WIN32)
+    set(kind wine)
+  endif()
+  set(${out} ${kind} PARENT_SCOPE)
+endfunction()
+
+# tolmark_label_tests(kind test...): adds the kind's label to tests made
+# with add_test, beside any label they have (such as `large`).
+function(tolmark_label_tests kind)
+  tolmark_test_kind(label ${kind})
+  set_property(TEST ${ARGN} APPEND PROPERTY LABELS ${label})
+endfunction()
+
+# tolmark_add_gtest(name KIND unit|server|wine SOURCES src... LIBS lib...
+#                   [PROPERTIES prop value...])
 # Tests are listed when CTest runs (under Wine for the Windows build), not at
-# build time, so building never needs a display or a Wine server.
+# build time, so building never needs a display or a Wine server. KIND
+# labels every test of the program.
 function(tolmark_add_gtest name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(A "" "KIND" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  if(NOT A_KIND)
+    message(FATAL_ERROR "tolmark_add_gtest(${name}) needs KIND unit, server or wine")
+  endif()
+  tolmark_test_kind(label ${A_KIND})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE tolmark_options tolmark::gtest ${A_LIBS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${A_PROPERTIES})
+    PROPERTIES LABELS ${label} ${A_PROPERTIES})
 endfunction()
