@@ -217,7 +217,7 @@ TEST_F(RotationTest, RootSignCountsEachThreshold) {
       << report;
 }
 
-// The drill the README gives: the timestamp key, then the release key,
+// The drill docs/publishing.md gives: the timestamp key, then the release key,
 // then the root keys (to a new set, two of three) replaced, each by one
 // rotate; then a publication under the last root.
 TEST_F(RotationTest, CompromiseDrillLeavesATreeLaunchersFollow) {

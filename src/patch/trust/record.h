@@ -6,7 +6,7 @@
 //
 // The text is line-based, fields separated by TAB, lines ending with LF:
 //
-//   tolmark-record  1
+//   tolmark-record  2
 //   sequence        <grows with every signing, from 1>
 //   newest          <the newest client version>
 //   versions        <every published version, ascending, TAB separated>
