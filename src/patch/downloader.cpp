@@ -6,7 +6,6 @@
 #include "patch/engine_support.h"
 #include "patch/file_system.h"
 #include "patch/http_downloader.h"
-#include "patch/trust/run_record.h"
 
 CHTTPDownloader::CHTTPDownloader() = default;
 // A plan still being made reads the download list and the folders.
@@ -56,7 +55,7 @@ int CHTTPDownloader::SetContext(PatchHost* owner) {
   owner_ = owner;
   // The mirrors of the record this run trusts, if any.
   trust::Record record;
-  room_->mirrors().SetBases(trust::RunRecord(&record) ? record.mirrors : std::vector<std::string>());
+  room_->mirrors().SetBases(TrustedRecord(&record) ? record.mirrors : std::vector<std::string>());
   patchfs::RemoveFile(InstallFolder() + "delete.txt");
   return 1;
 }
