@@ -51,9 +51,9 @@ TEST(CodePage, LowersOnlyAsciiLetters) {
 
 #include <cerrno>
 
-// The one-byte code pages are converted through a table made from iconv's
-// reading of each byte; every character of the basic plane must still come
-// out as iconv's own writing gives it.
+// Every character of the basic plane comes out of the one-byte code pages
+// as iconv writes it on its own: the converter kept from one text to the
+// next starts each text afresh.
 TEST(CodePage, OneByteCodePagesMatchIconvOnEveryCharacter) {
   for (unsigned code_page : {1250u, 1251u, 1252u, 1253u, 874u}) {
     const std::string name = "CP" + std::to_string(code_page);
