@@ -48,6 +48,12 @@ class PositionalFile {
   void StartWriteBack(std::uint64_t offset, std::uint64_t length);
 
  private:
+  // One call of the system at `offset`, which ReadSomeAt and WriteAt repeat
+  // until all has moved: the count moved, 0 at the end of the file (or when
+  // nothing was written), -1 on an error.
+  std::int64_t ReadOnce(std::uint64_t offset, void* data, std::size_t size) const;
+  std::int64_t WriteOnce(std::uint64_t offset, const void* data, std::size_t size);
+
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t handle_ = kNone;  // a descriptor, or a Windows HANDLE
 };

@@ -39,31 +39,20 @@ bool PositionalFile::Resize(std::uint64_t size) {
   return handle_ != kNone && ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
 }
 
-std::int64_t PositionalFile::ReadSomeAt(std::uint64_t offset, void* data, std::size_t size) const {
-  if (handle_ == kNone) return -1;
-  auto* out = static_cast<unsigned char*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(static_cast<int>(handle_), out + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<std::int64_t>(done);
+std::int64_t PositionalFile::ReadOnce(std::uint64_t offset, void* data, std::size_t size) const {
+  ssize_t n;
+  do {
+    n = ::pread(static_cast<int>(handle_), data, size, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  return n;
 }
 
-bool PositionalFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
-  if (handle_ == kNone) return false;
-  auto* in = static_cast<const unsigned char*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pwrite(static_cast<int>(handle_), in + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+std::int64_t PositionalFile::WriteOnce(std::uint64_t offset, const void* data, std::size_t size) {
+  ssize_t n;
+  do {
+    n = ::pwrite(static_cast<int>(handle_), data, size, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  return n;
 }
 
 bool PositionalFile::FlushToDisk() { return handle_ != kNone && ::fsync(static_cast<int>(handle_)) == 0; }

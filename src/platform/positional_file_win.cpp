@@ -52,36 +52,18 @@ bool PositionalFile::Resize(std::uint64_t size) {
   return ::SetFileInformationByHandle(H(handle_), FileEndOfFileInfo, &info, sizeof info) != 0;
 }
 
-std::int64_t PositionalFile::ReadSomeAt(std::uint64_t offset, void* data, std::size_t size) const {
-  if (handle_ == kNone) return -1;
-  auto* out = static_cast<unsigned char*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    OVERLAPPED o = At(offset + done);
-    DWORD got = 0;
-    DWORD want = static_cast<DWORD>(std::min(size - done, kMaxCall));
-    if (!::ReadFile(H(handle_), out + done, want, &got, &o)) {
-      if (::GetLastError() == ERROR_HANDLE_EOF) break;
-      return -1;
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return static_cast<std::int64_t>(done);
+std::int64_t PositionalFile::ReadOnce(std::uint64_t offset, void* data, std::size_t size) const {
+  OVERLAPPED o = At(offset);
+  DWORD got = 0;
+  if (::ReadFile(H(handle_), data, static_cast<DWORD>(std::min(size, kMaxCall)), &got, &o)) return got;
+  return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
-bool PositionalFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
-  if (handle_ == kNone) return false;
-  auto* in = static_cast<const unsigned char*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    OVERLAPPED o = At(offset + done);
-    DWORD put = 0;
-    DWORD want = static_cast<DWORD>(std::min(size - done, kMaxCall));
-    if (!::WriteFile(H(handle_), in + done, want, &put, &o) || put == 0) return false;
-    done += put;
-  }
-  return true;
+std::int64_t PositionalFile::WriteOnce(std::uint64_t offset, const void* data, std::size_t size) {
+  OVERLAPPED o = At(offset);
+  DWORD put = 0;
+  if (::WriteFile(H(handle_), data, static_cast<DWORD>(std::min(size, kMaxCall)), &put, &o)) return put;
+  return -1;
 }
 
 bool PositionalFile::FlushToDisk() { return handle_ != kNone && ::FlushFileBuffers(H(handle_)) != 0; }

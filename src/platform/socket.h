@@ -28,7 +28,6 @@ void CloseSocket(SocketHandle socket);
 
 // A dotted IPv4 address is taken as it stands; anything else is looked up and
 // its first IPv4 address taken. The address is in network byte order.
-bool ParseIPv4(const char* host, std::uint32_t* address);
 bool ResolveIPv4(const char* host, std::uint32_t* address);
 
 // Blocking connect; false with SocketLastError() set on failure.

@@ -37,14 +37,8 @@ void CloseSocket(SocketHandle socket) {
   if (socket != kNoSocket) ::close(ToFd(socket));
 }
 
-bool ParseIPv4(const char* host, std::uint32_t* address) {
-  in_addr a{};
-  if (::inet_pton(AF_INET, host, &a) != 1) return false;
-  *address = a.s_addr;
-  return true;
-}
-
 bool ResolveIPv4(const char* host, std::uint32_t* address) {
+  // The system's look-up reads a dotted address itself, asking no server.
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;

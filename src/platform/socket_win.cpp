@@ -32,14 +32,8 @@ void CloseSocket(SocketHandle socket) {
   if (socket != kNoSocket) ::closesocket(ToSocket(socket));
 }
 
-bool ParseIPv4(const char* host, std::uint32_t* address) {
-  in_addr a{};
-  if (InetPtonA(AF_INET, host, &a) != 1) return false;
-  *address = a.s_addr;
-  return true;
-}
-
 bool ResolveIPv4(const char* host, std::uint32_t* address) {
+  // The system's look-up reads a dotted address itself, asking no server.
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;

@@ -15,6 +15,9 @@ TEST(CodePage, ConvertsToAndFromMultibyte) {
       // ASCII between other characters, and a character beyond 16 bits.
       {949, u"A\uD55C1\uAE00\uD55Cz", "A\xC7\xD1" "1\xB1\xDB\xC7\xD1z"},
       {65001, u"x\U0001F600y\u00E9", "x\xF0\x9F\x98\x80y\xC3\xA9"},
+      // A code page that combines characters holds its last one back until
+      // the text ends: it must still come out.
+      {1258, u"\u0111a", "\xF0" "a"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -48,9 +51,9 @@ TEST(CodePage, LowersOnlyAsciiLetters) {
 
 #include <cerrno>
 
-// The one-byte code pages are converted through a table made from iconv's
-// reading of each byte; every character of the basic plane must still come
-// out as iconv's own writing gives it.
+// Every character of the basic plane comes out of the one-byte code pages
+// as iconv writes it on its own: the converter kept from one text to the
+// next starts each text afresh.
 TEST(CodePage, OneByteCodePagesMatchIconvOnEveryCharacter) {
   for (unsigned code_page : {1250u, 1251u, 1252u, 1253u, 874u}) {
     const std::string name = "CP" + std::to_string(code_page);

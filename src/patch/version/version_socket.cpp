@@ -37,7 +37,7 @@ bool CVersionSocket::Connect(const char* host, int port) {
   // An empty address names no server (some resolvers would take it for
   // this machine).
   std::uint32_t address = 0;
-  if (!*host || (!platform::ParseIPv4(host, &address) && !platform::ResolveIPv4(host, &address))) {
+  if (!*host || !platform::ResolveIPv4(host, &address)) {
     VERSION_DIAGNOSTIC("Unable to resolve server : %s\n", host);
     return false;
   }
