@@ -4,25 +4,9 @@
 // an old one replayed or frozen in place. The version server's answer is
 // only a hint beside it.
 //
-// The text is line-based, fields separated by TAB, lines ending with LF:
+// The layout, field by field: docs/formats/record.md.
 //
-//   tolmark-record  2
-//   sequence        <grows with every signing, from 1>
-//   newest          <the newest client version>
-//   versions        <every published version, ascending, TAB separated>
-//   issued          <signing time, seconds since 1970-01-01 UTC>
-//   expires         <seconds since 1970-01-01 UTC>
-//   root            <version of the root of trust that names the signing keys>
-//   index           <size>  <sha256>          (the version index, see version_index.h)
-//   mirror          <base address>           (zero or more, in the order to try)
-//   signature       <public key>  <signature>  (one or more, see signed_text.h)
-//
-// A mirror is a base under which notice/, lists/ and files/ lie as in the
-// tree. The record is at most kRecordLimit bytes: a fixed part of about
-// 300 bytes, 4 to 7 bytes a published version and a line a mirror, so
-// some 2,000 versions of six digits fit. Every manifest is bound through
-// the index, which lies at lists/index/<sha256> and grows by about 85 bytes
-// a version.
+// At most kRecordLimit bytes: some 2,000 versions of six digits fit.
 #pragma once
 
 #include <cstddef>

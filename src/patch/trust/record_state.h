@@ -2,15 +2,7 @@
 // later run can refuse an older one: kept beside the client in
 // "Online\trust.dat" and replaced in one step (never half written).
 //
-//   tolmark-trust-state  2
-//   root                 <root version the record was taken under>
-//   keys                 <SHA-256 of that root's timestamp role>
-//   sequence             <highest record sequence trusted>
-//   record               <SHA-256 of that record's bytes>
-//   newest               <highest newest version trusted>
-//   issued               <latest issue time seen, seconds since 1970 UTC>
-//   installed            <the version this launcher last verified installed, 0 none>
-//   mirror               <base address>   (the last trusted record's, in order)
+// The layout: docs/formats/trust-state.md.
 //
 // Sequence, newest and issued were vouched for by the timestamp keys that
 // `keys` names: when the root of trust hands the record to other keys, they

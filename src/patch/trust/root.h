@@ -5,12 +5,7 @@
 // neither a stolen old key set nor a new one alone can move it), one key's
 // signature counting once.
 //
-//   tolmark-root  1
-//   version       N
-//   role          root       <threshold>  <public key>...
-//   role          release    <threshold>  <public key>...   (signs the manifests)
-//   role          timestamp  <threshold>  <public key>...   (signs lists/latest)
-//   signature     <public key>  <signature>   (see signed_text.h)
+// The layout: docs/formats/root.md.
 //
 // A root file is at most kRootLimit bytes; a run takes at most kMaxRootSteps.
 #pragma once

@@ -7,9 +7,7 @@
 // names counts by its digest, so manifests signed by a release key that has
 // since been rotated away stay good without being signed again.
 //
-//   tolmark-index  1
-//   manifest       <version>  <size>  <sha256>   (one per published version, ascending)
-//   signature      <public key>  <signature>     (one or more, see signed_text.h)
+// The layout: docs/formats/version-index.md.
 //
 // About 85 bytes a version. It lies at "lists/index/<its sha256>", a name
 // that never changes meaning, so caches may keep it for good.
