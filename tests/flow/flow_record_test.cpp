@@ -8,7 +8,7 @@
 #include "app/flow/launcher.h"
 #include "app/flow/record_step.h"
 #include "flow_fakes.h"
-#include "patch/write_failure.h"
+#include "patch/engine/write_failure.h"
 
 namespace {
 

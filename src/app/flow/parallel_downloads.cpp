@@ -6,7 +6,7 @@
 #include "app/flow/download_attempts.h"
 #include "app/flow/launcher_context.h"
 #include "app/flow/patch_sequence.h"
-#include "patch/patch_paths.h"
+#include "patch/paths/patch_paths.h"
 
 namespace flow {
 
