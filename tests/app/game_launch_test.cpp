@@ -132,7 +132,7 @@ TEST(GameLaunch, RegionChoiceRewritesTheServiceFileUnlessAdminOptionsAreActive) 
     platform::ShellRecorder shell;
     app::SelectedService service = Service(82, 101);
     service.server_group = 3;
-    service.button_words[flow::kWord1027] = 3;
+    service.button_words[app::kWord1027] = 3;
     app::LaunchGameClient(service, {dir.InstallFolder(), "", admin});
     SettingsStore store;
     ASSERT_EQ(store.ReadNationFile((dir / "Online/ntn.con").string().c_str()), 1);

@@ -52,7 +52,7 @@ TEST(InterruptedWrites, ServiceFileRewriteKilledKeepsTheOldChoice) {
   ScratchFolder dir;
   const std::string old_file = Word(1001) + Word(0) + Word(852) + Word(101);
   dir.Write("Online/ntn.con", old_file);
-  flow::SelectedService service;
+  app::SelectedService service;
   service.server_group = 1;
   service.nation = 852;
   service.service_type = 1001;

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/flow/launcher_view.h"
+#include "app/flow/ports/view_port.h"
 #include "platform/diagnostics.h"
 #include "platform/message_box.h"
 #include "progress_line.h"

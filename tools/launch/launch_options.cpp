@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/flow/download_limit.h"
+#include "app/flow/patch/download_limit.h"
 #include "patch/delivery/rate_text.h"
 
 namespace launchtool {

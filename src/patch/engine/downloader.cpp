@@ -7,7 +7,6 @@
 #include "patch/engine/step_yield.h"
 #include "platform/file_system.h"
 #include "patch/engine/patch_engine.h"
-#include "patch/trust/run_record.h"
 
 CHTTPDownloader::CHTTPDownloader() = default;
 // A plan still being made reads the download list and the folders.
@@ -57,7 +56,7 @@ int CHTTPDownloader::SetContext(PatchHost* owner) {
   owner_ = owner;
   // The mirrors of the record this run trusts, if any.
   trust::Record record;
-  room_->mirrors().SetBases(trust::RunRecord(&record) ? record.mirrors : std::vector<std::string>());
+  room_->mirrors().SetBases(TrustedRecord(&record) ? record.mirrors : std::vector<std::string>());
   patchfs::RemoveFile(InstallFolder() + "delete.txt");
   return 1;
 }

@@ -24,6 +24,8 @@
 #include "patch/delivery/room.h"
 #include "patch/engine/patch_entry.h"
 #include "patch/engine/patch_host.h"
+#include "patch/trust/record.h"
+#include "patch/trust/root.h"
 #include "platform/http_transport.h"
 
 
@@ -54,6 +56,19 @@ class CHTTPDownloader {
   // unsigned. Before the first step.
   void SetPublicKey(const std::string& hex) { verifier_.SetPublicKey(hex); }
   bool VerificationEnabled() const { return verifier_.Enabled(); }
+  // The version record the owner trusted this run and the root it reached,
+  // handed over before SetContext: the mirrors come from the record, the
+  // manifests are bound to its index and checked under the root's release
+  // keys. Without one (the engine alone) manifests are held to their
+  // signatures.
+  void SetTrustedRecord(const trust::Record& record, const trust::Root& root) {
+    trusted_record_ = record;
+    trusted_root_ = root;
+  }
+  void ClearTrustedRecord() {
+    trusted_record_.reset();
+    trusted_root_.reset();
+  }
   // True once a check against the manifests refused something this run.
   bool VerificationFailed() const { return verification_failed_; }
   // True once the player was told the drive is full this run: the failed
@@ -309,6 +324,17 @@ class CHTTPDownloader {
   std::string file_base_;  // of the last comparison: where archives and chunk stores lie
   PatchFileEntry* version_file_entry_ = nullptr;
   PatchVerifier verifier_;
+  std::optional<trust::Record> trusted_record_;
+  std::optional<trust::Root> trusted_root_;
+  // Copies of the trusted record and root; false while there is none.
+  bool TrustedRecord(trust::Record* out) const {
+    if (trusted_record_) *out = *trusted_record_;
+    return trusted_record_.has_value();
+  }
+  bool TrustedRoot(trust::Root* out) const {
+    if (trusted_root_) *out = *trusted_root_;
+    return trusted_root_.has_value();
+  }
   std::atomic<bool> verification_failed_{false};
   bool small_file_absent_ = false;
   bool small_file_refused_ = false;  // every mirror's copy failed its check

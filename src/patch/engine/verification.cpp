@@ -7,7 +7,6 @@
 #include "platform/file_system.h"
 #include "patch/engine/patch_engine.h"
 #include "patch/paths/patch_paths.h"
-#include "patch/trust/run_record.h"
 #include "patch/trust/version_index.h"
 
 int CHTTPDownloader::Unverified() {
@@ -37,8 +36,8 @@ bool CHTTPDownloader::CheckArchiveDigest(const PatchFileEntry& entry, const mani
 int CHTTPDownloader::FetchVersionIndex(const std::string& base) {
   trust::Record record;
   trust::Root root;
-  if (!verifier_.Enabled() || verifier_.HasBindings() || !trust::RunRecord(&record)) return 1;
-  if (!trust::RunRoot(&root)) root.release.keys.clear();
+  if (!verifier_.Enabled() || verifier_.HasBindings() || !TrustedRecord(&record)) return 1;
+  if (!TrustedRoot(&root)) root.release.keys.clear();
   const std::string name = trust::IndexName(record.index.sha256);
   const std::string path = TemporaryFolder() + "index";
   patchfs::RemoveFile(path);
@@ -62,7 +61,7 @@ int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version
   if (!FetchVersionIndex(base)) return 0;
   if (!verifier_.HasManifest(version)) {
     trust::Root root;
-    if (trust::RunRoot(&root)) verifier_.UseReleaseKeys(root.release.keys, root.release.threshold);
+    if (TrustedRoot(&root)) verifier_.UseReleaseKeys(root.release.keys, root.release.threshold);
     auto accept = [&](const std::string& path) { return verifier_.AcceptManifest(version, path, std::string()); };
     const std::string path = temp + name + ".manifest";
     if (fetched && accept(path)) {

@@ -1,6 +1,6 @@
 #include "ui/launcher/launcher_session.h"
 
-#include "app/flow/download_limit.h"
+#include "app/flow/patch/download_limit.h"
 #include "app/web_links.h"
 #include "patch/delivery/rate_text.h"
 #include "ui/window/limit_dialog.h"

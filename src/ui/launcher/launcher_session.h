@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/flow/default_system.h"
-#include "app/flow/launcher_runtime.h"
+#include "app/flow/startup/default_system.h"
+#include "app/flow/run/runtime.h"
 #include "ui/launcher/window_view.h"
 #include "ui/window/main_dialog.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "app/flow/launcher_view.h"
-#include "app/flow/selected_service.h"
+#include "app/flow/ports/view_port.h"
+#include "app/selected_service.h"
 #include "ui/notice/notice_view.h"
 #include "ui/window/main_dialog.h"
 

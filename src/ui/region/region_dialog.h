@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/flow/launcher_view.h"
+#include "app/flow/ports/view_port.h"
 #include "ui/controls/memory_dc.h"
 #include "ui/controls/my_button.h"
 #include "ui/controls/vs_list_box.h"

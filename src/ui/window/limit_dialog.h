@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/flow/download_limit.h"
+#include "app/flow/patch/download_limit.h"
 #include "ui/framework/controls.h"
 #include "ui/framework/dialog.h"
 
