@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "patch/http_downloader.h"
+#include "patch/engine/patch_engine.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "patch/chunks/chunk_codec.h"
-#include "patch/chunks/chunk_index.h"
+#include "patch/chunk_format/chunk_codec.h"
+#include "patch/chunk_format/chunk_index.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "patch/delete_list.h"
+#include "patch/paths/delete_list.h"
 
 namespace {
 

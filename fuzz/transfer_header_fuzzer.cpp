@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "patch/transfer_header.h"
+#include "patch/archive/transfer_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace transferfile;

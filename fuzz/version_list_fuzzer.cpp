@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "patch/http_downloader.h"
-#include "patch/supersede_index.h"
+#include "patch/engine/patch_engine.h"
+#include "patch/engine/supersede_index.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "patch/version/patch_information.h"
+#include "patch/version_server_client/patch_information.h"
 
 namespace {
 

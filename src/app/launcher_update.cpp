@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "patch/file_system.h"
+#include "platform/file_system.h"
 #include "patch/install/pending_launcher.h"
 #include "platform/durable_file.h"
 #include "platform/own_program.h"

@@ -2,7 +2,7 @@
 // a file, so that the tests can forge a list that matches a swapped archive.
 #include <cstdio>
 
-#include "patch/http_downloader.h"
+#include "patch/engine/patch_engine.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -14,7 +14,7 @@
 #include "app/flow/patch/patch_sequence.h"
 #include "app/flow/patch/patch_worker.h"
 #include "flow_fakes.h"
-#include "patch/version/patch_information.h"
+#include "patch/version_server_client/patch_information.h"
 #include "patch_set_builder.h"
 #include "test_support.h"
 #include "zip_writer.h"

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "patch/http_downloader.h"
-#include "patch/patch_paths.h"
+#include "patch/engine/patch_engine.h"
+#include "patch/paths/patch_paths.h"
 
 struct PatchAddresses {
   std::string notice, lists, files;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "patch/http_downloader.h"
+#include "patch/engine/patch_engine.h"
 #include "test_files.h"
 #include "test_servers.h"
 

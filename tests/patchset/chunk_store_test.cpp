@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "chunk_bytes.h"
-#include "patch/chunks/chunk_codec.h"
-#include "patch/chunks/chunk_index.h"
+#include "patch/chunk_format/chunk_codec.h"
+#include "patch/chunk_format/chunk_index.h"
 #include "patch/manifest/manifest.h"
 #include "patch_set_builder.h"
 

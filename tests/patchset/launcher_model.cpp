@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "client_path.h"
-#include "patch/http_downloader.h"
+#include "patch/engine/patch_engine.h"
 #include "platform/codepage.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 // publication added or changed.
 #include <set>
 
-#include "patch/chunks/chunk_index.h"
+#include "patch/chunk_format/chunk_index.h"
 #include "signed_tree_fixture.h"
 #include "tree_history.h"
 #include "upload_order.h"

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "patch/archive/zip_member_reader.h"
 #include "patch/manifest/file_digest.h"
 #include "patch/manifest/manifest.h"
-#include "patch/zip_member_reader.h"
 #include "patch_set_builder.h"
 #include "test_support.h"
 

@@ -13,7 +13,7 @@
 #include "app/launcher_update.h"
 #include "console_view.h"
 #include "launch_options.h"
-#include "patch/version/version_settings.h"
+#include "patch/version_server_client/version_settings.h"
 #include "platform/http_transport.h"
 #include "platform/own_program.h"
 #include "usage_error.h"

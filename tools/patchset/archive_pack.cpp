@@ -3,7 +3,7 @@
 #include <fstream>
 #include <vector>
 
-#include "patch/archive_hasher.h"
+#include "patch/archive/archive_hasher.h"
 #include "zip_writer.h"
 
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 
 #include "chunk_store/file_chunks.h"
 #include "chunk_store/published_chunks.h"
+#include "patch/chunk_format/chunk_codec.h"
+#include "patch/chunk_format/chunk_index.h"
 #include "patch_set_builder.h"
-#include "patch/chunks/chunk_codec.h"
-#include "patch/chunks/chunk_index.h"
 #include "tree_writer.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "patch/client_path_rule.h"
+#include "patch/paths/client_path_rule.h"
 #include "platform/codepage.h"
 
 namespace patchset {

@@ -8,7 +8,7 @@
 //     "É.dat" and "é.dat" are one file there even though the engine's keys
 //     differ.
 // Names that the list format cannot carry or Windows cannot hold, and every
-// path the launcher's client path rule refuses (patch/client_path_rule.h:
+// path the launcher's client path rule refuses (patch/paths/client_path_rule.h:
 // devices, its trust state), are refused with a message naming them.
 #pragma once
 

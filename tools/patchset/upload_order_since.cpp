@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "index_writer.h"
-#include "patch/chunks/chunk_index.h"
+#include "patch/chunk_format/chunk_index.h"
 #include "patch/trust/record.h"
 #include "patch/trust/signed_text.h"
 #include "patch/trust/version_index.h"

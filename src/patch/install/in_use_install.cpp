@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "patch/file_system.h"
 #include "patch/install/pending_launcher.h"
-#include "patch/patch_paths.h"
+#include "patch/paths/patch_paths.h"
 #include "platform/durable_file.h"
+#include "platform/file_system.h"
 #include "platform/folders.h"
 
 namespace install {

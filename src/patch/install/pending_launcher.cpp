@@ -1,6 +1,6 @@
 #include "patch/install/pending_launcher.h"
 
-#include "patch/patch_paths.h"
+#include "patch/paths/patch_paths.h"
 
 namespace install {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "patch/file_system.h"
+#include "platform/file_system.h"
 
 namespace manifest {
 namespace {

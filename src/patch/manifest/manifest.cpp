@@ -1,7 +1,7 @@
 #include "patch/manifest/manifest.h"
 
-#include "patch/chunks/chunk_index.h"
-#include "patch/client_path_rule.h"
+#include "patch/chunk_format/chunk_index.h"
+#include "patch/paths/client_path_rule.h"
 #include "patch/trust/text_fields.h"
 
 #include <charconv>

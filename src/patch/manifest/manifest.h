@@ -28,11 +28,11 @@
 // and 4) has "-" for the installed path, size and digest. SHA-256 digests
 // are 64 lower-case hexadecimal digits. Names are the list's bytes, and
 // every archive, installed and chunks path must pass the client path rule
-// (patch/client_path_rule.h): a manifest naming one that does not is
+// (patch/paths/client_path_rule.h): a manifest naming one that does not is
 // refused.
 //
 // A chunks line binds a file of the whole client version N (changed in N or
-// not) to its chunk index (patch/chunks/chunk_index.h): the index path lies
+// not) to its chunk index (patch/chunk_format/chunk_index.h): the index path lies
 // under the file base and is exactly ".chunks/<its sha256>.index", so that
 // the index, named by its digest, never changes. A manifest without chunks
 // lines is written in format 1, byte for byte as before there were any.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "patch/manifest/file_digest.h"
-#include "patch/patch_paths.h"
+#include "patch/paths/patch_paths.h"
 #include "patch/trust/signed_text.h"
 #include "patch/trust/version_index.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "patch/engine/patch_entry.h"
 #include "patch/manifest/manifest.h"
-#include "patch/patch_entry.h"
 
 class PatchVerifier {
  public:

@@ -1,7 +1,7 @@
 #include "chunk_check.h"
 
 #include "file_checks.h"
-#include "patch/chunks/chunk_index.h"
+#include "patch/chunk_format/chunk_index.h"
 
 namespace patchset::check {
 

@@ -1,6 +1,6 @@
 #include "list_rows.h"
 
-#include "patch/patch_paths.h"
+#include "patch/paths/patch_paths.h"
 
 namespace patchset::check {
 

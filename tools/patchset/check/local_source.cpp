@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "patch/archive_hasher.h"
+#include "patch/archive/archive_hasher.h"
 
 namespace fs = std::filesystem;
 

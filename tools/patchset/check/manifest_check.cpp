@@ -4,7 +4,7 @@
 #include "file_checks.h"
 #include "list_rows.h"
 #include "patch/manifest/patch_verifier.h"
-#include "patch/patch_paths.h"
+#include "patch/paths/patch_paths.h"
 #include "record_writer.h"
 
 namespace patchset::check {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "patch/archive_hasher.h"
+#include "patch/archive/archive_hasher.h"
 
 namespace patchset::check {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "patch/chunks/chunker.h"
+#include "patch/chunk_format/chunker.h"
 #include "patch/manifest/manifest.h"
 
 namespace patchset {

@@ -1,7 +1,7 @@
 #include "chunk_store/file_index_builder.h"
 
 #include "chunk_store/immutable_file.h"
-#include "patch/chunks/chunk_codec.h"
+#include "patch/chunk_format/chunk_codec.h"
 
 namespace fs = std::filesystem;
 

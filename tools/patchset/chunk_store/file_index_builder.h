@@ -11,7 +11,7 @@
 
 #include "chunk_store/pack_writer.h"
 #include "chunk_store/published_chunks.h"
-#include "patch/chunks/chunk_index.h"
+#include "patch/chunk_format/chunk_index.h"
 #include "patch/manifest/manifest.h"
 
 namespace patchset {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "patch/chunks/chunk_index.h"
+#include "patch/chunk_format/chunk_index.h"
 #include "platform/crypto.h"
 
 namespace patchset {

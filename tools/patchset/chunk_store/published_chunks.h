@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "patch/chunks/chunk_index.h"
+#include "patch/chunk_format/chunk_index.h"
 #include "patch/manifest/manifest.h"
 
 namespace patchset {

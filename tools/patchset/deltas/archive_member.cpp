@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "patch/zip_member_reader.h"
+#include "patch/archive/zip_member_reader.h"
 
 namespace patchset {
 namespace {

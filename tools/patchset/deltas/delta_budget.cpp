@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "patch/chunks/chunk_index.h"
+#include "patch/chunk_format/chunk_index.h"
 #include "tree_writer.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include "app/flow/patch/transfer_order.h"
 #include "app/flow/run/run_context.h"
 #include "deployment.h"
-#include "patch/version/patch_information.h"
-#include "patch/version/version_query.h"
+#include "patch/version_server_client/patch_information.h"
+#include "patch/version_server_client/version_query.h"
 
 namespace flow {
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "app/flow/ports/patch_engine_port.h"
-#include "patch/http_downloader.h"
-#include "patch/patch_entry.h"
-#include "patch/patch_host.h"
+#include "patch/engine/patch_engine.h"
+#include "patch/engine/patch_entry.h"
+#include "patch/engine/patch_host.h"
 
 namespace flow {
 

@@ -6,7 +6,7 @@
 #include "app/flow/patch/download_attempts.h"
 #include "app/flow/patch/patch_sequence.h"
 #include "app/flow/run/run_context.h"
-#include "patch/patch_paths.h"
+#include "patch/paths/patch_paths.h"
 
 namespace flow {
 

@@ -5,7 +5,7 @@
 #include "app/flow/patch/parallel_downloads.h"
 #include "app/flow/run/run_context.h"
 #include "config/run_text.h"
-#include "patch/patch_paths.h"
+#include "patch/paths/patch_paths.h"
 #include "platform/message_box.h"
 
 namespace flow {

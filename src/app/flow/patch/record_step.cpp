@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/flow/run/run_context.h"
-#include "patch/write_failure.h"
+#include "patch/engine/write_failure.h"
 #include "platform/message_box.h"
 
 namespace flow {

@@ -9,7 +9,7 @@
 #include "patch/trust/record_rules.h"
 #include "patch/trust/record_state.h"
 #include "patch/trust/updater/signed_versions.h"
-#include "patch/version/patch_information.h"
+#include "patch/version_server_client/patch_information.h"
 #include "platform/disk_full.h"
 
 namespace trust {

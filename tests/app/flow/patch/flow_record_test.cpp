@@ -8,7 +8,7 @@
 #include "../ports/flow_fakes.h"
 #include "app/flow/patch/record_step.h"
 #include "app/flow/run/run_controller.h"
-#include "patch/write_failure.h"
+#include "patch/engine/write_failure.h"
 
 namespace {
 
