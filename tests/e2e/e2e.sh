@@ -10,41 +10,10 @@
 set -euo pipefail
 case_name=$1 bin=$2 samples=$3 work=$4/$1
 src_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
-rm -rf "$work"
-mkdir -p "$work"
-pids=()
-. "$src_dir/scripts/lib/patch-site.sh"
-nginx_state=$work/nginx
-trap stop_started EXIT
+client_exe=${E2E_WINE_CLIENT:-$bin/Tolmark}
+. "$src_dir/tests/e2e/fixtures.sh"
 
-fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
-
-# --- servers -------------------------------------------------------------
-
-
-# tolmark-versiond answering with the tree on nginx_port and versions $1;
-# versiond_notice, versiond_lists and versiond_files replace a base.
-start_versiond() {
-  local base=http://127.0.0.1:${nginx_port:-9}
-  cat >"$work/versiond.conf" <<CONF
-notice = ${versiond_notice:-$base/notice}
-lists = ${versiond_lists:-$base/lists}
-files = ${versiond_files:-$base/files}
-versions = $1
-CONF
-  "$bin/tolmark-versiond" --config "$work/versiond.conf" --listen 127.0.0.1:0 >"$work/versiond.out" 2>&1 </dev/null &
-  local pid=$!
-  pids+=("$pid")
-  for _ in $(seq 100); do
-    # The server opens its output itself, a moment after it was started.
-    version_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/versiond.out" 2>/dev/null || true)
-    [ -n "$version_port" ] && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  fail "tolmark-versiond did not start"
-}
+# --- the console launcher --------------------------------------------------
 
 # A loopback port where nothing listens: one that nginx just gave back.
 dead_port() {
@@ -54,48 +23,6 @@ dead_port() {
   wait "$p" 2>/dev/null || true
   unset 'pids[-1]'
   version_port=$nginx_port
-}
-
-# --- files ---------------------------------------------------------------
-
-
-# A client folder: containers, service file (group nation type), version.
-make_client() {
-  client=$work/client
-  mkdir -p "$client/Online"
-  cp "$samples/System.gts" "$samples/System.gcs" "$client/"
-  cp "${E2E_WINE_CLIENT:-$bin/Tolmark}" "$client/Tolmark.exe"
-  { le32 1001; le32 "$1"; le32 "$2"; le32 "$3"; } >"$client/Online/ntn.con"
-  version_file "$4" >"$client/Online/vsn.dat"
-}
-
-# The client files of version $1 under $work/v$1 (a.dat changes each
-# version, b.dat arrives with 102, big.dat of $2 bytes with 101).
-make_version_files() {
-  local v=$1 dir=$work/v$1
-  mkdir -p "$dir/Online" "$dir/data"
-  version_file "$v" >"$dir/Online/vsn.dat"
-  echo "a.dat of version $v" >"$dir/data/a.dat"
-  [ "$v" -ge 102 ] && echo "b.dat arrives with $v" >"$dir/Online/b.dat"
-  [ -n "${2:-}" ] && head -c "$2" /dev/urandom >"$dir/data/big.dat"
-  echo "V$v notes" >"$work/notes$v.txt"
-  echo "[fixed] things of $v" >>"$work/notes$v.txt"
-}
-
-make_tree() {  # versions...
-  tree=$work/tree
-  for v in "$@"; do
-    "$bin/tolmark-patchset" --version "$v" --tree "$tree" --files "$work/v$v" --notes "$work/notes$v.txt" \
-      --sign-key "$src_dir/samples/signing/sample.key" "${publish_args[@]}" >/dev/null
-  done
-}
-
-# A launcher with the publisher's key needs the signed version record even
-# to start a current client: the tree publishing the client's version.
-serve_published() {  # version
-  make_version_files "$1"
-  make_tree "$1"
-  start_nginx "$tree"
 }
 
 launch_command() {
@@ -110,21 +37,11 @@ run_launcher() {  # args...
   set -e
 }
 
-run_text() { sed -n "s/^0*$1\t//p" "$src_dir/samples/gts/English/Run.tsv"; }
-error_text() { sed -n "s/^$1\t//p" "$src_dir/samples/gts/ErrorText_Eng.tsv" | sed 's/\\\\/\\/g'; }
-
 expect_status() { [ "$status" -eq "$1" ] || { cat "$work/out.txt" "$work/err.txt" >&2; fail "exit status $status, expected $1"; }; }
 # The output without carriage returns (the Windows program writes CR LF).
 output() { tr -d '\r' <"$work/out.txt"; }
 expect_out() { [[ "$(output)" == *"$1"* ]] || { output >&2; fail "output lacks: $1"; }; }
 expect_no_out() { [[ "$(output)" != *"$1"* ]] || fail "output has: $1"; }
-expect_not_launched() { [ ! -e "$client/launched.txt" ] || fail "the client was started"; }
-expect_launched_with_ticket() {
-  # The shell starts the client without waiting for it under Wine.
-  for _ in $(seq 100); do [ -s "$client/launched.txt" ] && break; sleep 0.05; done
-  [ -s "$client/launched.txt" ] || fail "the client was not started"
-  tr -d '\r' <"$client/launched.txt" | grep -qE '^ -AX:[0-9A-F]{28}$' || fail "bad parameters: $(cat "$client/launched.txt")"
-}
 # The line numbers of the status lines, which must rise.
 expect_status_order() {
   local last=0 n
@@ -134,12 +51,6 @@ expect_status_order() {
     last=$n
   done
 }
-expect_same_files() {  # version folder
-  (cd "$1" && find . -type f) | while read -r f; do
-    cmp -s "$1/$f" "$client/$f" || fail "$f differs from $(basename "$1")"
-  done
-}
-
 # Ctrl+C is the console launcher's Exit button; $status gets its exit status.
 press_exit() {
   kill -INT "$1"
@@ -149,19 +60,42 @@ press_exit() {
   set -e
 }
 
-# --- cases ---------------------------------------------------------------
+# --- the hooks of the shared scenarios (scenarios.sh) ----------------------
+# The console launcher runs to its end before the checks; its messages,
+# status lines and notes are lines of its output, its reasons on stderr.
 
-case_up_to_date() {
-  make_client 0 81 1001 101
-  serve_published 101
-  start_versiond "100, 101"
-  run_launcher
-  expect_status 0
-  expect_launched_with_ticket
-  expect_out "status: $(run_text 61)"
-  expect_no_out "status: $(run_text 16)"
-  [ ! -e "$client/Temporary ZeruVoroz" ] || fail "a worker ran"
+launch() { run_launcher "$@"; }
+expect_started() { expect_status 0; expect_launched_with_ticket; }
+expect_message() { expect_out "[message: $1]"$'\n'"$2"; }
+expect_one_message() {
+  [ "$(output | grep -c '^\[message:')" -eq 1 ] || { output >&2; fail "not exactly one message"; }
+  expect_message "$@"
 }
+# The console reads a missing container without the reader's own box.
+expect_container_message() { :; }
+expect_ended_without_client() { expect_status "$1"; expect_not_launched; }
+expect_status_line() { expect_out "status: $1"; }
+expect_no_status_line() { expect_no_out "status: $1"; }
+expect_notes() { expect_out "notice*: "$'\t\t\t\t\t'"$1"; }
+expect_reason() { grep -q "$1" "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"; }
+keep_output() { cp "$work/out.txt" "$work/$1-out.txt"; cp "$work/err.txt" "$work/$1-err.txt"; }
+# The answer to the exit question is an option of the run.
+start_launch() {  # answer
+  (cd "$client" && exec $(launch_command) --answer "$1" --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt") &
+  launch_pid=$!
+  pids+=("$launch_pid")
+}
+answer_exit() {  # the answer given at the start
+  press_exit "$launch_pid"
+  expect_message "Tolmark(Brelinvar)" "$(run_text 11)"
+}
+# The answer is given at the start: exit-answered-no answers No in a run of its own.
+exit_answered_no_first() { :; }
+# The run has ended: what it downloaded is checked by what it left.
+while_downloading() { :; }
+no_version_server() { dead_port; }
+
+# --- cases ---------------------------------------------------------------
 
 # A current client's start empties what an interrupted run left in the
 # temporary folder; a client that cannot be started is not reported as started.
@@ -182,24 +116,6 @@ case_up_to_date_cleans_and_reports() {
   expect_not_launched
 }
 
-case_outdated() {
-  make_client 0 81 1001 100
-  make_version_files 101
-  make_version_files 102
-  make_tree 101 102
-  start_nginx "$tree"
-  start_versiond "100, 101, 102"
-  run_launcher
-  expect_status 0
-  expect_launched_with_ticket
-  expect_same_files "$work/v102"
-  expect_status_order "$(run_text 16)" "$(run_text 22)" "$(run_text 20)"
-  expect_out "notice*: "$'\t\t\t\t\t'"V101 notes"
-  [ -d "$client/Temporary ZeruVoroz" ] || fail "the temporary folder is gone"
-  [ -z "$(ls -A "$client/Temporary ZeruVoroz")" ] || fail "the temporary folder was not emptied"
-  grep -q "^GET /lists/102 " "$work/nginx/access.log" || fail "the list of 102 was not fetched"
-}
-
 case_old_version() {
   make_client 0 81 1001 90
   make_version_files 101
@@ -215,37 +131,6 @@ case_old_version() {
   local asked; asked=$(grep -o '^GET [^ ]*' "$work/nginx/access.log" | grep -v -e '^GET /lists/latest$' \
     -e '^GET /lists/root/' || true)
   [ -z "$asked" ] || fail "the patch server was asked for more than the record: $asked"
-}
-
-case_exit_during_download() {
-  make_client 0 81 1001 100
-  make_version_files 101 6000000
-  make_tree 101
-  start_nginx "$tree" "limit_rate 1m;"
-  start_versiond "100, 101"
-  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.v101.zip.tmp
-  (cd "$client" && exec "$bin/tolmark-launch" --answer yes --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt") &
-  local pid=$!
-  for _ in $(seq 200); do
-    [ -s "$archive" ] && [ "$(stat -c %s "$archive")" -gt 100000 ] && break
-    sleep 0.05
-  done
-  [ -s "$archive" ] || { kill "$pid"; fail "the transfer did not begin"; }
-  press_exit "$pid"
-  expect_status 4
-  expect_out "$(run_text 11)"
-  expect_not_launched
-  [ -s "$archive" ] || fail "the transfer file is gone"
-  local kept; kept=$(stat -c %s "$archive")
-  [ "$kept" -lt 6000000 ] || fail "the transfer was not stopped"
-  run_launcher
-  expect_status 0
-  expect_launched_with_ticket
-  expect_same_files "$work/v101"
-  grep -q "big.dat.v101.zip range=bytes=$((kept - 8))-" "$work/nginx/access.log" || {
-    cat "$work/nginx/access.log" >&2
-    fail "the second run did not resume with a range request"
-  }
 }
 
 # Four transfers at once, each on one connection of its own, stopped with
@@ -366,16 +251,6 @@ case_exit_answered_no() {
   expect_same_files "$work/v101"
 }
 
-case_missing_gts() {
-  make_client 0 81 1001 101
-  rm "$client/System.gts"
-  run_launcher
-  expect_status 1
-  expect_out "[message: Tolmark(Brelinvar)]"
-  expect_out $'Starting Error [002]\n\n  Fail to Load < System.gts > Files!'
-  expect_not_launched
-}
-
 case_bad_service_file() {
   make_client 0 81 1001 101
   { le32 999; le32 0; le32 81; le32 1001; } >"$client/Online/ntn.con"
@@ -391,15 +266,6 @@ case_no_settings_row() {
   expect_status 1
   expect_out "ET_FAIL_TO_SET_SETTINGS"
   expect_out "$(error_text ET_FAIL_TO_SET_SETTINGS)"
-}
-
-case_version_server_down() {
-  make_client 0 81 1001 101
-  dead_port
-  run_launcher
-  expect_status 2
-  expect_out "$(run_text 7)"
-  expect_not_launched
 }
 
 case_notice_region() {
@@ -457,22 +323,6 @@ case_key_one_word() {
 
 # --- repair ----------------------------------------------------------------
 
-# A client patched to 102, then damaged: a changed, a missing and a truncated
-# file, beside a file of the player's own.
-make_damaged_client() {
-  make_client 0 81 1001 102
-  make_version_files 101 300000
-  make_version_files 102 300000
-  make_tree 101 102
-  cp -r "$work/v102/." "$client/"
-  echo "changed by a mod" >"$client/data/a.dat"
-  rm "$client/Online/b.dat"
-  truncate -s 1000 "$client/data/big.dat"
-  echo "the player's own" >"$client/data/my-notes.txt"
-  start_nginx "$tree"
-  start_versiond "100, 101, 102"
-}
-
 expect_only_fetched() {  # archives...
   local got; got=$(grep -o '^GET /files/[^ ]*' "$work/nginx/access.log" | sort | tr '\n' ' ')
   local want; want=$(printf 'GET /files/%s\n' "$@" | sort | tr '\n' ' ')
@@ -518,13 +368,9 @@ case_implausible_version() {
   expect_same_files "$work/v102"
 }
 
-# --- tampered patch trees ------------------------------------------------
-# Each case publishes 101 and 102 signed, tampers with the served tree, and
-# expects the launcher to refuse with one message: the client keeps its
-# version file and every file, the reason goes to standard error, and a
-# rerun against the honest tree patches.
+# --- the scenarios every driver runs, and the cases of each theme ---------
 
-. "$src_dir/tests/e2e/tamper.sh"
+. "$src_dir/tests/e2e/scenarios.sh"
 . "$src_dir/tests/e2e/trust.sh"
 . "$src_dir/tests/e2e/attacks.sh"
 . "$src_dir/tests/e2e/chunks.sh"
@@ -537,26 +383,6 @@ case_implausible_version() {
 . "$src_dir/tests/e2e/publish.sh"
 . "$src_dir/tests/e2e/check.sh"
 . "$src_dir/tests/e2e/big.sh"
-
-case_tampered() {
-  prepare_tampered "${case_name#tampered-}"
-  run_launcher
-  expect_status 3
-  [ "$(output | grep -c '^\[message:')" -eq 1 ] || { output >&2; fail "not exactly one message"; }
-  expect_out "$unverified_text"
-  grep -q "verification failed" "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
-  cp "$work/out.txt" "$work/refused-out.txt"
-  cp "$work/err.txt" "$work/refused-err.txt"
-  expect_not_launched
-  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
-  # The honest tree, served from the same place, patches.
-  restore_honest_tree
-  run_launcher
-  expect_status 0
-  expect_launched_with_ticket
-  expect_same_files "$work/v102"
-  [ -f "$client/keep.dat" ] || fail "the player's own file is gone"
-}
 
 # A publisher's history (b changes, goes, comes back; c arrives), published
 # with tolmark-patchset version after version, and clients of every earlier

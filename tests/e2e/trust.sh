@@ -17,7 +17,6 @@
 #   trust-mirror-fallback  a mirror serving a bad archive; no version server answering
 #   trust-release-threshold  root 2 asks for two release keys: one is refused, both install
 
-sample_key=$src_dir/samples/signing/sample.key
 untrusted_text="version record could not be trusted"
 
 # A command with its clock moved by `offset` (libfaketime is preloaded, so a
@@ -187,14 +186,6 @@ case_trust_clock() {
   client_sums=$(client_checksums)
   run_launcher_at "+9d"  # 102 was never verified: 101 is still the newest known, and plays
   expect_played_unverified "expired"
-}
-
-start_fault_server() {
-  "$bin/tolmark-fault-httpd" --root "$tree" --log "$work/fault.log" --port-file "$work/fault.port" \
-    </dev/null >/dev/null 2>&1 &
-  pids+=("$!")
-  for _ in $(seq 100); do [ -s "$work/fault.port" ] && break; sleep 0.05; done
-  fault_port=$(cat "$work/fault.port")
 }
 
 case_trust_endless() {

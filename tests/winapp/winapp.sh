@@ -8,83 +8,14 @@
 set -euo pipefail
 case_name=$1 win=$2 bin=$3 samples=$4 work=$5/$1
 src_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
-readonly skip_status=77 version_port=4011
-rm -rf "$work"
+client_exe=$win/Tolmark.exe launcher_in_client=$win/run.exe
+# run.exe asks the version server on this port alone.
+versiond_listen=127.0.0.1:4011
+launched_wait=300
+. "$src_dir/tests/e2e/fixtures.sh"
 mkdir -p "$work/shots"
-pids=()
-. "$src_dir/scripts/lib/patch-site.sh"
-nginx_state=$work/nginx
-trap stop_started EXIT
 
-fail() { echo "FAIL [$case_name]: $*" >&2; exit 1; }
-
-if port_taken $version_port; then
-  echo "SKIP [$case_name]: 127.0.0.1:$version_port is taken; run.exe asks the version server there" >&2
-  exit $skip_status
-fi
-
-# --- servers -------------------------------------------------------------
-
-
-start_versiond() {  # versions (files_base: another address for the archives)
-  local base=http://127.0.0.1:${nginx_port:-9}
-  printf 'notice = %s/notice\nlists = %s/lists\nfiles = %s\nversions = %s\n' \
-    "$base" "$base" "${files_base:-$base/files}" "$1" >"$work/versiond.conf"
-  "$bin/tolmark-versiond" --config "$work/versiond.conf" --listen 127.0.0.1:$version_port \
-    >"$work/versiond.out" 2>&1 </dev/null &
-  local pid=$!
-  pids+=("$pid")
-  for _ in $(seq 100); do
-    grep -q "^listening on 127.0.0.1:$version_port$" "$work/versiond.out" && return 0
-    if ! kill -0 "$pid" 2>/dev/null; then
-      echo "SKIP [$case_name]: tolmark-versiond cannot listen on 127.0.0.1:$version_port" >&2
-      exit $skip_status
-    fi
-    sleep 0.05
-  done
-  fail "tolmark-versiond did not start"
-}
-
-# --- files ---------------------------------------------------------------
-
-
-make_client() {  # group nation type version
-  client=$work/client
-  mkdir -p "$client/Online"
-  cp "$samples/System.gts" "$samples/System.gcs" "$win/run.exe" "$client/"
-  cp "$win/Tolmark.exe" "$client/Tolmark.exe"
-  { le32 1001; le32 "$1"; le32 "$2"; le32 "$3"; } >"$client/Online/ntn.con"
-  version_file "$4" >"$client/Online/vsn.dat"
-}
-
-make_version_files() {  # version [size of big.dat]
-  local v=$1 dir=$work/v$1
-  mkdir -p "$dir/Online" "$dir/data"
-  version_file "$v" >"$dir/Online/vsn.dat"
-  echo "a.dat of version $v" >"$dir/data/a.dat"
-  [ "$v" -ge 102 ] && echo "b.dat arrives with $v" >"$dir/Online/b.dat"
-  [ -n "${2:-}" ] && head -c "$2" /dev/urandom >"$dir/data/big.dat"
-  printf 'V%s notes\n[fixed] things of %s\n' "$v" "$v" >"$work/notes$v.txt"
-}
-
-make_tree() {  # versions...
-  tree=$work/tree
-  for v in "$@"; do
-    "$bin/tolmark-patchset" --version "$v" --tree "$tree" --files "$work/v$v" --notes "$work/notes$v.txt" \
-      --sign-key "$src_dir/samples/signing/sample.key" "${publish_args[@]}" >/dev/null
-  done
-}
-
-# run.exe with the publisher's key needs the signed version record even to
-# start a current client: the tree publishing the client's version.
-serve_published() {  # version
-  make_version_files "$1"
-  make_tree "$1"
-  start_nginx "$tree"
-}
-
-run_text() { sed -n "s/^0*$1\t//p" "$src_dir/samples/gts/English/Run.tsv"; }
+port_taken 4011 && skip "127.0.0.1:4011 is taken; run.exe asks the version server there"
 
 # --- the program and its driver -------------------------------------------
 
@@ -108,73 +39,46 @@ expect_box() {  # caption text: waits for the box, checks it, presses OK
   drive answer 1 || fail "cannot press OK"
 }
 expect_gone() { drive gone 20000 || fail "the window did not close"; }
-expect_not_launched() { [ ! -e "$client/launched.txt" ] || fail "the client was started"; }
-expect_launched_with_ticket() {
-  for _ in $(seq 600); do [ -s "$client/launched.txt" ] && break; sleep 0.05; done
-  [ -s "$client/launched.txt" ] || fail "the client was not started"
-  tr -d '\r' <"$client/launched.txt" | grep -qE '^ -AX:[0-9A-F]{28}$' || fail "bad parameters: $(cat "$client/launched.txt")"
-}
-expect_same_files() {  # version folder
-  (cd "$1" && find . -type f) | while read -r f; do
-    cmp -s "$1/$f" "$client/$f" || fail "$f differs from $(basename "$1")"
-  done
-}
-wait_for_size() {  # file bytes: waits up to 20 s for the file to reach the size
-  for _ in $(seq 400); do
-    [ -s "$1" ] && [ "$(stat -c %s "$1")" -gt "$2" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# --- the hooks of the shared scenarios (scenarios.sh) ----------------------
+# run.exe runs in the background while the scenario reads its boxes and
+# window; it tells the player alone, so the console's status lines, notes
+# and reasons on stderr have nothing to match here (panel-figures reads the
+# window's panel while it runs).
 
-# --- cases ---------------------------------------------------------------
-
-case_up_to_date() {
-  make_client 0 81 1001 101
-  serve_published 101
-  start_versiond "100, 101"
-  start_run
-  expect_launched_with_ticket
-  wait_run
-  expect_gone
-  [ ! -e "$client/Temporary ZeruVoroz" ] || fail "a worker ran"
-}
-
-case_outdated() {
-  make_client 0 81 1001 100
-  make_version_files 101 1500000
-  make_version_files 102 1500000  # a new big.dat with 102, whose row supersedes 101's
-  make_tree 101 102
-  start_nginx "$tree" "limit_rate 500k;"
-  start_versiond "100, 101, 102"
-  start_run
+launch() { start_run "$@"; }
+expect_started() { expect_launched_with_ticket; wait_run; expect_gone; }
+expect_message() { expect_box "$1" "$2"; }
+# A second box would hold the window open past expect_ended_without_client.
+expect_one_message() { expect_box "$1" "$2"; }
+# The container reader reports a missing file in a box of its own, first.
+expect_container_message() { expect_box "OperationManager" "$1"; }
+expect_ended_without_client() { expect_gone; wait_run; expect_not_launched; }
+expect_status_line() { :; }
+expect_no_status_line() { :; }
+expect_status_order() { :; }
+expect_notes() { :; }
+expect_reason() { :; }
+keep_output() { cp "$work/run.out" "$work/$1-run.out"; }
+while_downloading() {  # file bytes screenshot
   drive window 20000 || fail "no window"
-  wait_for_size "$client/Temporary ZeruVoroz/data/big.dat.v102.zip.tmp" 400000 || fail "the download did not begin"
-  shot outdated-download
-  expect_launched_with_ticket
-  wait_run
-  expect_gone
-  expect_same_files "$work/v102"
-  [ -z "$(ls -A "$client/Temporary ZeruVoroz")" ] || fail "the temporary folder was not emptied"
+  wait_for_size "$1" "$2" || fail "the download did not begin"
+  shot "$3"
 }
-
+start_launch() { start_run; }  # answer: asked when Exit is pressed
+answer_exit() {  # yes|no
+  drive click 1029
+  local question; question=$(drive box 10000) || fail "no exit question"
+  [ "$question" = "Tolmark(Brelinvar)"$'\n'"$(run_text 11)" ] || fail "exit question was: $question"
+  if [ "$1" = no ]; then drive answer 7; return; fi
+  drive answer 6
+  # The interrupted step may report its failure before the close.
+  for _ in 1 2 3; do drive box 3000 >/dev/null && drive answer 1 || break; done
+}
 # Sizes of the transfer files in the temporary folder, one line.
 transfer_sizes() { find "$client/Temporary ZeruVoroz" -name '*.tmp' -printf '%f %s\n' 2>/dev/null | sort | tr '\n' ' '; }
-
-# Four archives in flight at once (the deployment's default): the exit
-# question holds every transfer, No lets them go on, Yes stops them all and
-# keeps their transfer files, and the next run resumes each of them.
-case_exit_during_download() {
-  make_client 0 81 1001 100
-  make_version_files 101 6000000
-  for i in 1 2 3; do head -c 3000000 /dev/urandom >"$work/v101/data/big$i.dat"; done
-  make_tree 101
-  start_nginx "$tree" "limit_rate 1m;"
-  start_versiond "100, 101"
-  local archive=$client/Temporary\ ZeruVoroz/data/big.dat.v101.zip.tmp
-  start_run
-  wait_for_size "$archive" 100000 || fail "the transfer did not begin"
-  # No: the patch goes on.
+# The exit question holds every transfer (at least two in flight); No lets
+# them go on.
+exit_answered_no_first() {  # a transfer file
   drive click 1029
   local question; question=$(drive box 10000) || fail "no exit question"
   [ "$question" = "Tolmark(Brelinvar)"$'\n'"$(run_text 11)" ] || fail "exit question was: $question"
@@ -184,40 +88,20 @@ case_exit_during_download() {
   sleep 1
   [ "$(transfer_sizes)" = "$before_hold" ] || fail "transfers went on while the question was open: $before_hold / $(transfer_sizes)"
   [ "$(wc -w <<<"$before_hold")" -ge 4 ] || fail "fewer than two transfers in flight: $before_hold"
-  local held; held=$(stat -c %s "$archive")
+  local held; held=$(stat -c %s "$1")
   drive answer 7
-  wait_for_size "$archive" $((held + 200000)) || fail "the patch did not go on after No"
-  # Yes: the patch stops, the window closes, the transfer file stays.
-  drive click 1029
-  drive box 10000 >/dev/null || fail "no second exit question"
-  drive answer 6
-  # The interrupted step may report its failure before the close.
-  for _ in 1 2 3; do drive box 3000 >/dev/null && drive answer 1 || break; done
-  expect_gone
-  wait_run
-  expect_not_launched
-  [ -s "$archive" ] || fail "the transfer file is gone"
-  local kept; kept=$(stat -c %s "$archive")
-  [ "$kept" -lt 6000000 ] || fail "the transfer was not stopped"
-  # The next run resumes every kept transfer with one ranged request.
-  local resumes=()
-  while read -r f size; do
-    [ "$size" -gt 8 ] && resumes+=("${f%.tmp} range=bytes=$((size - 8))-")
-  done < <(find "$client/Temporary ZeruVoroz" -name '*.tmp' -printf '%f %s\n')
-  [ "${#resumes[@]}" -ge 2 ] || fail "fewer than two transfer files were kept"
-  start_run
-  expect_launched_with_ticket
-  wait_run
-  expect_same_files "$work/v101"
-  for r in "${resumes[@]}"; do
-    # nginx logs each request once it has finished it, a moment after the client.
-    for _ in $(seq 40); do grep -q "$r" "$work/nginx/access.log" && break; sleep 0.05; done
-    grep -q "$r" "$work/nginx/access.log" || {
-      cat "$work/nginx/access.log" >&2
-      fail "the second run did not resume with: $r"
-    }
-  done
+  wait_for_size "$1" $((held + 200000)) || fail "the patch did not go on after No"
 }
+# Nothing was started on port 4011, which was free at the start.
+no_version_server() { :; }
+
+
+# --- cases ---------------------------------------------------------------
+
+. "$src_dir/tests/e2e/scenarios.sh"
+
+# Sizes of the transfer files in the temporary folder, one line.
+transfer_sizes() { find "$client/Temporary ZeruVoroz" -name '*.tmp' -printf '%f %s\n' 2>/dev/null | sort | tr '\n' ' '; }
 
 # run.exe killed outright during a download: the version file is as it
 # was, and the next start resumes the transfer with one ranged request and
@@ -266,27 +150,6 @@ case_close_message_during_download() {
   expect_not_launched
   [ -s "$archive" ] || fail "the transfer file is gone"
   [ "$(stat -c %s "$archive")" -lt 4000000 ] || fail "the transfer was not stopped"
-}
-
-case_version_server_down() {
-  make_client 0 81 1001 101
-  start_run
-  expect_box "Tolmark(Brelinvar)" "$(run_text 7)"
-  expect_gone
-  wait_run
-  expect_not_launched
-}
-
-case_missing_gts() {
-  make_client 0 81 1001 101
-  rm "$client/System.gts"
-  start_run
-  # The container reader reports the missing file first, then the startup.
-  expect_box "OperationManager" 'Error [ InitScriptController:.\System.gts ] - Cannot find initialize file!'
-  expect_box "Tolmark(Brelinvar)" $'Starting Error [002]\n\n  Fail to Load < System.gts > Files!'
-  expect_gone
-  wait_run
-  expect_not_launched
 }
 
 # Notice mode with the region choice: the notice view appears, the confirm
@@ -349,22 +212,6 @@ case_close_rules() {
 }
 
 # --- repair ----------------------------------------------------------------
-
-# A client at 102 damaged after patching: a file changed, one missing, one
-# cut short, and a file of the player's own beside them.
-make_damaged_client() {  # group nation type
-  make_client "$1" "$2" "$3" 102
-  make_version_files 101 300000
-  make_version_files 102 300000
-  make_tree 101 102
-  cp -r "$work/v102/." "$client/"
-  echo "changed by a mod" >"$client/data/a.dat"
-  rm "$client/Online/b.dat"
-  truncate -s 1000 "$client/data/big.dat"
-  echo "the player's own" >"$client/data/my-notes.txt"
-  start_nginx "$tree"
-  start_versiond "100, 101, 102"
-}
 
 expect_repaired() {
   expect_same_files "$work/v102"
@@ -457,7 +304,7 @@ case_files_unreachable() {
   for i in 1 2 3 4 5 6; do echo "extra $i" >"$work/v101/data/x$i.dat"; done
   make_tree 101
   start_nginx "$tree"
-  files_base=http://127.0.0.1:9/files start_versiond "100, 101"
+  versiond_files=http://127.0.0.1:9/files start_versiond "100, 101"
   start_run
   local t55; t55=$(run_text 55)
   for _ in 1 2 3; do expect_box "Tolmark(Brelinvar) Patch" "$t55"; done
@@ -467,24 +314,6 @@ case_files_unreachable() {
   expect_not_launched
 }
 
-# A tampered patch tree: one message, nothing changed, no client; the
-# honest tree then patches.
-. "$src_dir/tests/e2e/tamper.sh"
-case_tampered() {
-  prepare_tampered "${case_name#tampered-}"
-  start_run
-  expect_box "Tolmark(Brelinvar) Patch" "$unverified_text, so nothing more was installed."$'\n'"Please try again later."
-  expect_gone
-  wait_run
-  expect_not_launched
-  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
-  restore_honest_tree
-  start_run
-  expect_launched_with_ticket
-  wait_run
-  expect_same_files "$work/v102"
-}
-
 # A Korean file name published with code page 949: run.exe in a Korean
 # locale (ANSI code page 949) installs it under its own name. (A Korean
 # folder name is left out: Wine's WinINet cuts such an address short.)
@@ -492,8 +321,7 @@ case_korean_names() {
   local locale=$work/locale
   mkdir -p "$locale"
   if ! localedef -i ko_KR -f UTF-8 "$locale/ko_KR.UTF-8" >/dev/null 2>&1; then
-    echo "SKIP [$case_name]: the ko_KR locale cannot be made here" >&2
-    exit $skip_status
+    skip "the ko_KR locale cannot be made here"
   fi
   make_client 0 81 1001 100
   local name=$'\xed\x95\x9c\xea\xb8\x80.dat'  # 한글.dat
@@ -665,11 +493,8 @@ case_trust_endless() {
   make_client 0 81 1001 100
   make_tree 101
   start_nginx "$tree"
-  "$bin/tolmark-fault-httpd" --root "$tree" --log "$work/fault.log" --port-file "$work/fault.port" \
-    </dev/null >/dev/null 2>&1 &
-  pids+=("$!")
-  for _ in $(seq 100); do [ -s "$work/fault.port" ] && break; sleep 0.05; done
-  nginx_port="$(cat "$work/fault.port")/endless-1000000000" start_versiond "100, 101"
+  start_fault_server
+  nginx_port="$fault_port/endless-1000000000" start_versiond "100, 101"
   start_run
   expect_box "Tolmark(Brelinvar) Patch" "$untrusted_box"
   expect_gone
@@ -679,9 +504,6 @@ case_trust_endless() {
 
 # --- stolen keys, as run.exe meets them (the native attack cases have the
 # whole table; these are the ones a player sees in the window) -----------
-
-sample_key=$src_dir/samples/signing/sample.key
-body_of() { sed '/^signature\t/,$d' "$1"; }
 
 # run.exe started and left to patch or not as it will, until it starts
 # the client and closes.
