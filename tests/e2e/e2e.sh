@@ -91,6 +91,21 @@ answer_exit() {  # the answer given at the start
 }
 # The answer is given at the start: exit-answered-no answers No in a run of its own.
 exit_answered_no_first() { :; }
+# --answer yes confirms the notice and keeps the region the client had.
+confirm_notice_choosing_region() {
+  run_launcher --answer yes
+  expect_out "notice page: $(run_text 35)"
+  expect_out "region: Hong Kong Test (type 101)"
+  region_type=101
+}
+# Declined, the notice page closes the launcher without a query.
+decline_notice() {
+  rm "$client/launched.txt"
+  run_launcher
+  expect_status 6
+  expect_not_launched
+  expect_no_out "status: $(run_text 60)"
+}
 # The run has ended: what it downloaded is checked by what it left.
 while_downloading() { :; }
 no_version_server() { dead_port; }
@@ -266,24 +281,6 @@ case_no_settings_row() {
   expect_status 1
   expect_out "ET_FAIL_TO_SET_SETTINGS"
   expect_out "$(error_text ET_FAIL_TO_SET_SETTINGS)"
-}
-
-case_notice_region() {
-  make_client 1 852 101 101
-  serve_published 101
-  start_versiond "100, 101"
-  run_launcher --answer yes
-  expect_status 0
-  expect_out "notice page: $(run_text 35)"
-  expect_out "region: Hong Kong Test (type 101)"
-  expect_launched_with_ticket
-  cmp -s "$client/Online/ntn.con" <({ le32 1001; le32 1; le32 852; le32 101; }) || fail "ntn.con was not rewritten"
-  # Declined, the notice page closes the launcher without a query.
-  rm "$client/launched.txt"
-  run_launcher
-  expect_status 6
-  expect_not_launched
-  expect_no_out "status: $(run_text 60)"
 }
 
 # A System.gcs whose Japanese row asks for the command-line key (SVSetting 8).

@@ -32,9 +32,14 @@ lists = ${versiond_lists:-$base/lists}
 files = ${versiond_files:-$base/files}
 versions = $1
 CONF
+  # A fixed port is had by one server at a time: the case's earlier one gives it up.
+  [ "$listen" = 127.0.0.1:0 ] || stop_versiond
+  # An earlier server's output must not be read as this one's.
+  rm -f "$work/versiond.out"
   "$bin/tolmark-versiond" --config "$work/versiond.conf" --listen "$listen" >"$work/versiond.out" 2>&1 </dev/null &
   local pid=$!
   pids+=("$pid")
+  versiond_pid=$pid
   for _ in $(seq 100); do
     # The server opens its output itself, a moment after it was started.
     version_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/versiond.out" 2>/dev/null || true)
@@ -46,13 +51,26 @@ CONF
   fail "tolmark-versiond did not start"
 }
 
-# tolmark-fault-httpd serving $tree; its port in fault_port.
-start_fault_server() {
-  "$bin/tolmark-fault-httpd" --root "$tree" --log "$work/fault.log" --port-file "$work/fault.port" \
+# The server start_versiond started last, if it still runs (its name cut
+# to fifteen letters, as the kernel keeps it).
+stop_versiond() {
+  local p=${versiond_pid:-}
+  [ -n "$p" ] && [[ $(cat /proc/"$p"/comm 2>/dev/null) == tolmark-version* ]] || return 0
+  kill -TERM "$p" 2>/dev/null || true
+  wait "$p" 2>/dev/null || true
+}
+
+# tolmark-fault-httpd serving ROOT ($tree unless given) with its options;
+# its port in fault_port, its log $work/NAME.log.
+start_fault_server() {  # [name [root [options...]]]
+  local name=${1:-fault} root=${2:-$tree}
+  shift $(($# < 2 ? $# : 2))
+  "$bin/tolmark-fault-httpd" --root "$root" "$@" --log "$work/$name.log" --port-file "$work/$name.port" \
     </dev/null >/dev/null 2>&1 &
   pids+=("$!")
-  for _ in $(seq 100); do [ -s "$work/fault.port" ] && break; sleep 0.05; done
-  fault_port=$(cat "$work/fault.port")
+  for _ in $(seq 100); do [ -s "$work/$name.port" ] && break; sleep 0.05; done
+  [ -s "$work/$name.port" ] || fail "the fault server $name did not start"
+  fault_port=$(cat "$work/$name.port")
 }
 
 # --- files ---------------------------------------------------------------

@@ -22,6 +22,9 @@
 #                                   the exit question now: it cannot be asked later)
 #   answer_exit ANSWER              presses Exit and answers its question (run text 11)
 #   exit_answered_no_first FILE     Exit answered No first: the patch goes on (FILE grows)
+#   confirm_notice_choosing_region  launches it in notice mode, confirms the notice
+#                                   and chooses a region; its type in region_type
+#   decline_notice                  a run whose notice is declined ends without a query
 #   while_downloading FILE BYTES SHOT
 #                                   while the launcher runs, FILE grows past BYTES
 #   no_version_server               nothing answers on the version port
@@ -115,6 +118,19 @@ case_version_server_down() {
   launch
   expect_message "Tolmark(Brelinvar)" "$(run_text 7)"
   expect_ended_without_client 2
+}
+
+# Notice mode with the region choice: the notice page is shown, confirming
+# it starts the worker, and the region chosen among the services of the
+# group and nation is written to the service file.
+case_notice_region() {
+  make_client 1 852 101 101
+  serve_published 101
+  start_versiond "100, 101"
+  confirm_notice_choosing_region
+  expect_started
+  cmp -s "$client/Online/ntn.con" <({ le32 1001; le32 1; le32 852; le32 "$region_type"; }) || fail "ntn.con was not rewritten"
+  decline_notice
 }
 
 # A tampered patch tree (tamper.sh): one message, nothing changed, no

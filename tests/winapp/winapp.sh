@@ -39,6 +39,13 @@ expect_box() {  # caption text: waits for the box, checks it, presses OK
   drive answer 1 || fail "cannot press OK"
 }
 expect_gone() { drive gone 20000 || fail "the window did not close"; }
+# Exit pressed: its question comes.
+expect_exit_question() {
+  drive click 1029
+  local question; question=$(drive box 10000) || fail "no exit question"
+  [ "$question" = "Tolmark(Brelinvar)"$'\n'"$(run_text 11)" ] || fail "exit question was: $question"
+}
+
 # --- the hooks of the shared scenarios (scenarios.sh) ----------------------
 # run.exe runs in the background while the scenario reads its boxes and
 # window; it tells the player alone, so the console's status lines, notes
@@ -66,9 +73,7 @@ while_downloading() {  # file bytes screenshot
 }
 start_launch() { start_run; }  # answer: asked when Exit is pressed
 answer_exit() {  # yes|no
-  drive click 1029
-  local question; question=$(drive box 10000) || fail "no exit question"
-  [ "$question" = "Tolmark(Brelinvar)"$'\n'"$(run_text 11)" ] || fail "exit question was: $question"
+  expect_exit_question
   if [ "$1" = no ]; then drive answer 7; return; fi
   drive answer 6
   # The interrupted step may report its failure before the close.
@@ -79,9 +84,7 @@ transfer_sizes() { find "$client/Temporary ZeruVoroz" -name '*.tmp' -printf '%f 
 # The exit question holds every transfer (at least two in flight); No lets
 # them go on.
 exit_answered_no_first() {  # a transfer file
-  drive click 1029
-  local question; question=$(drive box 10000) || fail "no exit question"
-  [ "$question" = "Tolmark(Brelinvar)"$'\n'"$(run_text 11)" ] || fail "exit question was: $question"
+  expect_exit_question
   # Each transfer may finish the block it was writing; then all of them wait.
   sleep 0.5
   local before_hold; before_hold=$(transfer_sizes)
@@ -92,6 +95,28 @@ exit_answered_no_first() {  # a transfer file
   drive answer 7
   wait_for_size "$1" $((held + 200000)) || fail "the patch did not go on after No"
 }
+# The notice view appears (the notice list does not), the confirm button
+# brings the region dialog with the current region selected, and Hong
+# Kong is chosen.
+confirm_notice_choosing_region() {
+  start_run
+  drive window 20000 || fail "no window"
+  for _ in $(seq 100); do drive shown 0xE900 && break; sleep 0.1; done
+  drive shown 0xE900 || fail "the notice view is not shown"
+  drive shown 1017 && fail "the notice list is shown in notice mode"
+  shot notice-view
+  drive click 1027
+  local lines; lines=$(drive region 20000) || fail "no region dialog"
+  echo "$lines" >"$work/region.txt"
+  grep -qxF "* Hong Kong Test" "$work/region.txt" || fail "the current region is not selected: $lines"
+  local line; line=$(grep -nxF "  Hong Kong" "$work/region.txt" | cut -d: -f1)
+  [ -n "$line" ] || fail "Hong Kong is not listed: $lines"
+  shot region-dialog
+  drive region-select $((line - 1))
+  region_type=1001
+}
+# close-rules closes the notice window without confirming it.
+decline_notice() { :; }
 # Nothing was started on port 4011, which was free at the start.
 no_version_server() { :; }
 
@@ -150,32 +175,6 @@ case_close_message_during_download() {
   expect_not_launched
   [ -s "$archive" ] || fail "the transfer file is gone"
   [ "$(stat -c %s "$archive")" -lt 4000000 ] || fail "the transfer was not stopped"
-}
-
-# Notice mode with the region choice: the notice view appears, the confirm
-# button starts the worker, the region dialog lists the services of the
-# group and nation and the choice is written to the service file.
-case_notice_region() {
-  make_client 1 852 101 101
-  serve_published 101
-  start_versiond "100, 101"
-  start_run
-  drive window 20000 || fail "no window"
-  for _ in $(seq 100); do drive shown 0xE900 && break; sleep 0.1; done
-  drive shown 0xE900 || fail "the notice view is not shown"
-  drive shown 1017 && fail "the notice list is shown in notice mode"
-  shot notice-view
-  drive click 1027
-  local lines; lines=$(drive region 20000) || fail "no region dialog"
-  echo "$lines" >"$work/region.txt"
-  grep -qxF "* Hong Kong Test" "$work/region.txt" || fail "the current region is not selected: $lines"
-  local line; line=$(grep -nxF "  Hong Kong" "$work/region.txt" | cut -d: -f1)
-  [ -n "$line" ] || fail "Hong Kong is not listed: $lines"
-  shot region-dialog
-  drive region-select $((line - 1))
-  expect_launched_with_ticket
-  wait_run
-  cmp -s "$client/Online/ntn.con" <({ le32 1001; le32 1; le32 852; le32 1001; }) || fail "ntn.con was not rewritten"
 }
 
 # Close rules, with the window waiting in notice mode: a second copy ends
