@@ -133,6 +133,20 @@ case_notice_region() {
   decline_notice
 }
 
+# A version server frozen at 101 is overruled by the signed record naming 103.
+case_trust_freeze() {
+  for v in 101 102 103; do make_version_files "$v"; done
+  make_client 0 81 1001 101
+  cp -r "$work/v101/." "$client/"
+  make_tree 101 102 103
+  start_nginx "$tree"
+  start_versiond "100, 101"
+  launch
+  expect_started
+  expect_same_files "$work/v103"
+  expect_reason "the version server names version 101 as the newest; the signed version record names 103"
+}
+
 # A tampered patch tree (tamper.sh): one message, nothing changed, no
 # client; the honest tree, served from the same place, then patches.
 case_tampered() {

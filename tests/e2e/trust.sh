@@ -3,7 +3,7 @@
 # cache could serve, and checks what must and must not happen. The clock of
 # a run is moved with faketime.
 #
-#   trust-freeze        the version server names an older newest version
+#   trust-freeze        the version server names an older newest version (in scenarios.sh)
 #   trust-notes-cache   a cache serves the previous version's notes and delete list
 #   trust-replay        an old record and its old tree served again
 #   trust-rollback      validly signed records that would take the newest back
@@ -52,19 +52,6 @@ trusted_client() {  # version
   client_sums=$(client_checksums)
 }
 
-case_trust_freeze() {
-  for v in 101 102 103; do make_version_files "$v"; done
-  trusted_client 101
-  make_tree 101 102 103
-  start_nginx "$tree"
-  start_versiond "100, 101"
-  run_launcher
-  expect_status 0
-  expect_launched_with_ticket
-  expect_same_files "$work/v103"
-  grep -qF "the version server names version 101 as the newest; the signed version record names 103" \
-    "$work/err.txt" || fail "the mismatch was not logged: $(cat "$work/err.txt")"
-}
 
 # Version 103 published while a cache still serves 102's notice files, and
 # the version server not told yet (the window between the two steps).

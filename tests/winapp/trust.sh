@@ -1,22 +1,10 @@
 # The signed version record and stolen keys as run.exe's window shows them
 # (sourced by winapp.sh, which defines the driver's helpers).
 
-# The signed version record under WinINet: a version server frozen at 101
-# is overruled by the record naming 103; a record that would take a client
+# The signed version record under WinINet (a version server frozen below
+# it: trust-freeze, a shared scenario): a record that would take a client
 # at 103 back to 102, and one that never ends, are refused with one box.
 untrusted_box="The patch server's version record could not be trusted, so nothing was installed."$'\n'"Please try again later."
-
-case_trust_freeze() {
-  for v in 101 102 103; do make_version_files "$v"; done
-  make_client 0 81 1001 101
-  make_tree 101 102 103
-  start_nginx "$tree"
-  start_versiond "100, 101"
-  start_run
-  expect_launched_with_ticket
-  wait_run
-  expect_same_files "$work/v103"
-}
 
 case_trust_rollback() {
   for v in 101 102; do make_version_files "$v"; done
