@@ -58,6 +58,9 @@ CONF
   fail "nginx did not start (see $state/error.log)"
 }
 
+# Bytes of /files/ in an access log of start_nginx's.
+files_bytes() { awk '/^GET \/files\// { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$1"; }
+
 # Stops every process in pids: nginx gracefully, the others with TERM.
 stop_started() {
   for p in "${pids[@]}"; do

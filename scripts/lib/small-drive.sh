@@ -45,9 +45,6 @@ fill_when_larger() {  # pid fill-command file KiB
   $2
 }
 
-# Bytes of /files/ in an nginx access log.
-files_bytes() { awk '/^GET \/files\// { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$1"; }
-
 # one_patch: the bytes of /files/ that an uninterrupted patch of the tree
 # fetches, measured on a copy of the client as it is now, patched on the
 # ordinary disk against servers of its own without a rate limit. Called

@@ -20,7 +20,6 @@
 keys_dir=$src_dir/samples/signing
 honest=$work/honest-latest
 
-body_of() { sed '/^signature\t/,$d' "$1"; }
 sign_with() { "$bin/tolmark-sign-text" "$1"; }
 
 # Keeps the publisher's record aside, and serves a record forged from it

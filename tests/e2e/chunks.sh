@@ -52,7 +52,7 @@ serve_102_to_client_101() {  # [nginx lines]
 }
 
 # Bytes the run fetched from the patch tree's files, and the requests.
-fetched_bytes() { awk '/^GET \/files\// { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$work/nginx/access.log"; }
+fetched_bytes() { files_bytes "$work/nginx/access.log"; }
 pack_bytes() { awk '/^GET \/files\/\.chunks\/.*\.pack / { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$work/nginx/access.log"; }
 pack_requests() { grep -c '^GET /files/\.chunks/.*\.pack ' "$work/nginx/access.log" || true; }
 expect_built_from_chunks() {

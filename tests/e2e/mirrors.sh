@@ -85,15 +85,7 @@ tamper_kind() {  # tree kind
 
 # A fault server on loopback serving $2, its misbehaviour limited to $3;
 # its port in fault_port, its log $work/$1.log.
-start_mirror_server() {  # name root pattern
-  local name=$1
-  "$bin/tolmark-fault-httpd" --root "$2" --only "$3" --log "$work/$name.log" --port-file "$work/$name.port" \
-    </dev/null >/dev/null 2>&1 &
-  pids+=("$!")
-  for _ in $(seq 100); do [ -s "$work/$name.port" ] && break; sleep 0.05; done
-  [ -s "$work/$name.port" ] || fail "the fault server $name did not start"
-  fault_port=$(cat "$work/$name.port")
-}
+start_mirror_server() { start_fault_server "$1" "$2" --only "$3"; }  # name root pattern
 
 # The base address of each mirror of the row, in mirror_bases.
 mirror_bases_of() {  # kind mirrors...

@@ -3,7 +3,7 @@
 # cache could serve, and checks what must and must not happen. The clock of
 # a run is moved with faketime.
 #
-#   trust-freeze        the version server names an older newest version
+#   trust-freeze        the version server names an older newest version (in scenarios.sh)
 #   trust-notes-cache   a cache serves the previous version's notes and delete list
 #   trust-replay        an old record and its old tree served again
 #   trust-rollback      validly signed records that would take the newest back
@@ -17,7 +17,6 @@
 #   trust-mirror-fallback  a mirror serving a bad archive; no version server answering
 #   trust-release-threshold  root 2 asks for two release keys: one is refused, both install
 
-sample_key=$src_dir/samples/signing/sample.key
 untrusted_text="version record could not be trusted"
 
 # A command with its clock moved by `offset` (libfaketime is preloaded, so a
@@ -53,19 +52,6 @@ trusted_client() {  # version
   client_sums=$(client_checksums)
 }
 
-case_trust_freeze() {
-  for v in 101 102 103; do make_version_files "$v"; done
-  trusted_client 101
-  make_tree 101 102 103
-  start_nginx "$tree"
-  start_versiond "100, 101"
-  run_launcher
-  expect_status 0
-  expect_launched_with_ticket
-  expect_same_files "$work/v103"
-  grep -qF "the version server names version 101 as the newest; the signed version record names 103" \
-    "$work/err.txt" || fail "the mismatch was not logged: $(cat "$work/err.txt")"
-}
 
 # Version 103 published while a cache still serves 102's notice files, and
 # the version server not told yet (the window between the two steps).
@@ -187,14 +173,6 @@ case_trust_clock() {
   client_sums=$(client_checksums)
   run_launcher_at "+9d"  # 102 was never verified: 101 is still the newest known, and plays
   expect_played_unverified "expired"
-}
-
-start_fault_server() {
-  "$bin/tolmark-fault-httpd" --root "$tree" --log "$work/fault.log" --port-file "$work/fault.port" \
-    </dev/null >/dev/null 2>&1 &
-  pids+=("$!")
-  for _ in $(seq 100); do [ -s "$work/fault.port" ] && break; sleep 0.05; done
-  fault_port=$(cat "$work/fault.port")
 }
 
 case_trust_endless() {
