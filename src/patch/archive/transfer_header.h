@@ -4,20 +4,10 @@
 // the whole archive (reused), or neither.
 //
 // An archive under 4 GiB has the short header, 8 bytes, as every launcher
-// has always written it:
-//   0  entry version, 32-bit little-endian
-//   4  archive length, 32-bit little-endian (0 while no length is known)
-// An archive of 4 GiB or more has the long header, 16 bytes:
-//   0  0xFFFFFFFF, a version no entry has
-//   4  entry version, 32-bit little-endian
-//   8  archive length, 64-bit little-endian
-// As in ZIP64, 0xFFFFFFFF says "the value is in the wider fields that
-// follow". It stands in the first field, not the length, so that a launcher
-// that knows only the short header finds no version of its own there: it
-// never resumes such a part, nor takes the file for a whole archive. With
-// 0xFFFFFFFF as the length it would have resumed 8 bytes off, or taken a
-// part of 2^32 + 7 bytes for a whole archive. A version whose bits are the
-// marker (no entry has one) gets the long header too.
+// has always written it; one of 4 GiB or more has the long header, 16
+// bytes, marked so that a launcher knowing only the short one never resumes
+// it. Both, and why the marker stands where it does:
+// docs/formats/transfer-file.md.
 #pragma once
 
 #include <cstddef>

@@ -5,20 +5,9 @@
 // base) and never changes; the signed manifest binds each installed file to
 // its index by that name, size and digest.
 //
-// Binary, little-endian, nothing between or after the parts:
-//   magic           8 bytes  "tmchunk\n"
-//   format          u32      1
-//   params          u32 min_size, u32 avg_size, u32 max_size,
-//                   u32 normalization, u64 gear_seed
-//   file            u64 size, 32 bytes SHA-256
-//   pack count      u32, then per pack: 32 bytes SHA-256 (its name), u64 size
-//   chunk count     u32, then per chunk:
-//                   32 bytes SHA-256 of the chunk's bytes, u32 length,
-//                   u32 pack number, u64 offset in the pack,
-//                   u32 stored length, u8 codec (0 as is, 1 one zstd frame)
-//
-// A pack (".chunks/<hex>.pack") is the stored chunks one after another and
-// nothing else, named by its SHA-256; the index says where each one lies.
+// The layout, byte by byte: docs/formats/chunk-index.md; a pack
+// (".chunks/<hex>.pack", the stored chunks one after another):
+// docs/formats/pack.md.
 #pragma once
 
 #include <cstdint>

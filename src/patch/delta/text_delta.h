@@ -6,11 +6,7 @@
 // builds must be the file wanted, to the byte, or it is dropped and the
 // file fetched whole.
 //
-//   lists/deltas/<base sha256>-<result sha256>.zst          (manifests)
-//   files/.chunks/deltas/<base sha256>-<result sha256>.zst  (chunk indexes)
-//
-// The frame is zstd with the base as its reference, as for installed files
-// (patch/delta/zstd_delta.h), and it records the size it builds.
+// Their names and frames: docs/formats/deltas.md.
 #pragma once
 
 #include <cstddef>

@@ -3,47 +3,11 @@
 // public key can tell the real patch files from anything a network path,
 // mirror or cache put in their place.
 //
-// The text is line-based, one record a line, fields separated by TAB,
-// lines ending with LF:
-//
-//   tolmark-manifest  1 (2 when the manifest has chunks lines)
-//   version           N
-//   list              lists/N            <size>  <sha256>
-//   delete            notice/delete.txt  <size>  <sha256>
-//   readme            notice/readme.txt  <size>  <sha256>
-//   row  <i>  <archive path>  <size>  <sha256>  <installed path>  <size>  <sha256>
-//   ...               (one per row of list N, in the list's order)
-//   chunks  <installed path>  <index path>  <size>  <sha256>
-//   ...               (formats 2 and 3: one per installed file of version N
-//                      that the publisher cut into chunks)
-//   delta  <installed path>  <base size>  <base sha256>  <delta path>  <size>  <sha256>
-//   ...               (format 3 only: a binary delta that builds the file a
-//                      row of this manifest installs from an earlier file)
-//   signature         <Ed25519 signature, 128 hex digits>
-//
-// The signature covers every byte before the "signature" line. Archive
-// paths are relative to the file base address, with "/" (as the launcher
-// builds the address); installed paths are relative to the client folder,
-// with "\" (as the list names them). A row that installs nothing (kinds 3
-// and 4) has "-" for the installed path, size and digest. SHA-256 digests
-// are 64 lower-case hexadecimal digits. Names are the list's bytes, and
-// every archive, installed and chunks path must pass the client path rule
-// (patch/paths/client_path_rule.h): a manifest naming one that does not is
-// refused.
-//
-// A chunks line binds a file of the whole client version N (changed in N or
-// not) to its chunk index (patch/chunk_format/chunk_index.h): the index path lies
-// under the file base and is exactly ".chunks/<its sha256>.index", so that
-// the index, named by its digest, never changes. A manifest without chunks
+// The layout, line by line (formats 1 to 3, chunks and delta lines):
+// docs/formats/manifest.md. Every archive, installed and chunks path must
+// pass the client path rule (patch/paths/client_path_rule.h): a manifest
+// naming one that does not is refused. A manifest without chunks or delta
 // lines is written in format 1, byte for byte as before there were any.
-//
-// A delta line binds a zstd delta (patch/delta/zstd_delta.h) that turns
-// the base file (its size and SHA-256: the same file in an earlier version,
-// wherever the client holds it) into the file a row of this manifest
-// installs, whose size and digest the row gives (a file moved may have its
-// own bytes as the base, at its old name). The delta path is exactly
-// ".deltas/<its sha256>.zst" under the file base. A file may have deltas
-// from several bases, one line each; a manifest with any is format 3.
 #pragma once
 
 #include <cstdint>

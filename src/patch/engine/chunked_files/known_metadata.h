@@ -1,17 +1,16 @@
 // What the launcher keeps of the version it installed, beside the client,
 // so that the next patch fetches only what changed in the metadata too:
-// that version's signed manifest and the chunk indexes fetched for it,
-//
-//   <client>\Online\trust.known\<version>.manifest
-//   <client>\Online\trust.known\<index sha256>.index
+// that version's signed manifest and the chunk indexes fetched for it, in
+// "Online\trust.known\" (docs/formats/trust-state.md).
 //
 // The folder is among the names of the launcher's own state, which no
-// patch may write or delete (patch/paths/client_path_rule.h), so that no file
-// of the game is ever taken for it. Nothing here is trusted as it stands. A manifest counts only when the
-// trusted version index binds its digest, an index only when a trusted
-// manifest does; a file changed, cut short or planted there is passed over
-// and the file fetched again. The next patch builds the new version's
-// manifest and indexes from these by deltas (patch/delta/text_delta.h).
+// patch may write or delete (patch/paths/client_path_rule.h), so that no
+// file of the game is ever taken for it. Nothing here is trusted as it
+// stands. A manifest counts only when the trusted version index binds its
+// digest, an index only when a trusted manifest does; a file changed, cut
+// short or planted there is passed over and the file fetched again. The
+// next patch builds the new version's manifest and indexes from these by
+// deltas (patch/delta/text_delta.h).
 #pragma once
 
 #include <cstdint>
