@@ -3,7 +3,8 @@
 // copied and checked at the speed of the slower of the two, not of both in
 // turn. Blocks are digested in the order they are handed over; a few
 // buffers go round between the caller and the thread. A short stream is
-// digested on the caller's thread and starts no other.
+// digested on the caller's thread and starts no other: most archives and
+// unpacked files are, each on the thread of its own transfer.
 #pragma once
 
 #include <condition_variable>
@@ -41,7 +42,9 @@ class BackgroundSha256 {
   void Run();
 
   static constexpr std::size_t kBuffers = 3;
-  static constexpr std::size_t kBlockBytes = 1u << 20;
+  // Update's blocks: each long stream open at once holds a few of them,
+  // and the launcher unpacks and fetches several at a time.
+  static constexpr std::size_t kBlockBytes = 128u << 10;
   static constexpr std::uint64_t kInlineBytes = 8u << 20;  // digested on the caller's thread
 
   Sha256 sha_;

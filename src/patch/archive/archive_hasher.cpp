@@ -9,7 +9,7 @@
 #include "platform/file_system.h"
 
 ArchiveHasher::ArchiveHasher(bool with_sha256) {
-  if (with_sha256) sha_ = std::make_unique<crypto::DeferredSha256>();
+  if (with_sha256) sha_ = std::make_unique<crypto::BackgroundSha256>();
 }
 
 void ArchiveHasher::AddBlock(const unsigned char* block, std::size_t size) {
@@ -48,7 +48,7 @@ bool ArchiveHasher::UpdateFromFile(const std::string& path, std::int64_t offset)
 void ArchiveHasher::Finish() {
   if (finished_) return;
   if (pending_size_ > 0) AddBlock(pending_, pending_size_);
-  if (sha_) sha256_ = sha_->Finish().Wait();
+  if (sha_) sha256_ = sha_->Final();
   finished_ = true;
 }
 

@@ -1,7 +1,6 @@
 // The digests of an archive computed as its bytes stream past, so that no
 // file is read back only to be checked: the version lists' 32-bit digest
-// and, for signed patch sets, the size and SHA-256 of the manifest (taken
-// on the digest thread, beside the transfer).
+// and, for signed patch sets, the size and SHA-256 of the manifest.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +9,7 @@
 #include <string>
 
 #include "patch/manifest/manifest.h"
-#include "platform/deferred_digest.h"
+#include "platform/background_digest.h"
 
 class ArchiveHasher {
  public:
@@ -38,7 +37,7 @@ class ArchiveHasher {
   std::uint64_t size_ = 0;
   unsigned char pending_[kDigestBlock];
   std::size_t pending_size_ = 0;
-  std::unique_ptr<crypto::DeferredSha256> sha_;
+  std::unique_ptr<crypto::BackgroundSha256> sha_;
   bool finished_ = false;
   crypto::Sha256Digest sha256_{};
 };

@@ -135,7 +135,6 @@ int CHTTPDownloader::BuildFromDelta(PatchFileEntry* entry) {
                                     std::to_string(d->delta.size) + " bytes");
   patchfs::StartWriteBackAt(output);
   entry->extracted = result;
-  entry->extractedPending.reset();
   entry->extractedHashed = true;
   entry->state = kEntryExtracted;
   return 1;

@@ -19,7 +19,7 @@
 #include "patch/engine/patch_engine.h"
 #include "patch/engine/write_failure.h"
 #include "patch/paths/patch_paths.h"
-#include "platform/deferred_digest.h"
+#include "platform/background_digest.h"
 #include "platform/diagnostics.h"
 #include "platform/file_system.h"
 #include "platform/folders.h"
@@ -202,7 +202,6 @@ int CHTTPDownloader::ExtractEntry(PatchFileEntry* entry) { return entry ? Extrac
 int CHTTPDownloader::ExtractOne(PatchFileEntry* e, bool report) {
   if (e->IsListedOnly() || (e->state & (kEntrySuperseded | kEntryExtractedBit))) return 1;
   e->extractedHashed = false;
-  e->extractedPending.reset();
   std::string folder = TemporaryFolder() + patchpath::FolderPart(e->folder);
   // The archive was stored under its lower-case name by the download step.
   int result = ExtractArchive(folder + patchpath::ToLowerAnsi(e->archiveName), folder, report, e);
@@ -324,10 +323,9 @@ int CHTTPDownloader::CopyMemberData(ZipMemberReader& reader, std::FILE* file, co
                                     PatchFileEntry* entry) {
   patchfs::File out(file);
   std::vector<char>& buffer = ThreadBuffers().member;
-  // The digest is checked only once the whole patch is unpacked: it is
-  // taken on the digest thread while the next members are inflated.
-  std::unique_ptr<crypto::DeferredSha256> sha;
-  if (entry && verifier_.Enabled()) sha = std::make_unique<crypto::DeferredSha256>();
+  // The digest is checked only once the whole patch is unpacked.
+  std::unique_ptr<crypto::BackgroundSha256> sha;
+  if (entry && verifier_.Enabled()) sha = std::make_unique<crypto::BackgroundSha256>();
   TOLMARK_DIAGNOSTIC(" extracting: %s\n", output.c_str());
   std::int64_t done = 0, sent = 0;
   int result = 0;
@@ -366,7 +364,7 @@ int CHTTPDownloader::CopyMemberData(ZipMemberReader& reader, std::FILE* file, co
   }
   if (sha) {
     entry->extracted.size = static_cast<std::uint64_t>(done);
-    entry->extractedPending.emplace(sha->Finish());
+    entry->extracted.sha256 = sha->Final();
     entry->extractedHashed = true;
   }
   return 0;

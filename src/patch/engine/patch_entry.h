@@ -3,11 +3,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "patch/manifest/manifest.h"
-#include "platform/deferred_digest.h"
 
 // Progress flags of an entry.
 enum PatchEntryState : std::uint32_t {
@@ -31,20 +29,9 @@ struct PatchFileEntry {
   std::int32_t listRow;  // position among its list's rows, from 0
   std::uint64_t archiveBytes;  // the archive's size, as measured (or as its manifest says)
   // Size and SHA-256 of the extracted file, taken as it was written, so
-  // that checking it before the installation reads nothing back. The
-  // digest may still be on its way (`extractedPending`) when the size is
-  // known: ExtractedDigest() waits for it.
+  // that checking it before the installation reads nothing back.
   bool extractedHashed = false;
   manifest::FileDigest extracted{};
-  std::optional<crypto::PendingSha256> extractedPending;
-
-  const manifest::FileDigest& ExtractedDigest() {
-    if (extractedPending) {
-      extracted.sha256 = extractedPending->Wait();
-      extractedPending.reset();
-    }
-    return extracted;
-  }
 
   bool IsListedOnly() const { return kind == 3 || kind == 4; }
 };

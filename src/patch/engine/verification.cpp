@@ -114,7 +114,7 @@ bool CHTTPDownloader::VerifyExtractedFiles() {
   for (PatchFileEntry* e : result_list_) {
     YieldStep();
     if (e->IsListedOnly() || (e->state & kEntrySuperseded) || !(e->state & kEntryExtractedBit)) continue;
-    bool good = e->extractedHashed ? verifier_.CheckInstalledDigest(*e, e->ExtractedDigest())
+    bool good = e->extractedHashed ? verifier_.CheckInstalledDigest(*e, e->extracted)
                                    : verifier_.CheckInstalledFile(*e, temp + patchpath::FolderPart(e->folder) + e->fileName);
     if (!good) {
       Unverified();

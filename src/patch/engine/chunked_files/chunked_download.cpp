@@ -160,7 +160,6 @@ int CHTTPDownloader::BuildChunkedFile(PatchFileEntry* entry) {
   patchfs::StartWriteBackAt(job->output);  // on its way to the disk behind the rest of the patch
   entry->extracted.size = job->index.file_size;
   entry->extracted.sha256 = job->index.file_sha256;
-  entry->extractedPending.reset();  // the build checked it already
   entry->extractedHashed = true;
   entry->state = kEntryExtracted;
   return 1;
