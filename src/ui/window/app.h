@@ -7,7 +7,7 @@
 
 #include "platform/message_box.h"
 #include "ui/framework/win_app.h"
-#include "ui/launcher/launcher_session.h"
+#include "ui/session/flow_session.h"
 #include "ui/window/main_dialog.h"
 
 // Message boxes of the whole launcher, owned by the main window.

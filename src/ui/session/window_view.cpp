@@ -1,4 +1,4 @@
-#include "ui/launcher/window_view.h"
+#include "ui/session/window_view.h"
 
 #include "config/run_text.h"
 #include "ui/region/region_dialog.h"

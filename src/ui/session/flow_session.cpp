@@ -1,4 +1,4 @@
-#include "ui/launcher/launcher_session.h"
+#include "ui/session/flow_session.h"
 
 #include "app/flow/patch/download_limit.h"
 #include "app/web_links.h"

@@ -10,7 +10,7 @@
 
 #include "app/flow/startup/default_system.h"
 #include "app/flow/run/runtime.h"
-#include "ui/launcher/window_view.h"
+#include "ui/session/window_view.h"
 #include "ui/window/main_dialog.h"
 
 class LauncherSession {
