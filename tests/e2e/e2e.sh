@@ -137,6 +137,23 @@ expect_played_unverified() {  # reason piece
   rm -f "$client/launched.txt"
   [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
 }
+# Archives that never end, one transfer at a time: each stops one byte past
+# its signed size.
+endless_archives() {
+  versiond_files=http://127.0.0.1:$fault_port/endless-1000000000/files start_versiond "100, 101"
+  run_launcher --parallel 1
+  expect_status 3
+  expect_not_launched
+  local temp=$client/Temporary\ ZeruVoroz found=0 tmp rel signed kept
+  while IFS= read -r tmp; do
+    rel=${tmp#"$temp"/}
+    signed=$(stat -c %s "$tree/files/${rel%.tmp}")
+    kept=$(stat -c %s "$tmp")
+    [ "$kept" -le $((signed + 1 + 8)) ] || fail "$kept bytes kept for $rel, signed $signed"
+    found=1
+  done < <(find "$temp" -name '*.zip.tmp')
+  [ "$found" -eq 1 ] || fail "no transfer was kept"
+}
 
 # The one message of the run has the text $1 (whatever its caption).
 expect_only_message() {  # text

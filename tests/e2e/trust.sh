@@ -9,7 +9,7 @@
 #   trust-rollback      validly signed records that would take the newest back (in trust_scenarios.sh)
 #   trust-expired       an expired record; a record refreshed after expiry
 #   trust-clock         within the 2 h grace, past it, and a clock set back
-#   trust-endless       a record and archives that never end
+#   trust-endless       a record and archives that never end (in trust_scenarios.sh)
 #   trust-slow          a record trickled or stalled; an archive stalled
 #   trust-rotation      root 2 hands the record to a new key; the old key's record refused
 #   trust-root-refused  a root signed by one key twice; a jump of two root versions
@@ -115,38 +115,6 @@ case_trust_clock() {
   client_sums=$(client_checksums)
   run_launcher_at "+9d"  # 102 was never verified: 101 is still the newest known, and plays
   expect_played_unverified "expired"
-}
-
-case_trust_endless() {
-  make_version_files 101 300000
-  trusted_client 100
-  make_tree 101
-  start_nginx "$tree"
-  start_fault_server
-  versiond_lists=http://127.0.0.1:$fault_port/endless-1000000000/lists start_versiond "100, 101"
-  run_launcher
-  expect_refused "lists/root/2: larger than 65536 bytes"
-  # A record padded to 10 MiB, served whole by nginx with its length.
-  cp "$tree/lists/latest" "$work/latest"
-  head -c 10485760 /dev/zero >>"$tree/lists/latest"
-  start_versiond "100, 101"
-  run_launcher
-  expect_refused "lists/latest: larger than 16384 bytes"
-  cp "$work/latest" "$tree/lists/latest"
-  # Archives that never end: each transfer stops one byte past its signed size.
-  versiond_files=http://127.0.0.1:$fault_port/endless-1000000000/files start_versiond "100, 101"
-  run_launcher --parallel 1
-  expect_status 3
-  expect_not_launched
-  local temp=$client/Temporary\ ZeruVoroz found=0 tmp rel signed kept
-  while IFS= read -r tmp; do
-    rel=${tmp#"$temp"/}
-    signed=$(stat -c %s "$tree/files/${rel%.tmp}")
-    kept=$(stat -c %s "$tmp")
-    [ "$kept" -le $((signed + 1 + 8)) ] || fail "$kept bytes kept for $rel, signed $signed"
-    found=1
-  done < <(find "$temp" -name '*.zip.tmp')
-  [ "$found" -eq 1 ] || fail "no transfer was kept"
 }
 
 case_trust_slow() {

@@ -2,6 +2,7 @@
 # through (sourced by scenarios.sh), and the helpers the console launcher's
 # trust and attack cases share with them.
 #   trust-rollback      validly signed records that would take the newest back
+#   trust-endless       a record and archives that never end
 #   attack-stored-root  a trust.root the chain from the built-in root does not reach
 #   attack-ff-sequence  sequence 2^63-1, then the timestamp key rotated
 # Beside the hooks of scenarios.sh, a driver defines:
@@ -13,6 +14,10 @@
 #                                  was started unchanged without a message
 #                                  (its mark cleared for the next run); REASON
 #                                  names why
+#   endless_archives                a run served archives that never end keeps
+#                                  no more of each than its signed size and a
+#                                  byte (where the launcher can be held to one
+#                                  transfer at a time)
 
 honest=$work/honest-latest
 
@@ -145,4 +150,28 @@ case_attack_ff_sequence() {
   launch
   expect_started
   expect_same_files "$work/v103"
+}
+
+# The record never ends, served by the lists alone and by every base of the
+# version server; then a record padded to 10 MiB, served whole by nginx
+# with its length; then archives that never end.
+case_trust_endless() {
+  make_version_files 101 300000
+  trusted_client 100
+  make_tree 101
+  start_nginx "$tree"
+  start_fault_server
+  versiond_lists=http://127.0.0.1:$fault_port/endless-1000000000/lists start_versiond "100, 101"
+  launch
+  expect_refused "lists/root/2: larger than 65536 bytes"
+  nginx_port="$fault_port/endless-1000000000" start_versiond "100, 101"
+  launch
+  expect_refused "lists/root/2: larger than 65536 bytes"
+  cp "$tree/lists/latest" "$work/latest"
+  head -c 10485760 /dev/zero >>"$tree/lists/latest"
+  start_versiond "100, 101"
+  launch
+  expect_refused "lists/latest: larger than 16384 bytes"
+  cp "$work/latest" "$tree/lists/latest"
+  endless_archives
 }

@@ -1,25 +1,7 @@
-# The signed version record and stolen keys as run.exe's window shows them
-# (sourced by winapp.sh, which defines the driver's helpers).
-
-# The signed version record under WinINet (the shared scenarios of
-# trust_scenarios.sh and trust-freeze aside): a record that never ends is
-# refused with one box.
-case_trust_endless() {
-  make_version_files 101
-  make_client 0 81 1001 100
-  make_tree 101
-  start_nginx "$tree"
-  start_fault_server
-  nginx_port="$fault_port/endless-1000000000" start_versiond "100, 101"
-  start_run
-  expect_box "Tolmark(Brelinvar) Patch" "$untrusted_box"
-  expect_gone
-  wait_run
-  expect_not_launched
-}
-
-# --- stolen keys, as run.exe meets them (the native attack cases have the
-# whole table; stored-root and ff-sequence are shared scenarios) ---------
+# The signed version record as run.exe's window shows it (sourced by
+# winapp.sh, which defines the driver's helpers): the case of its own; the
+# console launcher's trust and attack cases have the whole table, and those
+# both launchers go through are in tests/e2e/trust_scenarios.sh.
 
 # run.exe started and left to patch or not as it will, until it starts
 # the client and closes.

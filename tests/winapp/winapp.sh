@@ -140,6 +140,9 @@ expect_played_unverified() {  # reason
   rm -f "$client/launched.txt"
   [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
 }
+# run.exe takes no choice of one transfer at a time: the console launcher
+# alone shows what an endless archive leaves.
+endless_archives() { :; }
 
 # run.exe and the stand-in client, kept in the client folder, take room on
 # its small drive.
