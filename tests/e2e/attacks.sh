@@ -1,15 +1,16 @@
 # Attacks with stolen keys and the publisher's recovery from them (sourced
-# by e2e.sh after trust.sh, whose helpers it uses): each case serves what an
+# by e2e.sh after trust.sh, whose helpers it uses; the helpers both
+# drivers share are in trust_scenarios.sh): each case serves what an
 # attacker holding a key, a network path or the version server could serve,
 # and states what must happen and what must not (installed, deleted,
 # stored, started). Forged texts are signed with tolmark-sign-text.
 #
-#   attack-stored-root        a trust.root the chain from the built-in root does not reach
+#   attack-stored-root        a trust.root the chain from the built-in root does not reach (trust_scenarios.sh)
 #   attack-trust-files        a client folder holding the trust state; rows and delete lines naming it
 #   attack-device-names       the publisher refuses device names, the launcher never asks for them
 #   attack-mix-match          another tree's same-key manifest for an in-between version
 #   attack-server-too-old     a version server naming only versions above the trusted newest
-#   attack-ff-sequence        sequence 2^63-1, then the timestamp key rotated
+#   attack-ff-sequence        sequence 2^63-1, then the timestamp key rotated (trust_scenarios.sh)
 #   attack-ff-newest          newest 999999, then the timestamp key rotated
 #   attack-ff-issued          an issue time ten years ahead; honest records after it
 #   attack-publisher-clock    a publication signed with the clock a year ahead
@@ -18,17 +19,6 @@
 #   attack-drill              timestamp, release and root keys rotated, players left at each step
 
 keys_dir=$src_dir/samples/signing
-honest=$work/honest-latest
-
-sign_with() { "$bin/tolmark-sign-text" "$1"; }
-
-# Keeps the publisher's record aside, and serves a record forged from it
-# by the sed expressions, signed with the sample key (root 1's timestamp key).
-serve_forged_record() {  # sed expressions...
-  cp "$tree/lists/latest" "$honest"
-  body_of "$honest" | sed "$@" | sign_with "$sample_key" >"$tree/lists/latest"
-}
-restore_honest_record() { cp "$honest" "$tree/lists/latest"; }
 
 # The tree's record signed anew by $1 for root $2, as a holder of that key
 # could (the publisher refuses to sign for a root that does not follow).
@@ -36,19 +26,6 @@ forge_record_for_root() {  # key root
   local seq; seq=$(sed -n 's/^sequence\t//p' "$tree/lists/latest")
   body_of "$tree/lists/latest" | sed "s/^sequence\t.*/sequence\t$((seq + 1))/; s/^root\t.*/root\t$2/" |
     sign_with "$1" >"$work/forged" && cp "$work/forged" "$tree/lists/latest"
-}
-
-# Played although no update could be checked: status 0, no message, the
-# client started unchanged, the refusal ($1) and the reason on stderr.
-expect_played_unverified() {  # reason piece
-  expect_status 0
-  expect_no_out "[message:"
-  expect_launched_with_ticket
-  grep -qF "version record refused: " "$work/err.txt" || fail "no refusal: $(cat "$work/err.txt")"
-  grep -qF -- "$1" "$work/err.txt" || fail "the reason lacks '$1': $(cat "$work/err.txt")"
-  grep -qF "could not check for updates" "$work/err.txt" || fail "not said why: $(cat "$work/err.txt")"
-  rm -f "$client/launched.txt"
-  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
 }
 
 # Under Wine the client is started without waiting for it: wait for its
@@ -60,42 +37,9 @@ forget_launch() {
 
 state_field() { sed -n "s/^$1\t//p" "$client/Online/trust.dat"; }
 
-# A new timestamp key handed the record by root 2, published with rotate.
-rotate_timestamp_key() {
-  "$bin/tolmark-patchset" keygen --secret "$work/timestamp-2.key" >/dev/null
-  make_root 2 "$work/timestamp-2.key" root-1 root-3
-  "$bin/tolmark-patchset" rotate --tree "$tree" --root "$work/root2" --timestamp-key "$work/timestamp-2.key" \
-    >/dev/null || fail "rotate failed"
-}
-
 publish() {  # version release-key timestamp-key
   "$bin/tolmark-patchset" --version "$1" --tree "$tree" --files "$work/v$1" --previous "$work/v$(($1 - 1))" \
     --notes "$work/notes$1.txt" --sign-key "$2" --timestamp-key "$3" >/dev/null || fail "publishing $1 failed"
-}
-
-case_attack_stored_root() {
-  make_version_files 101
-  trusted_client 100
-  make_tree 101
-  start_nginx "$tree"
-  start_versiond "100, 101"
-  # A root of the attacker's own (version 1000, his keys), signed by them.
-  "$bin/tolmark-patchset" keygen --secret "$work/evil-1.key" >/dev/null
-  "$bin/tolmark-patchset" keygen --secret "$work/evil-2.key" >/dev/null
-  "$bin/tolmark-patchset" root-make --out "$work/evil-root" --version 1000 --root-key "$work/evil-1.key" \
-    --root-key "$work/evil-2.key" --root-threshold 2 --release-key "$work/evil-1.key" \
-    --timestamp-key "$work/evil-1.key" >/dev/null
-  { cat "$work/evil-root"; for k in evil-1 evil-2; do body_of "$work/evil-root" | sign_with "$work/$k.key" |
-      grep '^signature'; done; } >"$client/Online/trust.root"
-  client_sums=$(client_checksums)
-  run_launcher
-  expect_refused "not reached by the signed chain from the built-in root"
-  [ ! -e "$client/data/a.dat" ] || fail "a file was installed"
-  # An empty stored root is not a first run either.
-  : >"$client/Online/trust.root"
-  client_sums=$(client_checksums)
-  run_launcher
-  expect_refused "stored root of trust"
 }
 
 case_attack_trust_files() {
@@ -218,32 +162,11 @@ case_attack_server_too_old() {
   expect_status 5
 }
 
-# The three fast-forwards: a record signed by a stolen timestamp key drives
+# The other fast-forwards (that of the sequence is a shared scenario, in
+# trust_scenarios.sh): a record signed by a stolen timestamp key drives
 # a figure up; the publisher's next records are refused (the newest client
 # verified still plays, nothing more is installed) until the timestamp key
 # is rotated, and then the client patches.
-case_attack_ff_sequence() {
-  for v in 101 102 103; do make_version_files "$v"; done
-  trusted_client 101
-  make_tree 101 102
-  start_nginx "$tree"
-  start_versiond "100, 101, 102"
-  serve_forged_record 's/^sequence\t.*/sequence\t9223372036854775807/'
-  run_launcher
-  expect_status 0
-  expect_same_files "$work/v102"
-  forget_launch
-  restore_honest_record
-  make_tree 103
-  client_sums=$(client_checksums)
-  run_launcher
-  expect_played_unverified "is below 9223372036854775807"
-  rotate_timestamp_key
-  run_launcher
-  expect_status 0
-  expect_same_files "$work/v103"
-}
-
 case_attack_ff_newest() {
   for v in 101 102; do make_version_files "$v"; done
   trusted_client 101

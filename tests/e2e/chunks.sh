@@ -16,31 +16,6 @@
 #   chunks-rename-kill  a run killed while it builds the moved pack; the rerun
 #                     still has the old name and finishes
 
-pak_mib=3
-
-# $work/v$1 from $work/v$2 (or random bytes): data/pak.dat changed by the
-# edits given as offset:length[:insert], each new bytes of its own.
-make_pak_version() {  # version from edits...
-  local v=$1 from=$2
-  shift 2
-  make_version_files "$v"
-  local pak=$work/v$v/data/pak.dat
-  if [ "$from" = - ]; then
-    head -c $((pak_mib << 20)) /dev/urandom >"$pak"
-  else
-    cp "$work/v$from/data/pak.dat" "$pak"
-  fi
-  for edit in "$@"; do
-    IFS=: read -r at len insert <<<"$edit"
-    if [ -n "$insert" ]; then
-      { head -c "$at" "$pak"; head -c "$len" /dev/urandom; tail -c +$((at + 1)) "$pak"; } >"$pak.new"
-      mv "$pak.new" "$pak"
-    else
-      head -c "$len" /dev/urandom | dd of="$pak" bs=1 seek="$at" conv=notrunc status=none
-    fi
-  done
-}
-
 # 101 and 102 published and served (nginx given LINES), a client at 101
 # holding 101's files.
 serve_102_to_client_101() {  # [nginx lines]
@@ -51,10 +26,6 @@ serve_102_to_client_101() {  # [nginx lines]
   cp -r "$work/v101/." "$client/"
 }
 
-# Bytes the run fetched from the patch tree's files, and the requests.
-fetched_bytes() { files_bytes "$work/nginx/access.log"; }
-pack_bytes() { awk '/^GET \/files\/\.chunks\/.*\.pack / { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$work/nginx/access.log"; }
-pack_requests() { grep -c '^GET /files/\.chunks/.*\.pack ' "$work/nginx/access.log" || true; }
 expect_built_from_chunks() {
   grep -q '^GET /files/data/pak\.dat\.v[0-9]*\.zip ' "$work/nginx/access.log" && fail "pak.dat was fetched whole"
   [ "$(pack_requests)" -ge 1 ] || fail "no pack range was fetched"

@@ -113,6 +113,73 @@ decline_notice() {
 while_downloading() { :; }
 no_version_server() { dead_port; }
 
+# Refused: one message, the reason (containing $1) on standard error, the
+# client not started and not changed, nothing fetched beyond the record.
+untrusted_text="version record could not be trusted"
+expect_refused() {  # reason piece
+  expect_status 8
+  [ "$(output | grep -c '^\[message:')" -eq 1 ] || { output >&2; fail "not exactly one message"; }
+  expect_out "$untrusted_text"
+  grep -qF "version record refused: " "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
+  grep -qF -- "$1" "$work/err.txt" || fail "the reason lacks '$1': $(cat "$work/err.txt")"
+  expect_not_launched
+  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
+}
+# Played although no update could be checked: status 0, no message, the
+# client started unchanged, the refusal ($1) and the reason on stderr.
+expect_played_unverified() {  # reason piece
+  expect_status 0
+  expect_no_out "[message:"
+  expect_launched_with_ticket
+  grep -qF "version record refused: " "$work/err.txt" || fail "no refusal: $(cat "$work/err.txt")"
+  grep -qF -- "$1" "$work/err.txt" || fail "the reason lacks '$1': $(cat "$work/err.txt")"
+  grep -qF "could not check for updates" "$work/err.txt" || fail "not said why: $(cat "$work/err.txt")"
+  rm -f "$client/launched.txt"
+  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
+}
+# Archives that never end, one transfer at a time: each stops one byte past
+# its signed size.
+endless_archives() {
+  versiond_files=http://127.0.0.1:$fault_port/endless-1000000000/files start_versiond "100, 101"
+  run_launcher --parallel 1
+  expect_status 3
+  expect_not_launched
+  local temp=$client/Temporary\ ZeruVoroz found=0 tmp rel signed kept
+  while IFS= read -r tmp; do
+    rel=${tmp#"$temp"/}
+    signed=$(stat -c %s "$tree/files/${rel%.tmp}")
+    kept=$(stat -c %s "$tmp")
+    [ "$kept" -le $((signed + 1 + 8)) ] || fail "$kept bytes kept for $rel, signed $signed"
+    found=1
+  done < <(find "$temp" -name '*.zip.tmp')
+  [ "$found" -eq 1 ] || fail "no transfer was kept"
+}
+
+# The one message of the run has the text $1 (whatever its caption).
+expect_only_message() {  # text
+  [ "$(output | grep -c '^\[message:')" -eq 1 ] || { output >&2; fail "not exactly one message"; }
+  expect_out "$1"
+}
+disk_full_text="Tolmark cannot save its files because the disk is full."
+# The launcher in the background, the drive filled by $1 once the file $2
+# takes more than $3 KiB of it; $status gets the exit status.
+launch_filling_at() {  # fill-command file KiB
+  # shellcheck disable=SC2046
+  (cd "$client" && exec $(launch_command) --version-port "$version_port" >"$work/out.txt" 2>"$work/err.txt") &
+  local pid=$!
+  fill_when_larger "$pid" "$@"
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+}
+expect_refused_for_full_drive() {  # version
+  expect_status 3
+  expect_only_message "$disk_full_text"
+  expect_not_launched
+  expect_version "$1"
+}
+
 # --- the scenarios every driver runs, and the cases of each theme ---------
 
 . "$src_dir/tests/e2e/scenarios.sh"

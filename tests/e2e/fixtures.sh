@@ -130,6 +130,31 @@ make_damaged_client() {  # [group nation type]
   start_versiond "100, 101, 102"
 }
 
+pak_mib=3
+
+# $work/v$1 from $work/v$2 (or random bytes): data/pak.dat changed by the
+# edits given as offset:length[:insert], each new bytes of its own.
+make_pak_version() {  # version from edits...
+  local v=$1 from=$2
+  shift 2
+  make_version_files "$v"
+  local pak=$work/v$v/data/pak.dat
+  if [ "$from" = - ]; then
+    head -c $((pak_mib << 20)) /dev/urandom >"$pak"
+  else
+    cp "$work/v$from/data/pak.dat" "$pak"
+  fi
+  for edit in "$@"; do
+    IFS=: read -r at len insert <<<"$edit"
+    if [ -n "$insert" ]; then
+      { head -c "$at" "$pak"; head -c "$len" /dev/urandom; tail -c +$((at + 1)) "$pak"; } >"$pak.new"
+      mv "$pak.new" "$pak"
+    else
+      head -c "$len" /dev/urandom | dd of="$pak" bs=1 seek="$at" conv=notrunc status=none
+    fi
+  done
+}
+
 # A signed text without its signature lines.
 body_of() { sed '/^signature\t/,$d' "$1"; }
 
@@ -159,3 +184,10 @@ expect_same_files() {  # version folder
     cmp -s "$1/$f" "$client/$f" || fail "$f differs from $(basename "$1")"
   done
 }
+expect_version() {  # version
+  cmp -s "$client/Online/vsn.dat" <(version_file "$1") || fail "the client is not at version $1"
+}
+# Bytes the run fetched from the patch tree's files, and the requests.
+fetched_bytes() { files_bytes "$work/nginx/access.log"; }
+pack_bytes() { awk '/^GET \/files\/\.chunks\/.*\.pack / { sub("bytes=", "", $5); s += $5 } END { print s + 0 }' "$work/nginx/access.log"; }
+pack_requests() { grep -c '^GET /files/\.chunks/.*\.pack ' "$work/nginx/access.log" || true; }

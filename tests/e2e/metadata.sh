@@ -1,5 +1,5 @@
 # The metadata of a patch built from what the last patch kept (sourced by
-# e2e.sh, which defines the helpers; chunks.sh's make_pak_version): after
+# e2e.sh, which defines the helpers; fixtures.sh's make_pak_version): after
 # a patch the client keeps its version's manifest and chunk indexes in
 # Online/trust.known, and the next patch fetches deltas of both instead of
 # the files whole.

@@ -30,9 +30,12 @@
 #   no_version_server               nothing answers on the version port
 # A driver whose launcher cannot show a thing it is asked for (the console
 # has no window while it downloads; run.exe has no status line once its
-# window closed) says so in its hook.
+# window closed) says so in its hook. The scenarios of a theme are in files
+# of their own, sourced here, with the hooks they add.
 
 . "$src_dir/tests/e2e/tamper.sh"
+. "$src_dir/tests/e2e/trust_scenarios.sh"
+. "$src_dir/tests/e2e/disk_scenarios.sh"
 
 # A current client is started at once: no worker, no patch.
 case_up_to_date() {

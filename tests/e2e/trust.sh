@@ -6,18 +6,16 @@
 #   trust-freeze        the version server names an older newest version (in scenarios.sh)
 #   trust-notes-cache   a cache serves the previous version's notes and delete list
 #   trust-replay        an old record and its old tree served again
-#   trust-rollback      validly signed records that would take the newest back
+#   trust-rollback      validly signed records that would take the newest back (in trust_scenarios.sh)
 #   trust-expired       an expired record; a record refreshed after expiry
 #   trust-clock         within the 2 h grace, past it, and a clock set back
-#   trust-endless       a record and archives that never end
+#   trust-endless       a record and archives that never end (in trust_scenarios.sh)
 #   trust-slow          a record trickled or stalled; an archive stalled
 #   trust-rotation      root 2 hands the record to a new key; the old key's record refused
 #   trust-root-refused  a root signed by one key twice; a jump of two root versions
 #   trust-mirrors       the first mirror down, then the second; a mirror at an older sequence
 #   trust-mirror-fallback  a mirror serving a bad archive; no version server answering
 #   trust-release-threshold  root 2 asks for two release keys: one is refused, both install
-
-untrusted_text="version record could not be trusted"
 
 # A command with its clock moved by `offset` (libfaketime is preloaded, so a
 # sanitizer build's runtime is not the first library: let it be).
@@ -26,32 +24,6 @@ at_time() {  # offset command...
   shift
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" faketime -f "$offset" "$@"
 }
-
-refresh_record() {  # tree, extra refresh arguments...
-  local t=$1
-  shift
-  "$bin/tolmark-patchset" refresh --tree "$t" --sign-key "$sample_key" "$@" >/dev/null || fail "refresh failed"
-}
-
-# Refused: one message, the reason (containing $1) on standard error, the
-# client not started and not changed, nothing fetched beyond the record.
-expect_refused() {  # reason piece
-  expect_status 8
-  [ "$(output | grep -c '^\[message:')" -eq 1 ] || { output >&2; fail "not exactly one message"; }
-  expect_out "$untrusted_text"
-  grep -qF "version record refused: " "$work/err.txt" || fail "no reason: $(cat "$work/err.txt")"
-  grep -qF -- "$1" "$work/err.txt" || fail "the reason lacks '$1': $(cat "$work/err.txt")"
-  expect_not_launched
-  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
-}
-
-# The client at $1 holding the files of that version (100: only its version file).
-trusted_client() {  # version
-  make_client 0 81 1001 "$1"
-  [ -d "$work/v$1" ] && cp -r "$work/v$1/." "$client/"
-  client_sums=$(client_checksums)
-}
-
 
 # Version 103 published while a cache still serves 102's notice files, and
 # the version server not told yet (the window between the two steps).
@@ -91,36 +63,6 @@ case_trust_replay() {
   run_launcher
   expect_played_unverified "an old record replayed"
   [ "$state" = "$(cat "$client/Online/trust.dat")" ] || fail "the stored state changed"
-}
-
-# Records signed with the right key that would take the newest version back:
-# the same sequence with other bytes, a higher sequence naming 102 after 103,
-# and, with nothing stored, a newest below the installed client.
-case_trust_rollback() {
-  for v in 101 102 103; do make_version_files "$v"; done
-  trusted_client 100
-  make_tree 101 102
-  cp -r "$tree" "$work/tree102"
-  make_tree 103
-  start_nginx "$tree"
-  start_versiond "100, 101, 102, 103"
-  run_launcher
-  expect_status 0
-  rm "$client/launched.txt"
-  rm -rf "$tree" && cp -r "$work/tree102" "$tree"
-  start_versiond "100, 101, 102"
-  client_sums=$(client_checksums)
-  refresh_record "$tree"  # sequence 3, as 103's record
-  run_launcher
-  expect_played_unverified "stands for another record"
-  refresh_record "$tree"  # sequence 4
-  run_launcher
-  expect_played_unverified "below 103 already trusted"
-  rm "$client/Online/trust.dat"
-  client_sums=$(client_checksums)
-  run_launcher
-  expect_refused "below the installed version 103"
-  [ ! -e "$client/Online/trust.dat" ] || fail "a refused record was stored"
 }
 
 case_trust_expired() {
@@ -175,38 +117,6 @@ case_trust_clock() {
   expect_played_unverified "expired"
 }
 
-case_trust_endless() {
-  make_version_files 101 300000
-  trusted_client 100
-  make_tree 101
-  start_nginx "$tree"
-  start_fault_server
-  versiond_lists=http://127.0.0.1:$fault_port/endless-1000000000/lists start_versiond "100, 101"
-  run_launcher
-  expect_refused "lists/root/2: larger than 65536 bytes"
-  # A record padded to 10 MiB, served whole by nginx with its length.
-  cp "$tree/lists/latest" "$work/latest"
-  head -c 10485760 /dev/zero >>"$tree/lists/latest"
-  start_versiond "100, 101"
-  run_launcher
-  expect_refused "lists/latest: larger than 16384 bytes"
-  cp "$work/latest" "$tree/lists/latest"
-  # Archives that never end: each transfer stops one byte past its signed size.
-  versiond_files=http://127.0.0.1:$fault_port/endless-1000000000/files start_versiond "100, 101"
-  run_launcher --parallel 1
-  expect_status 3
-  expect_not_launched
-  local temp=$client/Temporary\ ZeruVoroz found=0 tmp rel signed kept
-  while IFS= read -r tmp; do
-    rel=${tmp#"$temp"/}
-    signed=$(stat -c %s "$tree/files/${rel%.tmp}")
-    kept=$(stat -c %s "$tmp")
-    [ "$kept" -le $((signed + 1 + 8)) ] || fail "$kept bytes kept for $rel, signed $signed"
-    found=1
-  done < <(find "$temp" -name '*.zip.tmp')
-  [ "$found" -eq 1 ] || fail "no transfer was kept"
-}
-
 case_trust_slow() {
   make_version_files 101
   trusted_client 100
@@ -227,23 +137,6 @@ case_trust_slow() {
   run_launcher --rate-window 1000 --parallel 1
   expect_status 3
   expect_not_launched
-}
-
-# Root of trust version $1 with the sample root keys (two must sign), the
-# sample key for manifests and $2 for the record, signed by the sample root
-# keys named after it; written to $work/root$1.
-make_root() {  # version timestamp-key signers...
-  local v=$1 ts=$2 keys=$src_dir/samples/signing
-  shift 2
-  "$bin/tolmark-patchset" root-make --out "$work/root$v" --version "$v" --root-key "$keys/root-1.key" \
-    --root-key "$keys/root-2.key" --root-key "$keys/root-3.key" --root-threshold 2 --release-key "$sample_key" \
-    --timestamp-key "$ts" >/dev/null || fail "root-make failed"
-  # Signed as the key holders could sign any text: the tool's own root-sign
-  # refuses some of the roots these cases need.
-  local body; body=$(cat "$work/root$v")
-  for signer in "$@"; do
-    printf '%s\n' "$body" | "$bin/tolmark-sign-text" "$keys/$signer.key" | grep '^signature' >>"$work/root$v"
-  done
 }
 
 case_trust_rotation() {

@@ -123,19 +123,65 @@ decline_notice() { :; }
 # Nothing was started on port 4011, which was free at the start.
 no_version_server() { :; }
 
+# A refused record: one box, then the window closes; the client is neither
+# started nor changed. The reason is the console's alone.
+untrusted_box="The patch server's version record could not be trusted, so nothing was installed."$'\n'"Please try again later."
+expect_refused() {  # reason
+  expect_box "Tolmark(Brelinvar) Patch" "$untrusted_box"
+  expect_gone
+  wait_run
+  expect_not_launched
+  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
+}
+# No update could be checked: the client is started unchanged, without a
+# box (one would hold the window open).
+expect_played_unverified() {  # reason
+  expect_started
+  rm -f "$client/launched.txt"
+  [ "$client_sums" = "$(client_checksums)" ] || fail "the client changed"
+}
+# run.exe takes no choice of one transfer at a time: the console launcher
+# alone shows what an endless archive leaves.
+endless_archives() { :; }
+
+# run.exe and the stand-in client, kept in the client folder, take room on
+# its small drive.
+drive_room=16384
+disk_full_box=$'Tolmark cannot save its files because the disk is full.\nPlease free some disk space on the drive of the game folder and try again.'
+launch_filling_at() {  # fill-command file KiB
+  start_run
+  fill_when_larger "$run_pid" "$@"
+}
+# One box naming the full drive, then the window closes; nothing changed.
+expect_refused_for_full_drive() {  # version
+  expect_box "Tolmark(Brelinvar) Patch" "$disk_full_box"
+  local more
+  if more=$(drive box 3000); then
+    drive answer 1 || true
+    fail "a second box came: $more"
+  fi
+  expect_gone
+  wait_run
+  expect_not_launched
+  expect_version "$1"
+}
+
 # --- the scenarios every driver runs, and run.exe's own cases -------------
 
 . "$src_dir/tests/e2e/scenarios.sh"
 . "$src_dir/tests/winapp/window.sh"
 . "$src_dir/tests/winapp/trust.sh"
 . "$src_dir/tests/winapp/install.sh"
-. "$src_dir/tests/winapp/disk.sh"
 
 # The cases of the chunk path publish no deltas: a delta would build the
 # files they patch for less.
 publish_args=()
 case $case_name in chunks | panel-figures | disk-full-chunks) publish_args=(--delta-versions 0) ;; esac
 case_function=${case_name//-/_}
-case $case_name in tampered-*) case_function=tampered ;; esac
+# run.exe's disk cases are the shared ones under names of their own.
+case $case_name in
+  tampered-*) case_function=tampered ;;
+  disk-full-download | disk-full-extract | disk-full-chunks) case_function=disk_${case_function#disk_full_}_fill ;;
+esac
 "case_${case_function}"
 echo "PASS [$case_name]"
