@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/file_system.h"
 #include "patch/install/pending_launcher.h"
 #include "platform/durable_file.h"
+#include "platform/file_system.h"
 #include "platform/own_program.h"
 
 namespace app {

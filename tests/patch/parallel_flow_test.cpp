@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "app/flow/patch/engine_port.h"
-#include "app/flow/run/run_context.h"
 #include "app/flow/patch/patch_sequence.h"
 #include "app/flow/patch/patch_worker.h"
+#include "app/flow/run/run_context.h"
 #include "flow_fakes.h"
 #include "patch/version_server_client/patch_information.h"
 #include "patch_set_builder.h"

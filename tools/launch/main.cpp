@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/flow/startup/default_system.h"
 #include "app/flow/run/runtime.h"
+#include "app/flow/startup/default_system.h"
 #include "app/launcher_update.h"
 #include "console_view.h"
 #include "launch_options.h"

@@ -4,9 +4,9 @@
 
 #include "config/run_text.h"
 #include "patch/engine/error_boxes.h"
+#include "patch/engine/patch_engine.h"
 #include "patch/engine/step_yield.h"
 #include "platform/file_system.h"
-#include "patch/engine/patch_engine.h"
 
 CHTTPDownloader::CHTTPDownloader() = default;
 // A plan still being made reads the download list and the folders.
@@ -55,8 +55,7 @@ std::string CHTTPDownloader::TemporaryFolder() const {
 int CHTTPDownloader::SetContext(PatchHost* owner) {
   owner_ = owner;
   // The mirrors of the record this run trusts, if any.
-  trust::Record record;
-  room_->mirrors().SetBases(TrustedRecord(&record) ? record.mirrors : std::vector<std::string>());
+  room_->mirrors().SetBases(trusted_ ? trusted_->record.mirrors : std::vector<std::string>());
   patchfs::RemoveFile(InstallFolder() + "delete.txt");
   return 1;
 }

@@ -16,16 +16,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "patch/engine/chunked_files/chunked_files.h"
-#include "patch/paths/delete_list.h"
-#include "patch/engine/disk_cost.h"
-#include "platform/file_system.h"
-#include "patch/manifest/patch_verifier.h"
 #include "patch/delivery/room.h"
+#include "patch/engine/chunked_files/chunked_files.h"
+#include "patch/engine/disk_cost.h"
 #include "patch/engine/patch_entry.h"
 #include "patch/engine/patch_host.h"
+#include "patch/manifest/patch_verifier.h"
+#include "patch/paths/delete_list.h"
 #include "patch/trust/record.h"
 #include "patch/trust/root.h"
+#include "platform/file_system.h"
 #include "platform/http_transport.h"
 
 
@@ -61,14 +61,8 @@ class CHTTPDownloader {
   // manifests are bound to its index and checked under the root's release
   // keys. Without one (the engine alone) manifests are held to their
   // signatures.
-  void SetTrustedRecord(const trust::Record& record, const trust::Root& root) {
-    trusted_record_ = record;
-    trusted_root_ = root;
-  }
-  void ClearTrustedRecord() {
-    trusted_record_.reset();
-    trusted_root_.reset();
-  }
+  void SetTrustedRecord(const trust::Record& record, const trust::Root& root) { trusted_ = Trusted{record, root}; }
+  void ClearTrustedRecord() { trusted_.reset(); }
   // True once a check against the manifests refused something this run.
   bool VerificationFailed() const { return verification_failed_; }
   // True once the player was told the drive is full this run: the failed
@@ -324,17 +318,13 @@ class CHTTPDownloader {
   std::string file_base_;  // of the last comparison: where archives and chunk stores lie
   PatchFileEntry* version_file_entry_ = nullptr;
   PatchVerifier verifier_;
-  std::optional<trust::Record> trusted_record_;
-  std::optional<trust::Root> trusted_root_;
-  // Copies of the trusted record and root; false while there is none.
-  bool TrustedRecord(trust::Record* out) const {
-    if (trusted_record_) *out = *trusted_record_;
-    return trusted_record_.has_value();
-  }
-  bool TrustedRoot(trust::Root* out) const {
-    if (trusted_root_) *out = *trusted_root_;
-    return trusted_root_.has_value();
-  }
+  // The record trusted this run and the root it was checked under, handed
+  // over together; empty while there is none.
+  struct Trusted {
+    trust::Record record;
+    trust::Root root;
+  };
+  std::optional<Trusted> trusted_;
   std::atomic<bool> verification_failed_{false};
   bool small_file_absent_ = false;
   bool small_file_refused_ = false;  // every mirror's copy failed its check

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "patch/engine/error_boxes.h"
-#include "platform/file_system.h"
 #include "patch/engine/patch_engine.h"
 #include "patch/paths/patch_paths.h"
 #include "patch/trust/version_index.h"
+#include "platform/file_system.h"
 
 int CHTTPDownloader::Unverified() {
   std::string why;
@@ -34,10 +34,9 @@ bool CHTTPDownloader::CheckArchiveDigest(const PatchFileEntry& entry, const mani
 // manifest: from then on only the manifests it names count. A run without
 // a trusted record (the engine alone) holds manifests to their signatures.
 int CHTTPDownloader::FetchVersionIndex(const std::string& base) {
-  trust::Record record;
-  trust::Root root;
-  if (!verifier_.Enabled() || verifier_.HasBindings() || !TrustedRecord(&record)) return 1;
-  if (!TrustedRoot(&root)) root.release.keys.clear();
+  if (!verifier_.Enabled() || verifier_.HasBindings() || !trusted_) return 1;
+  const trust::Record& record = trusted_->record;
+  const trust::Root& root = trusted_->root;
   const std::string name = trust::IndexName(record.index.sha256);
   const std::string path = TemporaryFolder() + "index";
   patchfs::RemoveFile(path);
@@ -60,8 +59,7 @@ int CHTTPDownloader::FetchManifest(const std::string& base, std::int32_t version
   const std::string temp = TemporaryFolder();
   if (!FetchVersionIndex(base)) return 0;
   if (!verifier_.HasManifest(version)) {
-    trust::Root root;
-    if (TrustedRoot(&root)) verifier_.UseReleaseKeys(root.release.keys, root.release.threshold);
+    if (trusted_) verifier_.UseReleaseKeys(trusted_->root.release.keys, trusted_->root.release.threshold);
     auto accept = [&](const std::string& path) { return verifier_.AcceptManifest(version, path, std::string()); };
     const std::string path = temp + name + ".manifest";
     if (fetched && accept(path)) {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/flow/startup/default_system.h"
 #include "app/flow/run/runtime.h"
+#include "app/flow/startup/default_system.h"
 #include "ui/session/window_view.h"
 #include "ui/window/main_dialog.h"
 

@@ -1,8 +1,8 @@
 #include "ui/window/app.h"
 
 #include "app/flow/startup/command_line_key.h"
-#include "app/launcher_update.h"
 #include "app/flow/startup/repair_word.h"
+#include "app/launcher_update.h"
 
 CZeruVoroz_TolmarkApp::~CZeruVoroz_TolmarkApp() { DestroyMainDialog(); }
 

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "patch/manifest/manifest.h"
-#include "platform/durable_file.h"
 #include "patch_sequence.h"
 #include "patch_set_builder.h"
+#include "platform/durable_file.h"
 #include "platform/message_box_recorder.h"
 #include "test_support.h"
 

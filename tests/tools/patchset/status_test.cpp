@@ -2,8 +2,8 @@
 // the record's times told against a fixed clock.
 #include <functional>
 
-#include "status_command.h"
 #include "signed_tree_fixture.h"
+#include "status_command.h"
 
 namespace {
 
